@@ -1,0 +1,13 @@
+#pragma once
+#include <QMainWindow>
+
+namespace vantrel::app {
+
+// The main window of the desktop program.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,45 @@
+#pragma once
+// Subcommands of vantrel-cli. Each lives in commands/<name>.cpp and registers itself with
+// VANTREL_CLI_COMMAND; main.cpp only dispatches.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace vantrel::cli {
+
+struct Context {
+  std::ostream& out;
+  std::ostream& err;
+  bool stdoutIsTerminal = false;
+  bool stderrIsTerminal = false;
+};
+
+// Returns the exit status. Throwing vantrel::Error prints its message and exits with 1;
+// throwing UsageError prints the message and the command's usage and exits with 2.
+using CommandFunction = int (*)(const std::vector<std::string>& args, Context& context);
+
+struct Command {
+  const char* name;
+  const char* usage;    // "md5 FILE..."
+  const char* summary;  // one line for --help
+  CommandFunction run;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+void RegisterCommand(const Command& command);
+const std::vector<Command>& Commands();
+
+struct Registrar {
+  explicit Registrar(const Command& command) { RegisterCommand(command); }
+};
+
+}  // namespace vantrel::cli
+
+#define VANTREL_CLI_CONCAT2(a, b) a##b
+#define VANTREL_CLI_CONCAT(a, b) VANTREL_CLI_CONCAT2(a, b)
+#define VANTREL_CLI_COMMAND(name, usage, summary, function) \
+  static const ::vantrel::cli::Registrar VANTREL_CLI_CONCAT(registrar_, __LINE__)( \
+      ::vantrel::cli::Command{name, usage, summary, function})

@@ -1,0 +1,44 @@
+#pragma once
+// Large pixel buffers come from here. Fresh memory is expensive on first touch (page faults,
+// about 2.6 ms per MiB on the target machines) while reused memory runs at memory speed, so
+// freed buffers of 1 MiB and more are kept in a small process-wide cache and handed out again,
+// and new large buffers are aligned to 2 MiB and marked for transparent huge pages.
+#include <cstddef>
+#include <cstdint>
+
+namespace vantrel {
+
+class PixelMemory {
+ public:
+  PixelMemory() = default;
+  explicit PixelMemory(size_t size) { Allocate(size); }
+  ~PixelMemory() { Release(); }
+  PixelMemory(const PixelMemory&) = delete;
+  PixelMemory& operator=(const PixelMemory&) = delete;
+  PixelMemory(PixelMemory&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_) {
+    o.data_ = nullptr;
+    o.size_ = o.capacity_ = 0;
+  }
+  PixelMemory& operator=(PixelMemory&& o) noexcept;
+
+  // Contents are unspecified afterwards (reused memory keeps old bytes). Throws std::bad_alloc.
+  void Allocate(size_t size);
+  void Release();
+
+  uint8_t* Data() { return data_; }
+  const uint8_t* Data() const { return data_; }
+  size_t Size() const { return size_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Cache statistics and control (tests and benchmarks).
+size_t PixelMemoryCachedBytes();
+void PixelMemoryTrim();  // frees every cached block
+// Upper bound of cached bytes (default 1 GiB, or VANTREL_POOL_MB from the environment).
+void SetPixelMemoryCacheLimit(size_t bytes);
+
+}  // namespace vantrel

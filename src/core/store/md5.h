@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace vantrel {
+
+// The edit-store key of a photo: the MD5 digest of the whole file as 32 upper-case hexadecimal
+// digits in digest byte order. Empty when the file does not exist or cannot be read. The file
+// is streamed in blocks, never read into memory whole.
+std::string ComputeFileMD5(const std::string& path);
+
+// The same digest of bytes in memory.
+std::string ComputeMD5(const void* data, size_t size);
+
+}  // namespace vantrel
