@@ -1,0 +1,102 @@
+#pragma once
+// The export of a list of photos into one folder: target names, the keep-both rule, the
+// overwrite question, the guard that never lets a photo of the export be overwritten, progress,
+// cancellation and the summary. The GUI and the CLI both drive this one loop; what happens to
+// one photo (read, edit, resize, write) is handed in as a PhotoExporter, so the loop itself
+// needs no codec.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantrel {
+
+// The size the photos are written at. Percent boxes are whole numbers, as in the dialog.
+enum class ExportSizeMode { NoChange, Pixels, Percent };
+
+struct ExportSize {
+  ExportSizeMode mode = ExportSizeMode::NoChange;
+  int width = 0;   // pixels, or per cent of the edited photo's width
+  int height = 0;  // pixels, or per cent of the edited photo's height
+};
+
+// The size a photo of width x height (after its edits) is written at: the two pixel values
+// (stretching, proportions are not kept), or Round(width x percent / 100) with halves to even
+// (3001 x 2001 at 50 % gives 1500 x 1000); never below 1 pixel a side.
+std::pair<int, int> ExportTargetSize(const ExportSize& size, int width, int height);
+
+// The extension in the form the export uses: lower case, with its point ("JPG" and ".jpg" both
+// give ".jpg"). Empty stays empty.
+std::string NormalizeExportExtension(const std::string& extension);
+
+// folder joined with the source's file name without its extension, plus `extension`. Empty when
+// the source is empty. A name that cannot be joined fails with "Invalid characters in path".
+std::string ExportTargetPath(const std::string& folder, const std::string& source,
+                             const std::string& extension);
+
+// Keep both files: while `exists(target)`, cut the extension off and append " New" and the
+// extension again ("a.jpg" -> "a New.jpg" -> "a New New.jpg").
+std::string KeepBothTargetPath(std::string target,
+                               const std::function<bool(const std::string&)>& exists);
+
+// The four buttons of "File "%s" already exists. Rewrite?".
+enum class OverwriteAnswer { Yes, No, NoToAll, YesToAll };
+
+enum class PhotoStatus {
+  Written,          // the target was written
+  SkippedExisting,  // the target existed and was not to be overwritten
+  SkippedIsSource,  // the target is a photo of this export (never overwritten)
+  Failed,           // the photo could not be read, edited or written
+  NoTarget,         // no source name, nothing to do
+};
+
+struct PhotoOutcome {
+  int index = 0;  // position in the request's list
+  std::string source;
+  std::string target;
+  PhotoStatus status = PhotoStatus::NoTarget;
+  std::string message;  // one English sentence for skipped and failed photos
+};
+
+struct ExportSummary {
+  int total = 0;
+  int done = 0;  // photos handled (written, skipped or failed)
+  int written = 0;
+  int skipped = 0;
+  int failed = 0;
+  bool cancelled = false;
+  std::vector<PhotoOutcome> outcomes;  // in list order
+};
+
+struct ExportRequest {
+  std::vector<std::string> sources;  // in display order
+  std::string folder;
+  std::string extension;  // with its point, e.g. ".jpg"
+  bool keepBoth = false;
+  // Photos processed at once. 1 runs everything on the calling thread; any number gives the
+  // same files, the same questions in the same order and the same outcomes.
+  int jobs = 1;
+};
+
+// Every callback runs on the calling thread, in list order.
+struct ExportCallbacks {
+  // Before photo `index` is looked at (the GUI shows "Processing Image %d of %d" with done + 1
+  // and total, and brings the photo into its view). May be empty.
+  std::function<void(int index, int done, int total)> onPhotoStart;
+  // Polled after onPhotoStart: true ends the export before this photo. Photos already being
+  // written are finished; every file written stays. May be empty.
+  std::function<bool()> cancelRequested;
+  // The overwrite question, given the target's file name without folder. Empty: No.
+  std::function<OverwriteAnswer(const std::string& targetFileName)> askOverwrite;
+  // After a photo is handled; outcomes arrive in list order. May be empty.
+  std::function<void(const PhotoOutcome& outcome, int done, int total)> onPhotoDone;
+};
+
+// Reads `source`, applies its stored edits, resizes and writes `target`. Throws vantrel::Error
+// (or any std::exception) when it cannot; the export reports it and goes on.
+using PhotoExporter = std::function<void(const std::string& source, const std::string& target)>;
+
+ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& callbacks,
+                        const PhotoExporter& exportPhoto);
+
+}  // namespace vantrel

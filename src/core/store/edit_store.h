@@ -1,0 +1,105 @@
+#pragma once
+// The edit store: a flat folder of small files named after the MD5 key of a photo's content.
+// Per key at most two files: KEY.ndeg (the effects chain in its file form) and KEY.nder (the
+// whole format-parameter set, which carries the RAW development options). Because the key is
+// the content, byte-identical copies of a photo share their edits and renaming or moving a photo
+// keeps them.
+//
+// This file holds the rules that need neither the chain nor the parameter set: where the store
+// lives, the two names per key, when each file is written or deleted, and the atomic writes.
+// The callers hand over the file forms as bytes.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+inline constexpr const char* kEditChainExtension = ".ndeg";
+inline constexpr const char* kEditRawParamsExtension = ".nder";
+
+// The user's documents folder as the desktop names it: XDG_DOCUMENTS_DIR of
+// $XDG_CONFIG_HOME/user-dirs.dirs (default ~/.config) when set, else $HOME/Documents.
+std::string UserDocumentsFolder();
+
+// The samples folder "Vantrel" in the documents folder, and the edit store "NDE" in it.
+std::string DefaultSamplesFolder();
+std::string DefaultEditStoreFolder();
+
+struct EditStorePaths {
+  std::string chain;      // KEY.ndeg
+  std::string rawParams;  // KEY.nder
+};
+
+class EditStore {
+ public:
+  EditStore();  // the default folder
+  explicit EditStore(std::string folder);
+
+  const std::string& Folder() const { return folder_; }
+
+  // The two files of a key. The key is one name in the folder; a key that would leave it (a
+  // separator, "..") fails with "Invalid characters in path". An empty key has no files.
+  EditStorePaths PathsFor(const std::string& key) const;
+
+  // Creates the folder and its parents. Throws FileError naming the folder when it cannot.
+  void CreateFolder() const;
+
+  // Writes one file of the store atomically (temporary file in the same folder + rename), so a
+  // crash leaves the old file or the new one, never half of one. An unwritable or missing folder
+  // fails with FileError: "Cannot write the edit store file "PATH": REASON".
+  void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) const;
+
+  // Whole content of a store file, or nothing when it does not exist.
+  std::optional<std::vector<uint8_t>> ReadFileIfExists(const std::string& path) const;
+
+ private:
+  std::string folder_;
+};
+
+// What SaveNonDestructiveEdits needs to know about the open photo.
+struct OpenPhotoEdits {
+  std::string key;                  // CurrentFileMD5Hash; empty disables the store
+  bool hasImage = false;            // the view holds a current image
+  bool anyEffectEnabled = false;    // AnyEffectEnabled: chain on and at least one record enabled
+  bool isRaw = false;               // CurrentFileIsRAW
+  bool rawSettingsChanged = false;  // RAWSettingsChanged
+};
+
+struct SaveEditsResult {
+  bool chainWritten = false;
+  bool chainDeleted = false;
+  bool rawParamsWritten = false;
+  // The caller clears RAWSettingsChanged exactly when this is true.
+  bool clearRawSettingsChanged = false;
+};
+
+// Stores the open photo's edits:
+//   - nothing when the key is empty or there is no image;
+//   - while any effect is enabled, the whole chain (chainFileBytes()) replaces KEY.ndeg;
+//     otherwise an existing KEY.ndeg is deleted;
+//   - for a RAW photo whose RAW options changed since it was opened, the whole parameter set
+//     (paramsFileBytes()) replaces KEY.nder, and RAWSettingsChanged is to be cleared.
+// KEY.nder is never deleted. The producers are only called when their file is written. A
+// failure throws FileError; the ".ndeg" step runs before the ".nder" step as the caller sees it.
+SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const OpenPhotoEdits& photo,
+                                        const std::function<std::vector<uint8_t>()>& chainFileBytes,
+                                        const std::function<std::vector<uint8_t>()>& paramsFileBytes);
+
+// What opening a photo (and the export) reads from the store for one key: the RAW options only
+// for a RAW photo, and always the chain. Absent files give nothing; an empty key gives nothing.
+struct StoredEdits {
+  EditStorePaths paths;
+  std::optional<std::vector<uint8_t>> chain;      // KEY.ndeg: switch the chain on and load it
+  std::optional<std::vector<uint8_t>> rawParams;  // KEY.nder, RAW photos only
+};
+StoredEdits ReadStoredEdits(const EditStore& store, const std::string& key, bool isRaw);
+
+// The camera RAW extensions, each written "*.ext;", searched without regard to case.
+extern const char* const kRawExtensionList;
+// True when "*" + the lower-cased extension + ";" occurs in the RAW list ("x.NEF" is RAW,
+// "x.cr" and a file without extension are not).
+bool IsRawFileName(const std::string& path);
+
+}  // namespace vantrel
