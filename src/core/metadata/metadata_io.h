@@ -1,0 +1,51 @@
+#pragma once
+// Metadata of image files into a parameter set, and back into written JPEG and TIFF files.
+// Entry points for the codecs:
+//
+//   Readers: after decoding (or instead of decoding, for the information window), call
+//     ReadJpegMetadata / ReadTiffMetadata with the whole file's bytes, or ReadFileMetadata
+//     with a path for any format (camera RAW, PNG, WebP, HEIF, ... go through exiv2). They fill
+//     the EXIF record, the IPTC list, XMP_Info, the ICC profile of a JPEG (InputICCProfile) and
+//     the JPEG marker list (APP1 Exif / APP13 Photoshop segments are kept there for writing),
+//     and never throw on damaged metadata: what cannot be read is left unset.
+//
+//   JPEG writer: write BuildExifApp1(params) as an APP1 segment (when non-empty) and
+//     BuildIptcApp13(params) as an APP13 segment (when non-empty) after SOI / JFIF. Each result
+//     is the segment payload without the marker and length bytes.
+//
+//   TIFF writer: after libtiff has produced the file, EmbedMetadataInTiff(bytes, params) adds
+//     the EXIF directory tags, the EXIF / GPS sub-directories and the IPTC tag 33723 to the
+//     first image directory (rewritten at the end of the file; image data stays where it is).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+class TIOParams;
+
+// JPEG file bytes: APP1 "Exif\0\0" (EXIF record), APP13 "Photoshop 3.0" resource 0x0404
+// (IPTC-IIM), APP1 XMP packet, APP2 ICC profile chunks. Does not touch Width/Height.
+void ReadJpegMetadata(std::span<const uint8_t> file, TIOParams& params);
+
+// TIFF file bytes (classic TIFF, either byte order): directory 0 as EXIF directory 0 plus its
+// EXIF / GPS pointers, tag 33723 (IPTC), 34377 (Photoshop resources), 700 (XMP), 34675 (ICC).
+void ReadTiffMetadata(std::span<const uint8_t> file, TIOParams& params);
+
+// Any file: JPEG and TIFF by the functions above, everything else through exiv2. Fills the
+// image description fields a loader would when `fillImageInfo` is true (Width, Height,
+// OriginalWidth/Height, BitsPerSample, SamplesPerPixel, DpiX/DpiY, FileType) as far as the
+// container tells them without decoding. Returns false when the file cannot be read.
+bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImageInfo = true);
+
+// APP1 payload "Exif\0\0" + WriteExifTiff(params) when EXIF_HasEXIFData, else empty.
+std::vector<uint8_t> BuildExifApp1(const TIOParams& params);
+// APP13 payload "Photoshop 3.0\0" + 8BIM resource 0x0404 holding the IPTC list, else empty.
+std::vector<uint8_t> BuildIptcApp13(const TIOParams& params);
+
+// Adds the metadata to a classic TIFF file produced by another writer (see above). Throws
+// vantrel::Error when the bytes are not a TIFF file.
+void EmbedMetadataInTiff(std::vector<uint8_t>& tiff, const TIOParams& params);
+
+}  // namespace vantrel
