@@ -1,0 +1,42 @@
+#pragma once
+// Tiny bitmaps made in code for the processing tests.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/image/bitmap.h"
+
+namespace vantrel::test {
+
+// One row of the given pixels.
+inline TIEBitmap RowOf(const std::vector<TRGB>& pixels) {
+  TIEBitmap b(static_cast<int>(pixels.size()), 1, PixelFormat::BGR24);
+  for (size_t i = 0; i < pixels.size(); ++i) b.RGBRow(0)[i] = pixels[i];
+  return b;
+}
+
+// Each pixel a different colour, from a fixed seed (reproducible).
+inline TIEBitmap Noise(int width, int height, uint32_t seed = 1) {
+  TIEBitmap b(width, height, PixelFormat::BGR24);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < height; ++y)
+    for (size_t i = 0; i < static_cast<size_t>(width) * 3; ++i)
+      b.ScanLine(y)[i] = static_cast<uint8_t>(rng());
+  return b;
+}
+
+// Pixel (x, y) encodes its own position, so every move can be checked.
+inline TIEBitmap Positions(int width, int height) {
+  TIEBitmap b(width, height, PixelFormat::BGR24);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      b.RGBRow(y)[x] = TRGB{static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                            static_cast<uint8_t>(x * 7 + y * 13)};
+  return b;
+}
+
+inline TRGB Px(int r, int g, int b) {
+  return TRGB{static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
+}
+
+}  // namespace vantrel::test
