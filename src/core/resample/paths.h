@@ -36,4 +36,39 @@ void NearestPath(const TIEBitmap& source, TIEBitmap& target, int fullWidth, int 
                  int originX, int originY);
 void NearestPlane(const Plane<uint8_t>& source, const Plane<uint8_t>& target);
 
+// Fast linear over 8-bit planes of 1, 3 or 4 channels and 16-bit planes of 1 or 3 channels.
+// The target plane holds the pixels from (originX, originY) of a fullW x fullH result.
+void FastLinearPlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, int fullW, int fullH,
+                      int originX, int originY);
+void FastLinearPlane16(const Plane<uint16_t>& src, const Plane<uint16_t>& dst, int fullW,
+                       int fullH, int originX, int originY);
+
+// Projections of a BGR24 source to a BW1 target: black on white (rfProjectBW) keeps dark detail,
+// white on black (rfProjectWB) bright detail.
+void ProjectPath(const TIEBitmap& source, TIEBitmap& target, bool blackOnWhite);
+
+// The two-pass kernel resampler (filters 1..8). The 24-bit form runs its passes in bands; the
+// single-channel forms run in the calling thread.
+void KernelRGB(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter,
+               const ResampleProgress& progress);
+void KernelPlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, TResampleFilter filter);
+void KernelPlane16(const Plane<uint16_t>& src, const Plane<uint16_t>& dst,
+                   TResampleFilter filter);
+// Number of bands of the horizontal pass for a source of this many pixels.
+int KernelBandCount(int64_t sourcePixels);
+// Tests: pretend the machine has this many logical processors (0 = the real count).
+void SetKernelProcessorCountForTesting(int count);
+
+// Interpolating path (rfBilinear, rfBicubic): Gray8/BGR24/BGRX32 or Gray16/RGB48, same format
+// in and out; colour weighted by the source alpha when there is one. `alpha` variants handle a
+// lone 8-bit plane.
+void InterpolatePath(const TIEBitmap& source, TIEBitmap& target, bool cubic);
+void InterpolatePlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, bool cubic);
+
+// Our scaler of filters 14..18 for Gray8, Gray16, BGR24, BGRX32 and RGB48 (same format in and
+// out, alpha included), and for a lone 8-bit plane.
+enum class ScalerMode { Nearest = 0, Linear = 1, Cubic = 2, Fant = 3, CubicHQ = 4 };
+void ScalerPath(const TIEBitmap& source, TIEBitmap& target, ScalerMode mode);
+void ScalerPlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, ScalerMode mode);
+
 }  // namespace vantrel::resample_detail

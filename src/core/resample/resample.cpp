@@ -34,6 +34,136 @@ std::pair<int, int> ResolveResampleSize(const TIEBitmap& source, int width, int 
   return {width == 0 ? source.Width() : width, height == 0 ? source.Height() : height};
 }
 
+namespace {
+
+bool Is8BitInterpolationFormat(PixelFormat f) {
+  return f == PixelFormat::Gray8 || f == PixelFormat::BGR24 || f == PixelFormat::BGRX32;
+}
+bool Is16BitInterpolationFormat(PixelFormat f) {
+  return f == PixelFormat::Gray16 || f == PixelFormat::RGB48;
+}
+bool UsesFastLinear(TResampleFilter f) {
+  return f == rfFastLinear || f == rfProjectBW || f == rfProjectWB;
+}
+
+void AllocateLike(TIEBitmap& target, int w, int h, PixelFormat format, const TIEBitmap& source) {
+  target.Allocate(w, h, format);
+  if (source.HasAlpha()) {
+    target.AddAlpha();
+  } else {
+    target.RemoveAlpha();
+  }
+  target.SetAlphaFullyOpaque(source.HasAlpha() && source.AlphaFullyOpaque());
+}
+
+// An 8-bit plane (gray pixels or an alpha plane) by the single-channel path of `filter`.
+void ResamplePlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, TResampleFilter filter) {
+  if (filter == rfNone) {
+    NearestPlane(src, dst);
+  } else if (IsKernelFilter(filter)) {
+    KernelPlane8(src, dst, filter);
+  } else if (UsesFastLinear(filter)) {
+    FastLinearPlane8(src, dst, dst.width, dst.height, 0, 0);
+  } else if (filter == rfBilinear || filter == rfBicubic) {
+    InterpolatePlane8(src, dst, filter == rfBicubic);
+  } else {
+    ScalerPlane8(src, dst, static_cast<ScalerMode>(filter - rfWICNearestNeighbor));
+  }
+}
+
+ScalerMode ModeOf(TResampleFilter filter) {
+  return static_cast<ScalerMode>(filter - rfWICNearestNeighbor);
+}
+
+// The colour of a BW1 source through its 0/255 grey copy; the target is 24-bit.
+void ResampleBW1Colour(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter) {
+  TIEBitmap gray(source.Width(), source.Height(), PixelFormat::Gray8);
+  for (int y = 0; y < source.Height(); ++y) {
+    const uint8_t* s = source.ScanLine(y);
+    uint8_t* d = gray.ScanLine(y);
+    for (int x = 0; x < source.Width(); ++x) d[x] = (s[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+  }
+  TIEBitmap small(target.Width(), target.Height(), PixelFormat::Gray8);
+  if (filter == rfBilinear || filter == rfBicubic) {
+    InterpolatePath(gray, small, filter == rfBicubic);
+  } else if (IsScalerFilter(filter)) {
+    ScalerPath(gray, small, ModeOf(filter));
+  } else {
+    ResamplePlane8(Plane8(gray), Plane8(small), filter);
+  }
+  for (int y = 0; y < target.Height(); ++y) {
+    const uint8_t* s = small.ScanLine(y);
+    uint8_t* d = target.ScanLine(y);
+    for (int x = 0; x < target.Width(); ++x) d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = s[x];
+  }
+}
+
+void Dispatch(const TIEBitmap& source, TIEBitmap& target, int w, int h, TResampleFilter filter,
+              const ResampleProgress& progress) {
+  const PixelFormat format = source.Format();
+  if (filter == rfNone) {
+    AllocateLike(target, w, h, format, source);
+    NearestPath(source, target, w, h, 0, 0);  // alpha included
+    return;
+  }
+  bool alphaDone = false;
+  if (format == PixelFormat::BW1) {
+    if (filter == rfProjectBW || filter == rfProjectWB) {
+      AllocateLike(target, w, h, PixelFormat::BW1, source);
+      ProjectPath(source.ToBGR24(), target, filter == rfProjectBW);
+    } else {
+      AllocateLike(target, w, h, PixelFormat::BGR24, source);
+      ResampleBW1Colour(source, target, filter);
+    }
+  } else {
+    const bool interpolating = filter == rfBilinear || filter == rfBicubic;
+    if (interpolating && !Is8BitInterpolationFormat(format) &&
+        !Is16BitInterpolationFormat(format)) {
+      // Formats the interpolating path cannot read take the default filter; when that is an
+      // interpolating filter itself, the high-quality scaler (it reads every format).
+      filter = DefaultResampleFilter();
+      if (filter == rfBilinear || filter == rfBicubic) filter = rfWICCubicHQ;
+    }
+    if (filter == rfBilinear || filter == rfBicubic) {
+      AllocateLike(target, w, h, format, source);
+      InterpolatePath(source, target, filter == rfBicubic);
+    } else if (IsScalerFilter(filter)) {
+      AllocateLike(target, w, h, format, source);
+      ScalerPath(source, target, ModeOf(filter));
+      alphaDone = true;
+    } else if (format == PixelFormat::Gray8) {
+      AllocateLike(target, w, h, format, source);
+      ResamplePlane8(Plane8(source), Plane8(target), filter);
+    } else if (format == PixelFormat::Gray16) {
+      AllocateLike(target, w, h, format, source);
+      if (IsKernelFilter(filter)) {
+        KernelPlane16(Plane16(source), Plane16(target), filter);
+      } else {
+        FastLinearPlane16(Plane16(source), Plane16(target), w, h, 0, 0);
+      }
+    } else {
+      TIEBitmap copy;
+      if (format != PixelFormat::BGR24) copy = source.ToBGR24();
+      const TIEBitmap& rgb = format == PixelFormat::BGR24 ? source : copy;
+      if (filter == rfProjectBW || filter == rfProjectWB) {
+        AllocateLike(target, w, h, PixelFormat::BW1, source);
+        ProjectPath(rgb, target, filter == rfProjectBW);
+      } else if (filter == rfFastLinear) {
+        AllocateLike(target, w, h, PixelFormat::BGR24, source);
+        FastLinearPlane8(Plane8(rgb), Plane8(target), w, h, 0, 0);
+      } else {
+        AllocateLike(target, w, h, PixelFormat::BGR24, source);
+        KernelRGB(rgb, target, filter, progress);
+      }
+    }
+  }
+  // The alpha plane follows the colour with the same filter through the single-channel path.
+  if (source.HasAlpha() && !alphaDone)
+    ResamplePlane8(AlphaPlane(source), AlphaPlane(target), filter);
+}
+
+}  // namespace
+
 void ResampleTo(const TIEBitmap& source, TIEBitmap& target, int TargetWidth, int TargetHeight,
                 TResampleFilter filter, const ResampleProgress& progress) {
   if (&source == &target) {
@@ -49,18 +179,11 @@ void ResampleTo(const TIEBitmap& source, TIEBitmap& target, int TargetWidth, int
   }
   if (w == source.Width() && h == source.Height()) {
     target = source;
+    if (progress) progress(100);
     return;
   }
-  // Nearest neighbour serves every filter until the other paths land.
-  (void)filter;
-  target.Allocate(w, h, source.Format());
-  if (source.HasAlpha()) {
-    target.AddAlpha();
-    target.SetAlphaFullyOpaque(source.AlphaFullyOpaque());
-  } else {
-    target.RemoveAlpha();
-  }
-  NearestPath(source, target, w, h, 0, 0);
+  if (!ResampleFilterFromValue(static_cast<int>(filter))) filter = DefaultResampleFilter();
+  Dispatch(source, target, w, h, filter, progress);
   if (progress) progress(100);
 }
 
@@ -89,9 +212,33 @@ void ResampleRectTo(const TIEBitmap& source, TIEBitmap& target, int fullWidth, i
     target.Clear();
     return;
   }
-  TIEBitmap full;
-  ResampleTo(source, full, fw, fh, filter);
-  target = full.Crop(x0, y0, x1 - x0, y1 - y0);
+  const int w = x1 - x0, h = y1 - y0;
+  if (fw == source.Width() && fh == source.Height()) {
+    target = source.Crop(x0, y0, w, h);
+    return;
+  }
+  const PixelFormat format = source.Format();
+  if (filter == rfNone) {
+    AllocateLike(target, w, h, format, source);
+    NearestPath(source, target, fw, fh, x0, y0);
+    return;
+  }
+  const bool fastFormat = format == PixelFormat::BGR24 || format == PixelFormat::Gray8 ||
+                          format == PixelFormat::Gray16;
+  if (filter != rfFastLinear || !fastFormat) {
+    TIEBitmap full;
+    ResampleTo(source, full, fw, fh, filter);
+    target = full.Crop(x0, y0, w, h);
+    return;
+  }
+  AllocateLike(target, w, h, format, source);
+  if (format == PixelFormat::Gray16) {
+    FastLinearPlane16(Plane16(source), Plane16(target), fw, fh, x0, y0);
+  } else {
+    FastLinearPlane8(Plane8(source), Plane8(target), fw, fh, x0, y0);
+  }
+  if (source.HasAlpha())
+    FastLinearPlane8(AlphaPlane(source), AlphaPlane(target), fw, fh, x0, y0);
 }
 
 }  // namespace vantrel
