@@ -4,7 +4,10 @@
 #include <random>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/image/bitmap.h"
+#include "core/util/cpu.h"
 
 namespace vantrel::test {
 
@@ -37,6 +40,45 @@ inline TIEBitmap Positions(int width, int height) {
 
 inline TRGB Px(int r, int g, int b) {
   return TRGB{static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
+}
+
+// Every pixel of a bitmap, row by row.
+inline std::vector<TRGB> PixelsOf(const TIEBitmap& b) {
+  std::vector<TRGB> out;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) out.push_back(b.RGBRow(y)[x]);
+  return out;
+}
+
+inline TRGB Grey(uint8_t v) { return TRGB{v, v, v}; }
+
+// Noise with a few greys and extremes in the first row, which take their own branches in the
+// HSL code.
+inline TIEBitmap RandomImage(int width, int height, uint32_t seed) {
+  TIEBitmap b = Noise(width, height, seed);
+  for (int x = 0; x < width && x < 8; ++x) {
+    const uint8_t v = static_cast<uint8_t>(x * 36);
+    b.RGBRow(0)[x] = TRGB{v, v, v};
+  }
+  return b;
+}
+
+// Runs `apply` on a copy at every SIMD level the CPU has and expects the bytes of the scalar
+// reference; the level is restored afterwards.
+template <typename F>
+void ExpectSameAtEverySimdLevel(const TIEBitmap& source, F apply) {
+  const SimdLevel original = CpuSimdLevel();
+  SetSimdLevelForTesting(SimdLevel::Scalar);
+  TIEBitmap reference = source;
+  apply(reference);
+  for (SimdLevel level : {SimdLevel::AVX2, SimdLevel::AVX512}) {
+    SetSimdLevelForTesting(level);
+    if (CpuSimdLevel() != level) continue;
+    TIEBitmap result = source;
+    apply(result);
+    EXPECT_TRUE(result.SamePixels(reference)) << "SIMD level " << static_cast<int>(level);
+  }
+  SetSimdLevelForTesting(original);
 }
 
 }  // namespace vantrel::test

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "core/image/hsl.h"
+
+namespace vantrel {
+namespace {
+
+struct HslCase {
+  TRGB rgb;
+  double h, s, l;
+};
+
+TEST(Hsl, RgbToHslMatchesHandValues) {
+  const HslCase cases[] = {
+      {CreateRGB(255, 0, 0), 0.0, 1.0, 0.5},
+      {CreateRGB(0, 255, 0), 1.0 / 3, 1.0, 0.5},
+      {CreateRGB(0, 0, 255), 2.0 / 3, 1.0, 0.5},
+      // A tie for the maximum is decided red first: (g - b) / d = -1, / 6, + 1.
+      {CreateRGB(255, 0, 255), 5.0 / 6, 1.0, 0.5},
+      {CreateRGB(255, 255, 0), 1.0 / 6, 1.0, 0.5},
+      {CreateRGB(0, 255, 255), 0.5, 1.0, 0.5},
+      // L = 250 / 510, d = 150 / 255, S = d / (max + min) = 150 / 250, H = (50 / 150) / 6.
+      {CreateRGB(200, 100, 50), 1.0 / 18, 0.6, 250.0 / 510},
+      // L above one half: S = d / (2 - max - min) = (55 / 255) / (2 - 455 / 255) = 55 / 55.
+      {CreateRGB(255, 200, 200), 0.0, 1.0, 455.0 / 510},
+      {CreateRGB(128, 128, 128), 0.0, 0.0, 128.0 / 255},
+      {CreateRGB(0, 0, 0), 0.0, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    const THSL hsl = RGB2HSL(c.rgb);
+    SCOPED_TRACE(testing::Message() << int(c.rgb.r) << "," << int(c.rgb.g) << "," << int(c.rgb.b));
+    EXPECT_NEAR(hsl.h, c.h, 1e-12);
+    EXPECT_NEAR(hsl.s, c.s, 1e-12);
+    EXPECT_NEAR(hsl.l, c.l, 1e-12);
+    EXPECT_GE(hsl.h, 0.0);
+    EXPECT_LT(hsl.h, 1.0);
+  }
+}
+
+TEST(Hsl, HslToRgbWrapsHueOnceAndClampsSaturationAndLightness) {
+  struct Case {
+    double h, s, l;
+    TRGB rgb;
+  } cases[] = {
+      {1.0 / 3, 1.0, 0.5, CreateRGB(0, 255, 0)},
+      {1.0 / 3 - 1, 1.0, 0.5, CreateRGB(0, 255, 0)},     // below 0: + 1
+      {1.0 / 3 + 1, 1.0, 0.5, CreateRGB(0, 255, 0)},     // above 1: - 1
+      {0.0, 2.0, 0.5, CreateRGB(255, 0, 0)},             // S clamped to 1
+      {0.5, -1.0, 0.3, CreateRGB(76, 76, 76)},           // S clamped to 0: grey 76.5 -> 76
+      {0.0, 0.0, 1.5, CreateRGB(255, 255, 255)},         // L clamped to 1
+      {0.0, 0.0, 0.5, CreateRGB(128, 128, 128)},         // 127.5 rounds to even 128
+      {0.0, 0.0, 0.25, CreateRGB(64, 64, 64)},           // 63.75 -> 64
+      // q = 0.74 + 0.6 - 0.444 = 0.896, p = 0.584: red = q, green = p + (q - p) / 3, blue = p.
+      {1.0 / 18, 0.6, 0.74, CreateRGB(228, 175, 149)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.h << " " << c.s << " " << c.l);
+    EXPECT_EQ(HSL2RGB(c.h, c.s, c.l), c.rgb);
+  }
+}
+
+// Every one of the 16,777,216 colours survives the round trip; the hue-range adjustment relies on
+// it when it skips a shift of zero.
+TEST(Hsl, RoundTripGivesEveryColourBack) {
+  int bad = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b) {
+        const auto p = CreateRGB(uint8_t(r), uint8_t(g), uint8_t(b));
+        if (!(HSL2RGB(RGB2HSL(p)) == p)) ++bad;
+      }
+  EXPECT_EQ(bad, 0);
+}
+
+}  // namespace
+}  // namespace vantrel
