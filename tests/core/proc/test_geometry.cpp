@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "core/proc/geometry.h"
+#include "core/util/parallel.h"
+#include "proc_test_util.h"
+
+namespace vantrel {
+namespace {
+
+using test::Px;
+
+TRGB Grey(int v) { return Px(v, v, v); }
+
+void ExpectRows(const TIEBitmap& b, const std::vector<std::vector<int>>& greys) {
+  ASSERT_EQ(b.Height(), static_cast<int>(greys.size()));
+  for (int y = 0; y < b.Height(); ++y) {
+    ASSERT_EQ(b.Width(), static_cast<int>(greys[y].size()));
+    for (int x = 0; x < b.Width(); ++x)
+      EXPECT_EQ(b.RGBRow(y)[x], Grey(greys[y][x])) << "at " << x << "," << y;
+  }
+}
+
+TEST(Geometry, MirrorBothWays) {
+  const TIEBitmap src = test::Positions(5, 3);
+  TIEBitmap h = src;
+  Mirror(h, true);
+  TIEBitmap v = src;
+  Mirror(v, false);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(h.RGBRow(y)[x], src.RGBRow(y)[4 - x]);
+      EXPECT_EQ(v.RGBRow(y)[x], src.RGBRow(2 - y)[x]);
+    }
+  Mirror(h, true);
+  EXPECT_TRUE(h.SamePixels(src));
+}
+
+TEST(Geometry, QuarterTurnsMovePixelsExactly) {
+  const TIEBitmap src = test::Positions(40, 30);
+  TIEBitmap ccw = src;
+  Rotate(ccw, 90, ierFast, clWhite);
+  ASSERT_EQ(ccw.Width(), 30);
+  ASSERT_EQ(ccw.Height(), 40);
+  EXPECT_EQ(ccw.RGBRow(0)[0], src.RGBRow(0)[39]);  // top-right becomes top-left
+  TIEBitmap cw = src;
+  Rotate(cw, -90, ierBicubic, clWhite);
+  EXPECT_EQ(cw.RGBRow(0)[29], src.RGBRow(0)[0]);  // top-left becomes top-right
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      EXPECT_EQ(ccw.RGBRow(39 - x)[y], src.RGBRow(y)[x]);
+      EXPECT_EQ(cw.RGBRow(x)[29 - y], src.RGBRow(y)[x]);
+    }
+}
+
+TEST(Geometry, FourQuarterTurnsGiveTheInputBack) {
+  TIEBitmap src = test::Noise(77, 41);
+  src.AddAlpha(9);
+  src.AlphaLine(3)[5] = 200;
+  for (bool clockwise : {false, true}) {
+    TIEBitmap b = src;
+    for (int i = 0; i < 4; ++i) clockwise ? QuarterTurnClockwise(b) : QuarterTurnCounterClockwise(b);
+    EXPECT_TRUE(b.SamePixels(src));
+  }
+  TIEBitmap b = src;
+  Rotate(b, 180, ierFast, clWhite);
+  Rotate(b, -180, ierFast, clWhite);
+  EXPECT_TRUE(b.SamePixels(src));
+}
+
+TEST(Geometry, AnglesThatQuantiseToNothing) {
+  const TIEBitmap src = test::Noise(13, 7);
+  for (double angle : {0.0, 0.0004, -0.0009, 360.0, -720.0}) {
+    TIEBitmap b = src;
+    Rotate(b, angle, ierFast, clWhite);
+    EXPECT_TRUE(b.SamePixels(src)) << angle;
+  }
+}
+
+TEST(Geometry, ShearSizes) {
+  // 45 degrees on 4 x 2: g = 0.41421, s = 0.70711; W1 = Round(5.828) = 6, o = Round(1.414) = 1,
+  // H2 = Round(7.243) = 7, k = Round(4 g = 1.657) = 2, H3 = 5, W3 = Round(5 g + 3 = 5.071) = 5.
+  EXPECT_EQ(ShearRotatedSize(4, 2, 45.0), (TSize{5, 5}));
+  // 45.001: a quarter turn (2 x 4) and -44.999: W1 = Round(4 g + 3 = 4.657) = 5,
+  // o = Round(3 s = 2.121) = 2, H2 = Round(5 s + 5 = 8.536) = 9, k = Round(3 g = 1.243) = 1,
+  // H3 = 5, W3 = Round(5 g + 4 = 6.071) = 6.
+  EXPECT_EQ(ShearRotatedSize(4, 2, 45.001), (TSize{6, 5}));
+  EXPECT_EQ(ShearRotatedSize(4, 2, 90.0), (TSize{2, 4}));
+  EXPECT_EQ(ShearRotatedSize(4, 2, 0.0004), (TSize{4, 2}));
+  TIEBitmap b = test::Noise(4, 2);
+  Rotate(b, 45.001, ierFast, clWhite);
+  EXPECT_EQ(b.Width(), 6);
+  EXPECT_EQ(b.Height(), 5);
+}
+
+// A 2 x 1 image (black, grey 200) on white, worked through the three passes by hand.
+// 10 degrees: g = tan 5 = 0.0874887, s = sin 10 = 0.173648; W1 = 3, o = 0, H2 = 3, k = 0,
+// H3 = 3, W3 = 4. Weights: pass 2 columns f = 2133, 1422, 711 (+10) or 0, 711, 1422 (-10);
+// pass 3 rows f = 0, 358, 716 (+10) or 1075, 716, 358 (-10); pass 1 f = 0 (+10) or 358 (-10).
+TEST(Geometry, ShearRotationBytes) {
+  const struct {
+    double angle;
+    std::vector<std::vector<int>> rows;
+  } cases[] = {
+      {10.0, {{133, 219, 255, 255}, {134, 226, 253, 255}, {255, 255, 255, 255}}},
+      {-10.0, {{83, 150, 237, 254}, {255, 245, 251, 255}, {255, 255, 255, 255}}},
+  };
+  for (const auto& c : cases) {
+    TIEBitmap b = test::RowOf({Grey(0), Grey(200)});
+    Rotate(b, c.angle, ierFast, clWhite);
+    ExpectRows(b, c.rows);
+  }
+}
+
+TEST(Geometry, PositiveAnglesTurnCounterClockwise) {
+  TIEBitmap b(61, 61, PixelFormat::BGR24);
+  b.Fill(clBlack);
+  for (int x = 50; x < 61; ++x) b.RGBRow(30)[x] = Px(255, 255, 255);  // a spoke pointing right
+  Rotate(b, 30, ierFast, clBlack);
+  // Find the brightest pixel right of the centre: it must lie above the centre row.
+  const int cx = b.Width() / 2, cy = b.Height() / 2;
+  int bestY = cy, best = -1;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = cx + 10; x < b.Width(); ++x)
+      if (b.RGBRow(y)[x].r > best) best = b.RGBRow(y)[x].r, bestY = y;
+  EXPECT_LT(bestY, cy - 10);
+}
+
+TEST(Geometry, ShearRotationIsTheSameOnAnyNumberOfThreads) {
+  const TIEBitmap src = test::Noise(301, 157, 5);
+  TIEBitmap one = src, many = src;
+  SetMaxParallelism(1);
+  Rotate(one, -17.3, ierFast, RGBToColor(10, 20, 30));
+  SetMaxParallelism(0);
+  Rotate(many, -17.3, ierFast, RGBToColor(10, 20, 30));
+  EXPECT_TRUE(one.SamePixels(many));
+}
+
+TEST(Geometry, RotateAndCropSizes) {
+  // D = cos 10 + 2 sin 10 = 1.3321 for a 2:1 shape: Trunc(1000 / D) x Trunc(500 / D).
+  EXPECT_EQ(AngledPhotoCropSize(1000, 500, 10), (TSize{750, 375}));
+  EXPECT_EQ(AngledPhotoCropSize(1000, 500, -10), (TSize{750, 375}));
+  EXPECT_EQ(AngledPhotoCropSize(1000, 500, 370), (TSize{750, 375}));
+  TIEBitmap b = test::Noise(1000, 500);
+  RotateAndCrop(b, 10, ierFast, 1.3, iecaAngledPhoto);
+  EXPECT_EQ(b.Width(), 750);
+  EXPECT_EQ(b.Height(), 375);
+  // The cut keeps the centre of a uniform photo free of the black corners.
+  TIEBitmap grey(200, 100, PixelFormat::BGR24);
+  grey.Fill(Grey(90));
+  RotateAndCrop(grey, -10, ierFast, 1.3, iecaAngledPhoto);
+  for (int y = 1; y + 1 < grey.Height(); ++y)
+    for (int x = 1; x + 1 < grey.Width(); ++x) ASSERT_EQ(grey.RGBRow(y)[x], Grey(90)) << x << "," << y;
+}
+
+TEST(Geometry, CentredCanvasResize) {
+  const TIEBitmap src = test::Positions(10, 4);
+  TIEBitmap cut = src;
+  ResizeCanvasCentered(cut, 6, 2, clWhite);  // (10 - 6) div 2 = 2 left, (4 - 2) div 2 = 1 top
+  ASSERT_EQ(cut.Width(), 6);
+  EXPECT_EQ(cut.RGBRow(0)[0], src.RGBRow(1)[2]);
+  EXPECT_EQ(cut.RGBRow(1)[5], src.RGBRow(2)[7]);
+  TIEBitmap grow = test::Positions(3, 3);
+  ResizeCanvasCentered(grow, 6, 4, RGBToColor(1, 2, 3));  // (3 - 6) div 2 = -1: one left, two right
+  ASSERT_EQ(grow.Width(), 6);
+  ASSERT_EQ(grow.Height(), 4);  // (3 - 4) div 2 = 0: none on top, one at the bottom
+  EXPECT_EQ(grow.RGBRow(0)[1], test::Positions(3, 3).RGBRow(0)[0]);
+  EXPECT_EQ(grow.RGBRow(0)[0], Px(1, 2, 3));
+  EXPECT_EQ(grow.RGBRow(0)[4], Px(1, 2, 3));
+  EXPECT_EQ(grow.RGBRow(3)[2], Px(1, 2, 3));
+}
+
+TEST(Geometry, LensScaleOnlyCuts) {
+  const TIEBitmap src = test::Positions(40, 30);
+  TIEBitmap b = src;
+  LensDistortion(b, 0, 10);  // 36 x 27, (40 - 36) div 2 = 2 columns and 1 row off the start
+  ASSERT_EQ(b.Width(), 36);
+  ASSERT_EQ(b.Height(), 27);
+  for (int y = 0; y < 27; ++y)
+    for (int x = 0; x < 36; ++x) ASSERT_EQ(b.RGBRow(y)[x], src.RGBRow(y + 1)[x + 2]);
+  TIEBitmap same = src;
+  LensDistortion(same, 0, 0);
+  EXPECT_TRUE(same.SamePixels(src));
+  LensDistortion(same, 0, 100);  // a cut to nothing cuts nothing
+  EXPECT_TRUE(same.SamePixels(src));
+}
+
+// 9 x 5, centre (4, 2), R0 = 2.5, k = +-0.1.
+TEST(Geometry, LensDistortionSamples) {
+  const TIEBitmap src = test::Positions(9, 5);
+  const TRGB black{};
+  const struct {
+    int intensity;
+    int x, y;
+    int sx, sy;  // -1: black
+  } cases[] = {
+      {100, 0, 0, -1, -1},  // r = 1.789, m = 1.472: x -> Round(-5.89) + 4 = -2
+      {100, 1, 0, 0, 0},    // r = 1.442, m = 1.19998: (-3.6, -2.4) -> (0, 0)
+      {100, 7, 0, 8, 0},
+      {100, 8, 0, -1, -1},
+      {100, 0, 2, -1, -1},  // r = 1.6, m = 1.3096: -5.24 -> -1
+      {100, 8, 2, -1, -1},  // 5.24 -> 9, outside
+      {100, 1, 2, 1, 2},    // r = 1.2, m = 1.0728: -3.22 -> -3
+      {100, 1, 1, 1, 1},
+      {100, 4, 2, 4, 2},
+      {100, 4, 0, 4, 0},    // r = 0.8, m = 0.9512: -1.90 -> -2
+      {-100, 0, 0, 2, 1},   // m = 0.5276: (-2.11, -1.06) -> (2, 1)
+      {-100, 8, 4, 6, 3},
+  };
+  for (const auto& c : cases) {
+    TIEBitmap b = src;
+    LensDistortion(b, c.intensity, 0);
+    ASSERT_EQ(b.Width(), 9);
+    const TRGB want = c.sx < 0 ? black : src.RGBRow(c.sy)[c.sx];
+    EXPECT_EQ(b.RGBRow(c.y)[c.x], want) << c.intensity << " at " << c.x << "," << c.y;
+  }
+}
+
+TEST(Geometry, LensInscribedCircleStays) {
+  const TIEBitmap src = test::Noise(101, 101);
+  TIEBitmap b = src;
+  LensDistortion(b, 100, 0);
+  // On r = 1 m is exactly 1; the points where the circle meets the axes keep their pixels.
+  for (auto [x, y] : {std::pair{0, 50}, {100, 50}, {50, 0}, {50, 100}})
+    EXPECT_EQ(b.RGBRow(y)[x], src.RGBRow(y)[x]);
+  EXPECT_EQ(b.RGBRow(0)[0], TRGB{});  // corners beyond the sampled area are black
+  EXPECT_EQ(b.RGBRow(100)[100], TRGB{});
+}
+
+TEST(Geometry, CropAndExtendCases) {
+  const TIEBitmap src = test::Positions(200, 100);
+  TIEBitmap b = src;
+  CropAndExtend(b, 10, 20, 30, 40, clWhite);
+  ASSERT_EQ(b.Width(), 160);
+  ASSERT_EQ(b.Height(), 40);
+  EXPECT_EQ(b.RGBRow(0)[0], src.RGBRow(20)[10]);
+  EXPECT_EQ(b.RGBRow(39)[159], src.RGBRow(59)[169]);
+
+  TIEBitmap same = src;
+  CropAndExtend(same, 150, 0, 60, 0, clWhite);  // the margins overlap: uncropped
+  EXPECT_TRUE(same.SamePixels(src));
+  CropAndExtend(same, 0, 0, 0, 0, clWhite);
+  EXPECT_TRUE(same.SamePixels(src));
+
+  TIEBitmap border = test::Positions(20, 10);
+  CropAndExtend(border, -5, -5, -5, -5, clWhite);
+  ASSERT_EQ(border.Width(), 30);
+  ASSERT_EQ(border.Height(), 20);
+  EXPECT_EQ(border.RGBRow(0)[0], Px(255, 255, 255));
+  EXPECT_EQ(border.RGBRow(19)[29], Px(255, 255, 255));
+  EXPECT_EQ(border.RGBRow(5)[4], Px(255, 255, 255));
+  EXPECT_EQ(border.RGBRow(5)[5], test::Positions(20, 10).RGBRow(0)[0]);
+  EXPECT_EQ(border.RGBRow(14)[24], test::Positions(20, 10).RGBRow(9)[19]);
+
+  TIEBitmap mixed = test::Positions(20, 10);  // cut 4 on the right, add 3 on the left
+  mixed.AddAlpha(7);
+  CropAndExtend(mixed, -3, 0, 4, 0, RGBToColor(9, 8, 7));
+  ASSERT_EQ(mixed.Width(), 19);
+  EXPECT_EQ(mixed.RGBRow(2)[2], Px(9, 8, 7));
+  EXPECT_EQ(mixed.AlphaLine(2)[2], 255);  // added borders are opaque
+  EXPECT_EQ(mixed.AlphaLine(2)[3], 7);
+  EXPECT_EQ(mixed.RGBRow(2)[18], test::Positions(20, 10).RGBRow(2)[15]);
+
+  TIEBitmap tiny = test::RowOf({Px(50, 60, 70)});  // under 2 x 2: enlarged, content top left
+  CropAndExtend(tiny, -2, -1, -2, -1, clWhite);
+  ASSERT_EQ(tiny.Width(), 5);
+  ASSERT_EQ(tiny.Height(), 3);
+  EXPECT_EQ(tiny.RGBRow(0)[0], Px(50, 60, 70));
+  EXPECT_EQ(tiny.RGBRow(1)[1], TRGB{});
+  EXPECT_EQ(tiny.RGBRow(2)[4], TRGB{});
+}
+
+}  // namespace
+}  // namespace vantrel
