@@ -1,0 +1,240 @@
+// PNG through libpng: every bit depth, palette, grey and alpha on reading; 1-bit grey, 8-bit
+// palette or 24-bit colour (32 with the alpha plane) on writing. libpng's errors come back
+// through its longjmp buffer (objects with destructors are created before the jump point);
+// warnings are dropped.
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/io/codec_util.h"
+#include "core/io/codecs.h"
+#include "core/io/image_io.h"
+#include "core/io/quantize.h"
+#include "core/util/error.h"
+#include "core/util/file_io.h"
+
+namespace vantrel::codecs {
+namespace {
+
+struct PngIO {
+  Bytes data;
+  size_t pos = 0;
+  std::vector<uint8_t>* out = nullptr;
+  char message[200] = {0};
+};
+
+void OnPngError(png_structp png, png_const_charp msg) {
+  auto* io = static_cast<PngIO*>(png_get_error_ptr(png));
+  std::snprintf(io->message, sizeof io->message, "%s", msg ? msg : "error");
+  png_longjmp(png, 1);
+}
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void ReadFromMemory(png_structp png, png_bytep dst, png_size_t n) {
+  auto* io = static_cast<PngIO*>(png_get_io_ptr(png));
+  if (io->data.size() - io->pos < n) png_error(png, "it ends early");
+  std::memcpy(dst, io->data.data() + io->pos, n);
+  io->pos += n;
+}
+void WriteToMemory(png_structp png, png_bytep src, png_size_t n) {
+  auto* io = static_cast<PngIO*>(png_get_io_ptr(png));
+  io->out->insert(io->out->end(), src, src + n);
+}
+void FlushNothing(png_structp) {}
+
+}  // namespace
+
+bool SniffPng(Bytes head) {
+  static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return head.size() >= 8 && std::memcmp(head.data(), kSig, 8) == 0;
+}
+
+void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+  if (!SniffPng(data)) ThrowDamaged("PNG", "wrong signature");
+  PngIO io;
+  io.data = data;
+  TIEBitmap out;
+  std::vector<uint8_t> rgba;
+  std::vector<png_bytep> rows;
+  std::vector<TRGB> palette;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnPngError, OnPngWarning);
+  if (!png) throw Error("Out of memory decoding a PNG file.");
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    throw Error("Out of memory decoding a PNG file.");
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    throw Error(std::string("The PNG file could not be decoded (") + io.message + ").");
+  }
+  png_set_read_fn(png, &io, ReadFromMemory);
+  // A forged size must not make libpng allocate gigabytes before we look at it.
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_read_info(png, info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colorType = 0, interlace = 0;
+  png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+  if (int64_t{w} * h > kMaxPixels) png_error(png, "image too large");
+  const int channels = png_get_channels(png, info);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_colorp pal = nullptr;
+    int n = 0;
+    if (png_get_PLTE(png, info, &pal, &n)) {
+      palette.clear();
+      for (int i = 0; i < n; ++i) palette.push_back(TRGB{pal[i].blue, pal[i].green, pal[i].red});
+    }
+  }
+  const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
+  const bool gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
+  png_set_expand(png);  // palette -> RGB, grey < 8 bits -> 8, tRNS -> alpha
+  png_set_scale_16(png);
+  if (gray && alpha) png_set_gray_to_rgb(png);
+  if (!gray || alpha) png_set_bgr(png);
+  if (!alpha && (colorType & PNG_COLOR_MASK_ALPHA)) png_set_strip_alpha(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+  out.Allocate(iw, ih, gray && !alpha ? PixelFormat::Gray8 : PixelFormat::BGR24);
+  rows.resize(h);
+  if (alpha) {
+    rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4;
+  } else {
+    for (int y = 0; y < ih; ++y) rows[static_cast<size_t>(y)] = out.ScanLine(y);
+  }
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_uint_32 resX = 0, resY = 0;
+  int unit = 0;
+  const bool hasPhys = png_get_pHYs(png, info, &resX, &resY, &unit) != 0;
+  png_bytep exif = nullptr;
+  png_uint_32 exifLength = 0;
+  int orientation = 0;
+  if (png_get_eXIf_1(png, info, &exifLength, &exif) && exif) orientation = ExifOrientationFromTiff({exif, exifLength});
+  png_destroy_read_struct(&png, &info, nullptr);
+
+  if (alpha) {
+    out.AddAlpha();
+    bool opaque = true;
+    for (int y = 0; y < ih; ++y) {
+      const uint8_t* s = rgba.data() + static_cast<size_t>(y) * w * 4;
+      uint8_t* d = out.ScanLine(y);
+      uint8_t* a = out.AlphaLine(y);
+      for (int x = 0; x < iw; ++x, s += 4) {
+        d[3 * x] = s[0];
+        d[3 * x + 1] = s[1];
+        d[3 * x + 2] = s[2];
+        a[x] = s[3];
+        opaque &= s[3] == 255;
+      }
+    }
+    out.SetAlphaFullyOpaque(opaque);
+  }
+  bitmap = std::move(out);
+  SetLoadedImageInfo(params, ioft::kPNG, iw, ih, depth, channels);
+  params.ColorMap = std::move(palette);
+  params.SetImageCount(1);
+  if (hasPhys && unit == PNG_RESOLUTION_METER && resX > 0 && resY > 0) {
+    params.SetDpiX(static_cast<int32_t>(resX * 0.0254 + 0.5));
+    params.SetDpiY(static_cast<int32_t>(resY * 0.0254 + 0.5));
+  }
+  if (orientation >= 1 && orientation <= 8) params.SetTIFF_Orientation(orientation);
+}
+
+void WritePng(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+  RequireImage(bitmap);
+  // 1 x 1: black and white; 8 x 1: 256-colour palette; otherwise true colour.
+  const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
+  const bool paletted = params.BitsPerSample == 8 && params.SamplesPerPixel == 1;
+  const bool alpha = !bilevel && !paletted && bitmap.HasAlpha();
+  TIEBitmap storage;
+  const TIEBitmap& src = bilevel ? (bitmap.Format() == PixelFormat::BW1 ? bitmap : (storage = bitmap.ConvertedTo(PixelFormat::BW1)))
+                                 : AsBGR24(bitmap, storage);
+  PalettedImage quantized;
+  if (paletted) quantized = QuantizeImage(src, 256);
+  const int w = src.Width(), h = src.Height();
+  std::vector<uint8_t> rowBuffer(static_cast<size_t>(w) * 4 + 8);
+  std::vector<uint8_t> file;
+  std::vector<png_color> pal;
+  PngIO io;
+  io.out = &file;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnPngError, OnPngWarning);
+  if (!png) throw Error("Out of memory encoding a PNG file.");
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw Error("Out of memory encoding a PNG file.");
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw Error(std::string("The PNG file could not be written (") + io.message + ").");
+  }
+  png_set_write_fn(png, &io, WriteToMemory, FlushNothing);
+  const int colorType = bilevel ? PNG_COLOR_TYPE_GRAY
+                        : paletted ? PNG_COLOR_TYPE_PALETTE
+                        : alpha    ? PNG_COLOR_TYPE_RGB_ALPHA
+                                   : PNG_COLOR_TYPE_RGB;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), bilevel ? 1 : 8, colorType,
+               params.PNG_Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (paletted) {
+    for (const TRGB& c : quantized.palette) pal.push_back(png_color{c.r, c.g, c.b});
+    png_set_PLTE(png, info, pal.data(), static_cast<int>(pal.size()));
+  }
+  int filter = PNG_FILTER_NONE;
+  switch (params.PNG_Filter) {
+    case ioPNG_FILTER_SUB: filter = PNG_FILTER_SUB; break;
+    case ioPNG_FILTER_PAETH: filter = PNG_FILTER_PAETH; break;
+    case ioPNG_FILTER_UP: filter = PNG_FILTER_UP; break;
+    case ioPNG_FILTER_AVG: filter = PNG_FILTER_AVG; break;
+    case ioPNG_FILTER_ALL: filter = PNG_ALL_FILTERS; break;
+    default: filter = PNG_FILTER_NONE; break;
+  }
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filter);
+  png_set_compression_level(png, std::clamp(params.PNG_Compression, 0, 9));
+  png_color_16 background{};
+  background.red = params.PNG_Background.r;
+  background.green = params.PNG_Background.g;
+  background.blue = params.PNG_Background.b;
+  background.gray = params.PNG_Background.g;
+  if (!bilevel && !paletted) png_set_bKGD(png, info, &background);
+  if (params.DpiX > 0 && params.DpiY > 0)
+    png_set_pHYs(png, info, static_cast<png_uint_32>(params.DpiX / 0.0254 + 0.5),
+                 static_cast<png_uint_32>(params.DpiY / 0.0254 + 0.5), PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  if (!bilevel && !paletted) png_set_bgr(png);
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < h; ++y) {
+      png_bytep row;
+      if (bilevel) {
+        row = const_cast<png_bytep>(src.ScanLine(y));  // 1 = white in both
+      } else if (paletted) {
+        row = quantized.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+      } else if (alpha) {
+        const uint8_t* s = src.ScanLine(y);
+        const uint8_t* a = bitmap.AlphaLine(y);
+        for (int x = 0; x < w; ++x) {
+          rowBuffer[4 * x] = s[3 * x];
+          rowBuffer[4 * x + 1] = s[3 * x + 1];
+          rowBuffer[4 * x + 2] = s[3 * x + 2];
+          rowBuffer[4 * x + 3] = a[x];
+        }
+        row = rowBuffer.data();
+      } else {
+        row = const_cast<png_bytep>(src.ScanLine(y));
+      }
+      png_write_row(png, row);
+    }
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  WriteFileAtomic(path, file);
+}
+
+}  // namespace vantrel::codecs

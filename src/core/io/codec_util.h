@@ -1,0 +1,63 @@
+#pragma once
+// Small helpers shared by the codecs.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/image/bitmap.h"
+#include "core/io/io_params.h"
+
+namespace vantrel::codecs {
+
+// Sets the description fields a reader always fills.
+void SetLoadedImageInfo(TIOParams& params, int32_t fileType, int width, int height,
+                        int bitsPerSample, int samplesPerPixel);
+
+// The image as 24-bit BGR, or as-is when it is already (no copy).
+const TIEBitmap& AsBGR24(const TIEBitmap& bitmap, TIEBitmap& storage);
+// The image as 8-bit grey (luminance), or as-is.
+const TIEBitmap& AsGray8(const TIEBitmap& bitmap, TIEBitmap& storage);
+
+// Fails with "The image is empty." for writers handed nothing to write.
+void RequireImage(const TIEBitmap& bitmap);
+
+// Reads the orientation tag (274) from a TIFF-form EXIF block ("II*\0" or "MM\0*" header);
+// 0 when absent or unreadable.
+int ExifOrientationFromTiff(std::span<const uint8_t> tiff);
+
+// Growing byte buffer for writers that produce the file in memory.
+using ByteBuffer = std::vector<uint8_t>;
+inline void PutU8(ByteBuffer& b, unsigned v) { b.push_back(static_cast<uint8_t>(v)); }
+inline void PutU16LE(ByteBuffer& b, unsigned v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void PutU32LE(ByteBuffer& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void PutU16BE(ByteBuffer& b, unsigned v) {
+  b.push_back(static_cast<uint8_t>(v >> 8));
+  b.push_back(static_cast<uint8_t>(v));
+}
+inline void PutU32BE(ByteBuffer& b, uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void PutText(ByteBuffer& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+
+// Bounds-checked big/little-endian reads at an offset; throw a format error naming `what`.
+uint32_t GetU16LE(std::span<const uint8_t> d, size_t at, const char* what);
+uint32_t GetU32LE(std::span<const uint8_t> d, size_t at, const char* what);
+uint32_t GetU16BE(std::span<const uint8_t> d, size_t at, const char* what);
+uint32_t GetU32BE(std::span<const uint8_t> d, size_t at, const char* what);
+
+// "The PNG file is damaged (reason)." - the one wording for damaged input.
+[[noreturn]] void ThrowDamaged(const char* format, const std::string& reason);
+
+// Largest image a reader accepts (sides and pixels), so a forged header cannot make us
+// allocate gigabytes.
+constexpr int kMaxSide = 65535;
+constexpr int64_t kMaxPixels = int64_t{1} << 29;
+void CheckImageSize(const char* format, int64_t width, int64_t height);
+
+}  // namespace vantrel::codecs

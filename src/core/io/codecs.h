@@ -1,0 +1,30 @@
+#pragma once
+// Entry points of the individual codecs (one file each); only the registry and tests use them.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/image/bitmap.h"
+#include "core/io/io_params.h"
+
+namespace vantrel::codecs {
+
+using Bytes = std::span<const uint8_t>;
+
+#define VANTREL_DECLARE_CODEC(Name)                                            \
+  bool Sniff##Name(Bytes head);                                                \
+  void Read##Name(Bytes data, TIEBitmap& bitmap, TIOParams& params);           \
+  void Write##Name(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);
+
+VANTREL_DECLARE_CODEC(Jpeg)
+VANTREL_DECLARE_CODEC(Png)
+VANTREL_DECLARE_CODEC(Pnm)  // reads P1-P6; writes P6 or P5 by the image's format
+void WritePpm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);  // P6
+void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);  // P5
+
+// Camera RAW through LibRaw (or the embedded preview); see raw_libraw.cpp.
+void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params);
+
+#undef VANTREL_DECLARE_CODEC
+
+}  // namespace vantrel::codecs

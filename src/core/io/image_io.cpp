@@ -1,0 +1,204 @@
+#include "core/io/image_io.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+
+#include "core/io/codec_util.h"
+#include "core/io/codecs.h"
+#include "core/util/error.h"
+#include "core/util/file_io.h"
+#include "core/util/path.h"
+
+namespace vantrel {
+namespace {
+
+using namespace codecs;
+
+const std::string kRawList =
+    "*.crw;*.cr2;*.cr3;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;*.sr2;"
+    "*.arw;*.kdc;*.mef;*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;"
+    "*.pxn;*.rdc;*.rw2;*.rwl;*.iiq;*.srw;";
+
+std::vector<std::string> RawExtensions() {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while ((pos = kRawList.find("*.", pos)) != std::string::npos) {
+    const size_t end = kRawList.find(';', pos);
+    out.push_back(kRawList.substr(pos + 1, end - pos - 1));
+    pos = end;
+  }
+  return out;
+}
+
+std::vector<ImageCodec> BuildRegistry() {
+  std::vector<ImageCodec> list;
+  list.push_back({"JPEG", "JPEG Bitmap", ioft::kJPEG, {".jpg", ".jpeg", ".jpe", ".jfif"}, SniffJpeg, ReadJpeg, WriteJpeg});
+  list.push_back({"PNG", "Portable Network Graphics", ioft::kPNG, {".png"}, SniffPng, ReadPng, WritePng});
+  list.push_back({"PPM", "Portable PixelMap", ioft::kPNM, {".ppm", ".pnm"}, SniffPnm, ReadPnm, WritePpm});
+  list.push_back({"PGM", "Portable Graymap", ioft::kPNM, {".pgm"}, nullptr, ReadPnm, WritePgm});
+  list.push_back({"PBM", "Portable Bitmap", ioft::kPNM, {".pbm"}, nullptr, ReadPnm, nullptr});
+  list.push_back({"RAW", "Camera RAW", ioft::kRAW, RawExtensions(), nullptr, ReadRaw, nullptr});
+  return list;
+}
+
+std::string NormalisedExtension(std::string_view extensionOrPath) {
+  // "jpg" and ".jpg" are extensions; anything with a folder or a name before the point is a path.
+  if (extensionOrPath.find_first_of("./") == std::string_view::npos) return "." + AsciiLower(extensionOrPath);
+  if (extensionOrPath.front() == '.' && extensionOrPath.find_first_of("./", 1) == std::string_view::npos)
+    return AsciiLower(extensionOrPath);
+  return AsciiLower(ExtensionOf(extensionOrPath));
+}
+
+bool IsVideoExtension(const std::string& ext) {
+  static const char* const kVideo[] = {".mp4", ".m4v", ".m2v", ".avi", ".mpg", ".mpeg", ".mov"};
+  return std::any_of(std::begin(kVideo), std::end(kVideo), [&](const char* v) { return ext == v; });
+}
+
+std::atomic<TIECameraRawEngine> gRawEngine{TIECameraRawEngine::Automatic};
+
+const ImageCodec* ChooseCodec(std::span<const uint8_t> data, std::string_view nameHint) {
+  const ImageCodec* byExtension = nameHint.empty() ? nullptr : CodecForExtension(nameHint);
+  // RAW files are recognised by their extension only: most of them are TIFF inside.
+  if (byExtension && byExtension->fileType == ioft::kRAW) return byExtension;
+  const ImageCodec* byContent = SniffImageFormat(data);
+  if (byContent) {
+    // An extension of the same family (".pgm" for a file sniffed as PPM) keeps its own entry.
+    if (byExtension && byExtension->read && byExtension->fileType == byContent->fileType) return byExtension;
+    return byContent;
+  }
+  if (byExtension && byExtension->read && !byExtension->sniff) return byExtension;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::vector<ImageCodec>& ImageCodecs() {
+  static const std::vector<ImageCodec> registry = BuildRegistry();
+  return registry;
+}
+
+const ImageCodec* CodecForExtension(std::string_view extensionOrPath) {
+  const std::string ext = NormalisedExtension(extensionOrPath);
+  if (ext.size() < 2) return nullptr;
+  for (const auto& codec : ImageCodecs())
+    for (const auto& e : codec.extensions)
+      if (e == ext) return &codec;
+  return nullptr;
+}
+
+const ImageCodec* SniffImageFormat(std::span<const uint8_t> head) {
+  for (const auto& codec : ImageCodecs())
+    if (codec.sniff && codec.read && codec.sniff(head)) return &codec;
+  return nullptr;
+}
+
+const std::string& RawExtensionList() { return kRawList; }
+
+bool IsRawFile(std::string_view path) {
+  const std::string probe = "*" + AsciiLower(ExtensionOf(path)) + ";";
+  if (probe == "*;") return false;
+  return kRawList.find(probe) != std::string::npos;
+}
+
+bool IsReadableExtension(std::string_view extensionOrPath) {
+  const std::string ext = NormalisedExtension(extensionOrPath);
+  if (IsVideoExtension(ext)) return false;
+  const ImageCodec* codec = CodecForExtension(ext);
+  return codec && codec->read;
+}
+
+bool IsWritableExtension(std::string_view extensionOrPath) {
+  const ImageCodec* codec = CodecForExtension(extensionOrPath);
+  return codec && codec->write;
+}
+
+std::vector<FileTypeFilter> ImageFileFilters() {
+  std::vector<FileTypeFilter> filters;
+  std::string all;
+  for (const auto& codec : ImageCodecs()) {
+    if (!codec.read) continue;
+    std::string patterns;
+    for (const auto& e : codec.extensions) {
+      if (!patterns.empty()) patterns += ';';
+      patterns += "*" + e;
+    }
+    if (!all.empty()) all += ';';
+    all += patterns;
+    filters.push_back({std::string(codec.description) + " (" + patterns + ")", patterns});
+  }
+  filters.insert(filters.begin(), FileTypeFilter{"All graphics (" + all + ")", all});
+  return filters;
+}
+
+void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, TIEBitmap& bitmap,
+                     TIOParams& params) {
+  const ImageCodec* codec = ChooseCodec(data, nameHint);
+  if (!codec) throw Error("Unknown or unsupported image format.");
+  TIEBitmap loaded;
+  params.SetTIFF_Orientation(0);
+  params.ColorMap.clear();
+  codec->read(data, loaded, params);
+  const int orientation = params.EXIF_Orientation;
+  if (params.EnableAdjustOrientation && orientation >= 2 && orientation <= 8) {
+    ApplyExifOrientation(loaded, orientation);
+    // The pixels are upright now; a file written from them must not be turned again.
+    params.SetTIFF_Orientation(1);
+  }
+  params.Width = loaded.Width();
+  params.Height = loaded.Height();
+  bitmap = std::move(loaded);
+}
+
+void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+  const std::vector<uint8_t> data = ReadWholeFile(path);
+  params.FileName = path;
+  ReadImageMemory(data, path, bitmap, params);
+}
+
+void WriteImageFile(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
+  const ImageCodec* codec = CodecForExtension(ExtensionOf(path));
+  if (!codec || !codec->write) throw Error("Unsupported output format \"" + ExtensionOf(path) + "\".");
+  RequireImage(bitmap);
+  codec->write(bitmap, params, path);
+}
+
+void ReadImageForThumbnail(const std::string& path, int maxSide, TIEBitmap& bitmap, TIOParams& params) {
+  params.EnableAdjustOrientation = true;
+  params.JPEG_Scale = ioJPEG_AUTOCALC;
+  params.LoadToWidth = maxSide;
+  params.LoadToHeight = maxSide;
+  if (IsRawFile(path)) params.GetThumbnail = true;
+  ReadImageFile(path, bitmap, params);
+}
+
+void SetCameraRawEngine(TIECameraRawEngine engine) { gRawEngine.store(engine); }
+TIECameraRawEngine CameraRawEngine() { return gRawEngine.load(); }
+TIECameraRawEngine ResolvedCameraRawEngine() {
+  const TIECameraRawEngine e = gRawEngine.load();
+  return e == TIECameraRawEngine::Automatic || e == TIECameraRawEngine::Native ? TIECameraRawEngine::DLL : e;
+}
+
+void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+  std::vector<uint8_t> data;
+  try {
+    data = ReadWholeFile(path);
+  } catch (const Error&) {
+    if (ResolvedCameraRawEngine() == TIECameraRawEngine::WIC)
+      throw Error("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.");
+    throw Error("This image could not be loaded.");
+  }
+  params.FileName = path;
+  TIEBitmap loaded;
+  params.SetTIFF_Orientation(0);
+  ReadRaw(data, loaded, params);
+  if (params.EnableAdjustOrientation && params.EXIF_Orientation >= 2 && params.EXIF_Orientation <= 8) {
+    ApplyExifOrientation(loaded, params.EXIF_Orientation);
+    params.SetTIFF_Orientation(1);
+  }
+  params.Width = loaded.Width();
+  params.Height = loaded.Height();
+  bitmap = std::move(loaded);
+}
+
+}  // namespace vantrel

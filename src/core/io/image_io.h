@@ -1,0 +1,128 @@
+#pragma once
+// The codec layer: every image format the program reads or writes, found through one registry.
+//
+// Loading picks the codec by the file's extension when the content agrees with it, and otherwise
+// by sniffing the content, so a PNG saved as "x.jpg" or a file without extension still loads.
+// Camera RAW files are recognised by extension (the 36-entry list) and developed by LibRaw with
+// the RAW options of the parameter set. Writing picks the codec by the target's extension and
+// writes through a temporary file that is renamed into place.
+//
+// Readers deliver BW1 (bilevel files), Gray8 (grey files) or BGR24 (everything else), with an
+// alpha plane when the file has transparency; 16-bit samples are reduced to 8 bits. The
+// parameter set is filled with what the file says (size, original size, bits per sample,
+// samples per pixel, resolution, file type, page/frame count, palette, orientation, metadata).
+// Every failure is a vantrel::Error with one English sentence; nothing is printed.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/image/bitmap.h"
+#include "core/io/io_params.h"
+
+namespace vantrel {
+
+// File-type codes (`TIOParams::FileType`). The first group is fixed by the parameter file form;
+// the rest are this program's own.
+namespace ioft {
+constexpr int32_t kTIFF = 1;
+constexpr int32_t kGIF = 2;
+constexpr int32_t kJPEG = 3;
+constexpr int32_t kPCX = 4;
+constexpr int32_t kBMP = 5;
+constexpr int32_t kICO = 6;
+constexpr int32_t kPNG = 8;
+constexpr int32_t kTGA = 11;
+constexpr int32_t kPNM = 12;
+constexpr int32_t kJP2 = 13;
+constexpr int32_t kJ2K = 14;
+constexpr int32_t kPDF = 18;
+constexpr int32_t kRAW = 20;
+constexpr int32_t kPSD = 24;
+constexpr int32_t kDICOM = 28;
+constexpr int32_t kHDP = 30;
+constexpr int32_t kWEBP = 40;
+constexpr int32_t kHEIF = 41;
+}  // namespace ioft
+
+using ImageSniffer = bool (*)(std::span<const uint8_t> head);
+// Decodes the whole file held in `data` into `bitmap` and fills `params`.
+using ImageReader = void (*)(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParams& params);
+// Writes `bitmap` to `path` (through a temporary file) with the options of `params`.
+using ImageWriter = void (*)(const TIEBitmap& bitmap, const TIOParams& params,
+                             const std::string& path);
+
+struct ImageCodec {
+  const char* name;                     // "JPEG", "PNG", ... (short, for messages and lists)
+  const char* description;              // filter caption, e.g. "JPEG Bitmap"
+  int32_t fileType;                     // ioft code
+  std::vector<std::string> extensions;  // lower case with the point, the preferred one first
+  ImageSniffer sniff;                   // nullptr: recognised by extension only (RAW)
+  ImageReader read;                     // nullptr: write-only (PDF)
+  ImageWriter write;                    // nullptr: read-only
+};
+
+// Every codec, in the order the filter list shows them.
+const std::vector<ImageCodec>& ImageCodecs();
+
+// The codec of an extension (".jpg", "JPG", or a whole path); nullptr when none.
+const ImageCodec* CodecForExtension(std::string_view extensionOrPath);
+// The codec whose sniffer accepts these first bytes; nullptr when none does. 64 bytes suffice for
+// every format.
+const ImageCodec* SniffImageFormat(std::span<const uint8_t> head);
+
+// Camera RAW test: "*" + the lower-cased extension (with its point) + ";" searched in the 36-entry
+// list without regard to case. "x.NEF" is RAW, "x.cr" and "x" are not.
+bool IsRawFile(std::string_view path);
+const std::string& RawExtensionList();  // "*.crw;*.cr2;...;*.srw;"
+
+// True for a file the program can open (by extension; video extensions never are).
+bool IsReadableExtension(std::string_view extensionOrPath);
+bool IsWritableExtension(std::string_view extensionOrPath);
+
+// The open-dialog filter list: first "All graphics" with every readable pattern, then one entry
+// per format. `patterns` are "*.jpg;*.jpeg" style masks.
+struct FileTypeFilter {
+  std::string caption;   // "JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jfif)"
+  std::string patterns;  // "*.jpg;*.jpeg;*.jpe;*.jfif"
+};
+std::vector<FileTypeFilter> ImageFileFilters();
+
+// Loads a file: RAW files by extension through the RAW engine, other files by extension checked
+// against the content, else by content. Fills `params` (FileName included), and turns the image
+// upright by its EXIF orientation when `params.EnableAdjustOrientation` is set (the stored
+// orientation then becomes 1). `params.ImageIndex` chooses the TIFF page / GIF frame / icon.
+// `params.JPEG_Scale` and `LoadToWidth`/`LoadToHeight` let JPEG decode at 1/2, 1/4 or 1/8.
+void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+// The same from bytes in memory; `nameHint` (a file name or extension, may be empty) plays the
+// part of the extension.
+void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, TIEBitmap& bitmap,
+                     TIOParams& params);
+
+// Writes by the target's extension with the options of `params`; throws for an extension no
+// writer serves ("Unsupported output format \".xyz\".").
+void WriteImageFile(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+
+// A small decode for thumbnails: JPEG uses DCT scaling (the largest 1/1, 1/2, 1/4 or 1/8 that is
+// still at least maxSide on its longer side), RAW files give their embedded preview when they
+// have one; other formats decode fully. The result is upright; it is not resized further.
+void ReadImageForThumbnail(const std::string& path, int maxSide, TIEBitmap& bitmap,
+                           TIOParams& params);
+
+// Turns a bitmap as EXIF orientation 1..8 says (1 and unknown values leave it as it is).
+void ApplyExifOrientation(TIEBitmap& bitmap, int orientation);
+
+// Camera RAW engine, a process-wide setting (the panel's "Engine:" box).
+enum class TIECameraRawEngine : uint8_t { Automatic, Native, DLL, WIC, Legacy };
+void SetCameraRawEngine(TIECameraRawEngine engine);
+TIECameraRawEngine CameraRawEngine();
+// The engine that actually serves a load: automatic (and native) resolve to DLL.
+TIECameraRawEngine ResolvedCameraRawEngine();
+
+// Develops a camera RAW file with the RAW options of `params` through the current engine.
+// Failures: "This image could not be loaded." (WIC: "This image could not be loaded via WIC. Use
+// the LibRaw option for wider Camera support.").
+void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+
+}  // namespace vantrel
