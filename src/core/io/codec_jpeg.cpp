@@ -4,6 +4,7 @@
 // point, so nothing with a destructor is skipped, and the library never exits or prints.
 #include <algorithm>
 #include <csetjmp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,16 +59,17 @@ int ScaleDenominator(const TIOParams& params, unsigned width, unsigned height) {
     case ioJPEG_QUARTER: return 4;
     case ioJPEG_EIGHTH: return 8;
     case ioJPEG_AUTOCALC: {
-      if (params.LoadToWidth <= 0 && params.LoadToHeight <= 0) return 1;
-      const unsigned wantW = static_cast<unsigned>(std::max(params.LoadToWidth, 0));
-      const unsigned wantH = static_cast<unsigned>(std::max(params.LoadToHeight, 0));
-      // The longer side of the target box applies to the longer side of the image, so a
-      // square thumbnail box works for portrait and landscape alike.
-      const unsigned wantLong = std::max(wantW, wantH), wantShort = std::min(wantW, wantH);
-      const unsigned imgLong = std::max(width, height), imgShort = std::min(width, height);
+      // The image fitted into the LoadTo box (0 = no limit that way) must not be made larger
+      // than the decoded one: take the largest 1/d whose decode still covers that fit.
+      const double fw = params.LoadToWidth > 0 ? double(params.LoadToWidth) / width : 1e9;
+      const double fh = params.LoadToHeight > 0 ? double(params.LoadToHeight) / height : 1e9;
+      const double fit = std::min(fw, fh);
+      if (fit >= 1.0) return 1;
+      const unsigned needW = static_cast<unsigned>(std::floor(width * fit));
+      const unsigned needH = static_cast<unsigned>(std::floor(height * fit));
       for (int d = 8; d > 1; d /= 2) {
         const unsigned du = static_cast<unsigned>(d);
-        if ((imgLong + du - 1) / du >= wantLong && (imgShort + du - 1) / du >= wantShort) return d;
+        if ((width + du - 1) / du >= needW && (height + du - 1) / du >= needH) return d;
       }
       return 1;
     }
