@@ -302,8 +302,11 @@ ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& cal
     while (workers->InFlight() >= jobs || workers->TargetInFlight(outcome.target)) collect();
     workers->Submit(i, outcome.source, outcome.target);
   }
-  if (workers)
-    while (workers->InFlight() > 0) collect();
+  if (workers) {
+    // Also when nothing is in flight any more: finished photos may still wait to be reported.
+    do collect();
+    while (workers->InFlight() > 0);
+  }
   report();
   summary.outcomes.resize(static_cast<size_t>(reported));
   return summary;
