@@ -1,0 +1,420 @@
+#include "core/effects/effects_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "core/effects/effect_apply.h"
+#include "core/resample/resample.h"
+#include "core/util/file_io.h"
+#include "core/util/rounding.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view kChainTag = "IECHAIN";
+constexpr int32_t kEndMarker = 42;
+
+[[noreturn]] void ThrowCorrupt() { throw Error("File stream is corrupt"); }
+
+// Runs `f` when the scope ends, however it ends.
+template <typename F>
+class Finally {
+ public:
+  explicit Finally(F f) : f_(std::move(f)) {}
+  ~Finally() { Run(); }
+  // Runs it now instead of at the end of the scope.
+  void Run() {
+    if (!done_) {
+      done_ = true;
+      f_();
+    }
+  }
+  Finally(const Finally&) = delete;
+  Finally& operator=(const Finally&) = delete;
+
+ private:
+  F f_;
+  bool done_ = false;
+};
+
+bool NeedsPreviewReduction(int64_t width, int64_t height) {
+  return static_cast<double>(width * height) > kFastPreviewMaxPixels ||
+         width > kFastPreviewMaxSide || height > kFastPreviewMaxSide;
+}
+
+}  // namespace
+
+double FastPreviewReduction(int width, int height) {
+  if (width <= 0 || height <= 0) return 1.0;
+  double s = std::sqrt(kFastPreviewMaxPixels /
+                       (static_cast<double>(width) * static_cast<double>(height)));
+  if (width > kFastPreviewMaxSide) s = std::min(s, kFastPreviewMaxSide / double(width));
+  if (height > kFastPreviewMaxSide) s = std::min(s, kFastPreviewMaxSide / double(height));
+  return s;
+}
+
+TIEImageEffectsList::TIEImageEffectsList(TIEBitmap* owner)
+    : fEnabled(owner == nullptr), fOwner(owner) {}
+
+TIEImageEffectsList::~TIEImageEffectsList() = default;
+
+// ---- records --------------------------------------------------------------------------------
+
+int TIEImageEffectsList::Add(TPreviewEffect operation) {
+  auto effect = std::make_unique<TIEImageEffect>();
+  effect->Operation = operation;
+  fItems.push_back(std::move(effect));
+  fCurrentItemIndex = Count() - 1;
+  return fCurrentItemIndex;
+}
+
+int TIEImageEffectsList::Add(const TIEImageEffect& effect) { return Insert(-1, effect); }
+
+int TIEImageEffectsList::Insert(int index, const TIEImageEffect& effect) {
+  auto copy = std::make_unique<TIEImageEffect>();
+  copy->Assign(effect);
+  if (index < 0 || index >= Count()) {
+    fItems.push_back(std::move(copy));
+    index = Count() - 1;
+  } else {
+    fItems.insert(fItems.begin() + index, std::move(copy));
+    fChanged = true;  // the records after it moved: no per-index comparison can tell
+  }
+  fCurrentItemIndex = index;
+  return index;
+}
+
+void TIEImageEffectsList::Delete(int index) {
+  Items(index);  // range check
+  fItems.erase(fItems.begin() + index);
+  if (fCurrentItemIndex >= Count()) fCurrentItemIndex = Count() - 1;
+}
+
+TIEImageEffect& TIEImageEffectsList::GetItem(int index) {
+  TIEImageEffect& item = Items(index);
+  fCurrentItemIndex = index;
+  return item;
+}
+
+void TIEImageEffectsList::SetItem(int index, const TIEImageEffect& effect) {
+  Items(index).Assign(effect);
+}
+
+TIEImageEffect& TIEImageEffectsList::Items(int index) {
+  if (index < 0 || index >= Count()) {
+    throw Error("List index out of bounds (" + std::to_string(index) + ")");
+  }
+  return *fItems[static_cast<size_t>(index)];
+}
+
+const TIEImageEffect& TIEImageEffectsList::Items(int index) const {
+  return const_cast<TIEImageEffectsList*>(this)->Items(index);
+}
+
+TIEImageEffect& TIEImageEffectsList::CurrentItem() {
+  if (fItems.empty() || fCurrentItemIndex < 0 || fCurrentItemIndex >= Count()) {
+    throw Error("Current Item is invalid");
+  }
+  return *fItems[static_cast<size_t>(fCurrentItemIndex)];
+}
+
+void TIEImageEffectsList::DeleteRecords() {
+  fItems.clear();
+  fCurrentItemIndex = -1;
+}
+
+void TIEImageEffectsList::Clear() {
+  if (!fItems.empty() && fOwner && fOriginalBitmap) *fOwner = *fOriginalBitmap;
+  DeleteRecords();
+  DropFastPreview();
+  fChanged = true;
+  fCurrentState.clear();
+  NotifyOwner();
+}
+
+// ---- chain stream ---------------------------------------------------------------------------
+
+void TIEImageEffectsList::SaveToStream(BinaryWriter& writer) const {
+  writer.WriteAnsiString(kChainTag);
+  writer.WriteInt32(kEffectsListStreamVersion);
+  writer.WriteInt32(Count());
+  for (const auto& item : fItems) item->SaveToStream(writer);
+  writer.WriteInt32(kEndMarker);
+}
+
+void TIEImageEffectsList::LoadFromStream(BinaryReader& reader, bool append) {
+  fChanged = true;
+  bool touched = false;  // the records or the owner changed: the view must hear of it
+  Finally notify([&] {
+    if (touched) NotifyOwner();
+  });
+  try {
+    const int32_t tagLength = reader.ReadInt32();
+    if (tagLength != static_cast<int32_t>(kChainTag.size()) ||
+        reader.Remaining() < kChainTag.size() ||
+        std::memcmp(reader.ReadSpan(kChainTag.size()).data(), kChainTag.data(),
+                    kChainTag.size()) != 0) {
+      throw Error("Invalid TIEImageEffectsList stream");
+    }
+    const int32_t version = reader.ReadInt32();
+    if (version < kEffectsListOldestVersion) ThrowCorrupt();
+    const int32_t count = reader.ReadInt32();
+    if (count < 0 || count > kEffectsListMaxRecords) ThrowCorrupt();
+    fLoadedVersion = version;
+    touched = true;
+    if (!append) Clear();
+    for (int32_t i = 0; i < count; ++i) {
+      auto effect = std::make_unique<TIEImageEffect>();
+      try {
+        effect->LoadFromStream(reader);
+      } catch (const Error&) {
+        // A damaged record is dropped and reading goes on. Once fewer than four bytes are
+        // left, no later record and not the end marker can be read: stop here.
+        if (reader.Remaining() < sizeof(int32_t)) ThrowCorrupt();
+        continue;
+      }
+      fItems.push_back(std::move(effect));  // the current item stays as it is
+    }
+    if (reader.ReadInt32() != kEndMarker) ThrowCorrupt();
+  } catch (const StreamReadError&) {
+    ThrowCorrupt();
+  }
+}
+
+void TIEImageEffectsList::SaveToFile(const std::string& fileName) const {
+  BinaryWriter writer;
+  SaveToStream(writer);
+  WriteFileAtomic(fileName, writer.Data());
+}
+
+void TIEImageEffectsList::LoadFromFile(const std::string& fileName, bool append) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+  BinaryReader reader(bytes);
+  LoadFromStream(reader, append);
+}
+
+void TIEImageEffectsList::Assign(const TIEImageEffectsList& source, bool append) {
+  BinaryWriter writer;
+  source.SaveToStream(writer);
+  BinaryReader reader(writer.Data());
+  LoadFromStream(reader, append);
+}
+
+// ---- engine ---------------------------------------------------------------------------------
+
+bool TIEImageEffectsList::ApplyOne(TIEBitmap& bitmap, const TIEImageEffect& effect) {
+  return fApplier ? fApplier(bitmap, effect) : ApplyEffect(bitmap, effect);
+}
+
+void TIEImageEffectsList::NotifyOwner() {
+  if (fOwner && fView.OnImageChange) fView.OnImageChange();
+}
+
+TIEBitmap& TIEImageEffectsList::OriginalBitmap() {
+  if (!fOriginalBitmap) fOriginalBitmap = std::make_unique<TIEBitmap>();
+  return *fOriginalBitmap;
+}
+
+void TIEImageEffectsList::DropFastPreview() {
+  fFastPreviewBitmap.reset();
+  fFastPreviewSourceWidth = 0;
+  fFastPreviewSourceHeight = 0;
+  fFastPreviewAutoEnhanceState = 0;
+}
+
+void TIEImageEffectsList::SetEnabled(bool enabled) {
+  if (enabled == fEnabled) return;
+  if (enabled) {
+    DropFastPreview();
+    if (fOwner) OriginalBitmap() = *fOwner;
+    fEnabled = true;
+    NotifyOwner();
+  } else {
+    Clear();
+    fEnabled = false;
+  }
+}
+
+TIEChangeState TIEImageEffectsList::ChangeState() const {
+  if (fChanged || (fCurrentState.empty() && !fItems.empty()) ||
+      (!fCurrentState.empty() && fItems.empty())) {
+    return eccChanged;
+  }
+  if (fItems.size() < fCurrentState.size()) return eccChanged;
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    if (i >= fCurrentState.size()) return i + 1 == fItems.size() ? eccAddedNew : eccChanged;
+    if (fItems[i]->AsHash() != fCurrentState[i]) return eccChanged;
+  }
+  return eccNoChange;
+}
+
+bool TIEImageEffectsList::UseFastPreview() const {
+  if (!fOwner || !fOriginalBitmap || fOriginalBitmap->Empty() || fForceFullResolutionUpdate ||
+      fView.Tag != kFastPreviewMarker) {
+    return false;
+  }
+  if (NeedsPreviewReduction(fOriginalBitmap->Width(), fOriginalBitmap->Height())) return true;
+  return std::any_of(fItems.begin(), fItems.end(), [](const auto& e) {
+    return e->Enabled && e->Operation == peAutoEnhance;
+  });
+}
+
+void TIEImageEffectsList::BuildFastPreview(bool rebuild) {
+  const TIEBitmap& original = *fOriginalBitmap;
+  const int w = original.Width(), h = original.Height();
+  if (!rebuild && fFastPreviewBitmap && fFastPreviewSourceWidth == w &&
+      fFastPreviewSourceHeight == h) {
+    return;
+  }
+  DropFastPreview();
+  auto preview = std::make_unique<TIEBitmap>();
+  const double s = FastPreviewReduction(w, h);
+  if (s < 1) {
+    ResampleTo(original, *preview, Round(w * s), Round(h * s), rfFastLinear);
+  } else {
+    *preview = original;  // small, but automatic enhancement wants a private copy to bake into
+  }
+  fFastPreviewBitmap = std::move(preview);
+  fFastPreviewSourceWidth = w;
+  fFastPreviewSourceHeight = h;
+}
+
+void TIEImageEffectsList::Update(bool fullUpdate) {
+  if (fIgnoreChange) return;
+  if (fullUpdate) fChanged = true;
+  const TIEChangeState state = ChangeState();
+  if (!fOwner || !fOriginalBitmap || state == eccNoChange || !fEnabled) return;
+
+  fIgnoreChange = true;
+  TIEImageEffect* suspendedAutoEnhance = nullptr;
+  struct SavedMargins {
+    TIEImageEffect* effect;
+    int32_t left, top, right, bottom;
+  };
+  std::vector<SavedMargins> savedMargins;
+  // Whatever happens below, the records get their own values back and updates are allowed
+  // again.
+  Finally restore([&] {
+    for (const SavedMargins& m : savedMargins) {
+      m.effect->Crop_Left = m.left;
+      m.effect->Crop_Top = m.top;
+      m.effect->Crop_Right = m.right;
+      m.effect->Crop_Bottom = m.bottom;
+    }
+    if (suspendedAutoEnhance) suspendedAutoEnhance->Enabled = true;
+    fIgnoreChange = false;
+  });
+
+  const TIEBitmap* source = fOriginalBitmap.get();
+  if (UseFastPreview()) {
+    BuildFastPreview(false);
+    // The automatic enhancement is the slowest step and depends on no other record before it
+    // in the standard chain: it is baked into the preview once per parameter set.
+    TIEImageEffect* autoEnhance = nullptr;
+    for (const auto& e : fItems) {
+      if (e->Enabled && e->Operation == peAutoEnhance) {
+        autoEnhance = e.get();
+        break;
+      }
+    }
+    if (autoEnhance) {
+      const int32_t hash = autoEnhance->AsHash();
+      if (hash != fFastPreviewAutoEnhanceState) {
+        BuildFastPreview(true);
+        try {
+          ApplyOne(*fFastPreviewBitmap, *autoEnhance);
+        } catch (...) {
+          DropFastPreview();  // half-enhanced pixels must not become the cached base
+          throw;
+        }
+        fFastPreviewAutoEnhanceState = hash;
+      }
+      autoEnhance->Enabled = false;
+      suspendedAutoEnhance = autoEnhance;
+    } else if (fFastPreviewAutoEnhanceState != 0) {
+      BuildFastPreview(true);
+    }
+    source = fFastPreviewBitmap.get();
+  } else {
+    DropFastPreview();
+  }
+
+  const TIEBitmap& original = *fOriginalBitmap;
+  if (source != &original && original.Width() > 0 && original.Height() > 0) {
+    // Crop margins count pixels of the full-resolution image.
+    const double sx = static_cast<double>(source->Width()) / original.Width();
+    const double sy = static_cast<double>(source->Height()) / original.Height();
+    for (const auto& e : fItems) {
+      if (e->Operation != peCrop) continue;
+      savedMargins.push_back({e.get(), e->Crop_Left, e->Crop_Top, e->Crop_Right, e->Crop_Bottom});
+      e->Crop_Left = Round(e->Crop_Left * sx);
+      e->Crop_Top = Round(e->Crop_Top * sy);
+      e->Crop_Right = Round(e->Crop_Right * sx);
+      e->Crop_Bottom = Round(e->Crop_Bottom * sy);
+    }
+  }
+
+  if (fItems.empty()) {
+    *fOwner = *source;
+  } else if (fItems.size() > 1 && state == eccAddedNew) {
+    ApplyOne(*fOwner, *fItems.back());  // applied even when disabled
+  } else {
+    *fOwner = *source;
+    for (const auto& e : fItems) {
+      if (e->Enabled) ApplyOne(*fOwner, *e);
+    }
+  }
+
+  // Hashes are taken after the records got their own margins and flags back.
+  restore.Run();
+  fChanged = false;
+  fCurrentState.resize(fItems.size());
+  for (size_t i = 0; i < fItems.size(); ++i) fCurrentState[i] = fItems[i]->AsHash();
+  if (fullUpdate) NotifyOwner();
+}
+
+void TIEImageEffectsList::Apply() {
+  if (!fOwner) throw Error("Cannot apply unless attached to a TIEBitmap");
+  if (!fEnabled) throw Error("Effects Chain is not active");
+  if (fView.SaveUndo && fOriginalBitmap) fView.SaveUndo(*fOriginalBitmap);
+  fForceFullResolutionUpdate = true;
+  fChanged = true;
+  {
+    Finally reset([&] { fForceFullResolutionUpdate = false; });
+    Update(false);
+  }
+  OriginalBitmap() = *fOwner;
+  DeleteRecords();
+  DropFastPreview();
+  fChanged = false;
+  fCurrentState.clear();
+  NotifyOwner();
+}
+
+void TIEImageEffectsList::IE_Reset(bool disable) {
+  if (!fEnabled) return;
+  DeleteRecords();
+  DropFastPreview();
+  fChanged = false;
+  fCurrentState.clear();
+  if (disable && fOriginalBitmap) {
+    fOriginalBitmap.reset();
+  } else if (fOwner) {
+    OriginalBitmap() = *fOwner;
+  }
+  fEnabled = !disable;
+}
+
+double TIEImageEffectsList::GetPreviewScale() const {
+  if (!fEnabled || !fOriginalBitmap) return 1.0;
+  const int64_t w0 = fOriginalBitmap->Width(), h0 = fOriginalBitmap->Height();
+  if (w0 <= 0 || h0 <= 0) return 1.0;
+  if (w0 * h0 <= 2000000 && w0 <= kFastPreviewMaxSide && h0 <= kFastPreviewMaxSide) return 1.0;
+  const double c = FastPreviewReduction(static_cast<int>(w0), static_cast<int>(h0));
+  return c > 0 ? 1.0 / c : 1.0;
+}
+
+}  // namespace vantrel

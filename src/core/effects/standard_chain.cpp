@@ -1,0 +1,24 @@
+#include "core/effects/standard_chain.h"
+
+namespace vantrel {
+
+void AddStandardChain(TIEImageEffectsList& chain) {
+  static constexpr TPreviewEffect kOperations[kStandardSlotCount] = {
+      peAutoEnhance, peRotate, peBrightnessContrastExposure, peLevels,
+      peTempTintSat, peRGB,    peHSL_,                       peColorCurve,
+      peHSLCol,      peOtherEffects, peRotate,               peCrop,
+  };
+  const int first = chain.Count();
+  for (TPreviewEffect op : kOperations) chain.Items(chain.Add(op)).Enabled = false;
+
+  TIEImageEffect& turn = chain.Items(first + kSlotQuarterTurn);
+  turn.Rotate_AndCrop = false;
+  turn.Rotate_Antialias = ierFast;
+  chain.Items(first + kSlotLensDistortion).OtherEffect_Method = kOtherEffectLensDistortion;
+  TIEImageEffect& straighten = chain.Items(first + kSlotStraighten);
+  straighten.Rotate_AndCrop = true;
+  straighten.Rotate_CropAlgorithm = iecaAngledPhoto;
+  straighten.Rotate_Antialias = ierFast;
+}
+
+}  // namespace vantrel
