@@ -1,13 +1,103 @@
+// The one place that knows which algorithm a record runs and with which of its fields.
 #include "core/effects/effect_apply.h"
+
+#include "core/proc/color_curve.h"
+#include "core/proc/colour.h"
+#include "core/proc/geometry.h"
+#include "core/proc/levels.h"
+#include "core/proc/tone.h"
 
 namespace vantrel {
 
-bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& effect) {
-  switch (effect.Operation) {
+namespace {
+
+// Rate passed to rotate-and-crop by the straightening record.
+constexpr double kRotateAndCropRate = 1.3;
+
+bool HasAlgorithm(const TIEImageEffect& e) {
+  switch (e.Operation) {
+    case peBrightnessContrastExposure:
+    case peTempTintSat:
+    case peHSL_:
+    case peRGB:
+    case peRotate:
+    case peHSLCol:
+    case peCrop:
+    case peColorCurve:
+    case peLevels:
+      return true;
+    case peOtherEffects:
+      return e.OtherEffect_Method == kOtherEffectLensDistortion;
+    default:
+      // peAll, unknown codes and the operations the program never creates.
+      return false;
+  }
+}
+
+}  // namespace
+
+bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& e) {
+  if (!HasAlgorithm(e)) return false;
+  if (bitmap.Format() != PixelFormat::BGR24) bitmap.ConvertToBGR24();
+
+  switch (e.Operation) {
+    case peBrightnessContrastExposure:
+      ApplyBrightnessContrastExposure(
+          bitmap, e.BrightnessContrastExposure_Exposure, e.BrightnessContrastExposure_Contrast,
+          e.BrightnessContrastExposure_Highlights, e.BrightnessContrastExposure_Shadows,
+          e.BrightnessContrastExposure_Midtones, e.BrightnessContrastExposure_Gamma);
+      return true;
+    case peTempTintSat:
+      ApplyTempTintSat(bitmap, e.TempTintSat_Temp, e.TempTintSat_Tint, e.TempTintSat_Sat);
+      return true;
+    case peHSL_:
+      ApplyHSL(bitmap, e.HSL_H_, e.HSL_S_, e.HSL_L_, e.HSL_MinHue, e.HSL_MaxHue);
+      return true;
+    case peRGB:
+      ApplyRGB(bitmap, e.RGB_R_, e.RGB_G, e.RGB_B, e.RGB_Range);
+      return true;
+    case peRotate:
+      if (e.Flip_Horz) Mirror(bitmap, true);
+      if (e.Flip_Vert) Mirror(bitmap, false);
+      if (e.Rotate_Angle != 0) {
+        if (e.Rotate_AndCrop) {
+          RotateAndCrop(bitmap, e.Rotate_Angle, e.Rotate_Antialias, kRotateAndCropRate,
+                        e.Rotate_CropAlgorithm);
+        } else {
+          Rotate(bitmap, e.Rotate_Angle, e.Rotate_Antialias, e.Rotate_BackgroundColor);
+        }
+      }
+      return true;
+    case peHSLCol:
+      ApplyHSLCol(bitmap, e.HSL_Col_Enabled, e.HSL_HCol, e.HSL_SCol, e.HSL_LCol_);
+      return true;
+    case peCrop:
+      CropAndExtend(bitmap, e.Crop_Left, e.Crop_Top, e.Crop_Right, e.Crop_Bottom,
+                    e.Crop_BackgroundColor);
+      return true;
+    case peColorCurve: {
+      TIEColorCurve curve;  // four identity curves
+      if (!e.ColorCurve_CurvePoints.empty()) {
+        try {
+          curve.ReadCurveFromStr(e.ColorCurve_CurvePoints);
+        } catch (const Error&) {
+          // A malformed curve text does not stop the chain: what was read before the fault
+          // is applied.
+        }
+      }
+      curve.ApplyCurve(bitmap);
+      return true;
+    }
+    case peLevels:
+      Levels(bitmap, e.Levels_Shadow_, e.Levels_MidTone, e.Levels_Highlight, e.Levels_OutShadow,
+             e.Levels_OutHighlight, e.Levels_Channel);
+      return true;
+    case peOtherEffects:
+      LensDistortion(bitmap, e.EfValue1, e.EfValue2);
+      return true;
     default:
       return false;
   }
-  (void)bitmap;
 }
 
 }  // namespace vantrel

@@ -1,0 +1,117 @@
+// The dispatch: each record reaches its algorithm with the right fields in the right places.
+// Expected pixels are worked out from the algorithms' documented formulas.
+#include "core/effects/effect_apply.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+TIEBitmap Solid(int w, int h, TRGB c) {
+  TIEBitmap b(w, h, PixelFormat::BGR24);
+  b.Fill(c);
+  return b;
+}
+
+TIEImageEffect Record(TPreviewEffect op) {
+  TIEImageEffect e;
+  e.Operation = op;
+  return e;
+}
+
+TEST(EffectApply, ToneRecordRunsExposureThenGamma) {
+  TIEBitmap b = Solid(2, 2, CreateRGB(100, 100, 100));
+  TIEImageEffect e = Record(peBrightnessContrastExposure);
+  e.BrightnessContrastExposure_Exposure = 50;  // Trunc(100 * 1.5) = 150
+  e.BrightnessContrastExposure_Gamma = 2.0;    // Round(255 * (150 / 255)^0.5) = Round(195.58)
+  EXPECT_TRUE(ApplyEffect(b, e));
+  EXPECT_EQ(b.GetPixel(1, 1), CreateRGB(196, 196, 196));
+}
+
+TEST(EffectApply, ColourBalanceMasterIsAPlainOffset) {
+  TIEBitmap b = Solid(2, 1, CreateRGB(100, 100, 100));
+  TIEImageEffect e = Record(peRGB);
+  e.RGB_R_ = 10;
+  e.RGB_G = -5;
+  e.RGB_B = 200;
+  EXPECT_TRUE(ApplyEffect(b, e));
+  EXPECT_EQ(b.GetPixel(0, 0), CreateRGB(110, 95, 255));
+}
+
+TEST(EffectApply, CropMarginsInTheirOrder) {
+  TIEBitmap b(4, 3, PixelFormat::BGR24);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) b.SetPixel(x, y, CreateRGB(uint8_t(x), uint8_t(y), 0));
+  }
+  TIEImageEffect e = Record(peCrop);
+  e.Crop_Left = 1;
+  e.Crop_Top = 0;
+  e.Crop_Right = 0;
+  e.Crop_Bottom = 1;
+  EXPECT_TRUE(ApplyEffect(b, e));
+  ASSERT_EQ(b.Width(), 3);
+  ASSERT_EQ(b.Height(), 2);
+  EXPECT_EQ(b.GetPixel(0, 0), CreateRGB(1, 0, 0));
+  EXPECT_EQ(b.GetPixel(2, 1), CreateRGB(3, 1, 0));
+}
+
+TEST(EffectApply, RotateRecordMirrorsThenTurns) {
+  TIEBitmap b(3, 2, PixelFormat::BGR24);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) b.SetPixel(x, y, CreateRGB(uint8_t(10 * y + x), 0, 0));
+  }
+  TIEImageEffect e = Record(peRotate);
+  e.Flip_Horz = true;
+  EXPECT_TRUE(ApplyEffect(b, e));  // angle 0: the mirror only
+  EXPECT_EQ(b.GetPixel(0, 0).r, 2);
+  e.Flip_Horz = false;
+  e.Rotate_Angle = 90;  // quarter turn to the left: (x, y) -> (y, W - 1 - x)
+  EXPECT_TRUE(ApplyEffect(b, e));
+  ASSERT_EQ(b.Width(), 2);
+  ASSERT_EQ(b.Height(), 3);
+  EXPECT_EQ(b.GetPixel(0, 2).r, 2);   // was (0, 0)
+  EXPECT_EQ(b.GetPixel(1, 0).r, 10);  // was (2, 1)
+}
+
+TEST(EffectApply, NeutralAndMalformedRecordsLeaveThePixels) {
+  const TIEBitmap original = Solid(3, 3, CreateRGB(12, 34, 56));
+  struct Case {
+    TIEImageEffect effect;
+    bool carriedOut;
+  };
+  std::vector<Case> cases;
+  cases.push_back({Record(peLevels), true});
+  TIEImageEffect curve = Record(peColorCurve);
+  curve.ColorCurve_CurvePoints = "this is no curve";
+  cases.push_back({curve, true});
+  TIEImageEffect sepia = Record(peHSLCol);  // HSL_Col_Enabled false
+  cases.push_back({sepia, true});
+  TIEImageEffect otherMethod = Record(peOtherEffects);
+  otherMethod.OtherEffect_Method = 5;
+  cases.push_back({otherMethod, false});
+  cases.push_back({Record(peAll), false});
+  cases.push_back({Record(peSharpen), false});
+  cases.push_back({Record(static_cast<TPreviewEffect>(200)), false});
+  for (const Case& c : cases) {
+    TIEBitmap b = original;
+    EXPECT_EQ(ApplyEffect(b, c.effect), c.carriedOut) << c.effect.AsString();
+    EXPECT_TRUE(b.SamePixels(original)) << c.effect.AsString();
+  }
+}
+
+TEST(EffectApply, OtherFormatsAreWorkedOnAs24BitColour) {
+  TIEBitmap gray(2, 2, PixelFormat::Gray8);
+  gray.Fill(CreateRGB(100, 100, 100));
+  TIEImageEffect e = Record(peRGB);
+  e.RGB_R_ = 1;
+  EXPECT_TRUE(ApplyEffect(gray, e));
+  EXPECT_EQ(gray.Format(), PixelFormat::BGR24);
+  EXPECT_EQ(gray.GetPixel(0, 0), CreateRGB(101, 100, 100));
+
+  TIEBitmap untouched(2, 2, PixelFormat::Gray8);
+  EXPECT_FALSE(ApplyEffect(untouched, Record(peAll)));
+  EXPECT_EQ(untouched.Format(), PixelFormat::Gray8);
+}
+
+}  // namespace
+}  // namespace vantrel
