@@ -10,28 +10,10 @@ void ProjectPath(const TIEBitmap& source, TIEBitmap& target, bool) {
   for (int y = 0; y < bw.Height(); ++y)
     for (size_t i = 0; i < bw.RowBytes(); ++i) target.ScanLine(y)[i] = bw.ScanLine(y)[i];
 }
-void KernelRGB(const TIEBitmap& source, TIEBitmap& target, TResampleFilter,
-               const ResampleProgress&) {
-  NearestPath(source, target, target.Width(), target.Height(), 0, 0);
-}
-void KernelPlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, TResampleFilter) {
-  NearestPlane(src, dst);
-}
-void KernelPlane16(const Plane<uint16_t>& src, const Plane<uint16_t>& dst, TResampleFilter) {
-  FastLinearPlane16(src, dst, dst.width, dst.height, 0, 0);
-}
-int KernelBandCount(int64_t) { return 1; }
-void SetKernelProcessorCountForTesting(int) {}
 void InterpolatePath(const TIEBitmap& source, TIEBitmap& target, bool) {
   NearestPath(source, target, target.Width(), target.Height(), 0, 0);
 }
 void InterpolatePlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, bool) {
-  NearestPlane(src, dst);
-}
-void ScalerPath(const TIEBitmap& source, TIEBitmap& target, ScalerMode) {
-  NearestPath(source, target, target.Width(), target.Height(), 0, 0);
-}
-void ScalerPlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, ScalerMode) {
   NearestPlane(src, dst);
 }
 

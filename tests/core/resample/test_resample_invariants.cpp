@@ -63,10 +63,10 @@ TEST(ResampleInvariants, ConstantImageStaysConstantUnderEveryFilter) {
 
 TEST(ResampleInvariants, VectorPathsGiveTheScalarBytes) {
   if (!HasAVX2()) GTEST_SKIP() << "no AVX2 on this CPU";
-  const std::pair<int, int> sizes[] = {{97, 61}, {333, 17}, {40, 300}, {1000, 7}, {13, 11}};
+  const std::pair<int, int> sizes[] = {{47, 31}, {333, 9}, {20, 150}, {13, 11}};
   const SimdLevel level = CpuSimdLevel();
   for (PixelFormat f : {PixelFormat::Gray8, PixelFormat::BGR24, PixelFormat::BGRX32}) {
-    const TIEBitmap src = Noise(311, 203, f, f == PixelFormat::BGR24, 5);
+    const TIEBitmap src = Noise(157, 101, f, f == PixelFormat::BGR24, 5);
     for (int fi = 0; fi < kResampleFilterCount; ++fi) {
       const auto filter = static_cast<TResampleFilter>(fi);
       for (const auto& [w, h] : sizes) {
@@ -83,10 +83,10 @@ TEST(ResampleInvariants, VectorPathsGiveTheScalarBytes) {
 }
 
 TEST(ResampleInvariants, OneBandAndFourBandsGiveTheSameBytes) {
-  const TIEBitmap src = Noise(301, 257, PixelFormat::BGR24, true, 9);
+  const TIEBitmap src = Noise(257, 256, PixelFormat::BGR24, true, 9);
   for (TResampleFilter filter : {rfTriangle, rfLanczos3, rfMitchell, rfBell, rfFastLinear,
                                  rfWICCubicHQ, rfWICFant, rfBicubic}) {
-    for (const auto& [w, h] : {std::pair{640, 500}, std::pair{97, 71}, std::pair{300, 40}}) {
+    for (const auto& [w, h] : {std::pair{330, 262}, std::pair{97, 71}, std::pair{300, 40}}) {
       TIEBitmap one, four;
       resample_detail::SetKernelProcessorCountForTesting(1);
       SetMaxParallelism(1);

@@ -1,0 +1,126 @@
+// The two-pass kernel resampler against numbers worked out by hand from its rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/resample/paths.h"
+#include "core/resample/resample.h"
+#include "core/util/cpu.h"
+
+namespace vantrel {
+namespace {
+
+constexpr TResampleFilter kKernels[] = {rfTriangle, rfHermite, rfBell,    rfBSpline,
+                                        rfLanczos3, rfMitchell, rfNearest, rfLinear};
+
+TEST(KernelResampler, OnePixelToThreeByThreeFillsEveryPixelWithItsColour) {
+  TIEBitmap src(1, 1, PixelFormat::BGR24);
+  src.RGBRow(0)[0] = CreateRGB(201, 7, 99);
+  for (TResampleFilter f : kKernels) {
+    TIEBitmap dst;
+    ResampleTo(src, dst, 3, 3, f);
+    ASSERT_EQ(dst.Format(), PixelFormat::BGR24);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(dst.RGBRow(y)[x], CreateRGB(201, 7, 99)) << ResampleFilterName(f);
+  }
+}
+
+std::vector<int> Row8(const TIEBitmap& b) {
+  std::vector<int> v;
+  for (int x = 0; x < b.Width(); ++x) v.push_back(b.ScanLine(0)[x * (b.BitsPerPixel() / 8)]);
+  return v;
+}
+
+TEST(KernelResampler, WorkedRows) {
+  const struct {
+    const char* why;
+    TResampleFilter filter;
+    std::vector<int> in;
+    int out;
+    std::vector<int> expected;
+  } cases[] = {
+      // scale 6/3 = 2; centres i/2; the ends come from the end pixels exactly, half-way
+      // pixels get weights 128 + 128: (10 + 200) / 2 = 105.
+      {"triangle enlargement", rfTriangle, {10, 200, 30, 90}, 7, {10, 105, 200, 115, 30, 60, 90}},
+      // scale 4/8: interior weights by distance 0, 1, 3, 5 are 128, 78, -17, 3 (total 256),
+      // distances 2 and 4 round to 0. Mirrored edges (-1 -> 1, 9 -> 8, 11 -> 6, 13 -> 4).
+      // Centre 2: 255 * (-17 + 3) / 256 -> -13 -> 0; centre 6: 255 * 270 / 256 = 268 -> 255;
+      // centre 0: 255 * 6 / 256 = 5; centre 4: 255 * 192 / 256 = 191; centre 8: 255 * 253 / 256.
+      {"lanczos 3 halving clamps its lobes", rfLanczos3, {0, 0, 0, 0, 255, 255, 255, 255, 255}, 5,
+       {5, 0, 191, 255, 252}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const int n = static_cast<int>(c.in.size());
+    TIEBitmap rgb(n, 1, PixelFormat::BGR24), gray(n, 1, PixelFormat::Gray8);
+    TIEBitmap tall(1, n, PixelFormat::BGR24), bw(n, 1, PixelFormat::BW1);
+    rgb.AddAlpha();
+    std::fill(bw.ScanLine(0), bw.ScanLine(0) + bw.Stride(), uint8_t{0});
+    for (int i = 0; i < n; ++i) {
+      const auto v = static_cast<uint8_t>(c.in[static_cast<size_t>(i)]);
+      rgb.RGBRow(0)[i] = TRGB{v, v, v};
+      rgb.AlphaLine(0)[i] = v;
+      gray.ScanLine(0)[i] = v;
+      tall.RGBRow(i)[0] = TRGB{v, 0, v};
+      if (v == 255) bw.ScanLine(0)[i >> 3] |= static_cast<uint8_t>(0x80 >> (i & 7));
+    }
+    TIEBitmap a, g, t, b;
+    ResampleTo(rgb, a, c.out, 1, c.filter);
+    ResampleTo(gray, g, c.out, 1, c.filter);
+    ResampleTo(tall, t, 1, c.out, c.filter);
+    EXPECT_EQ(Row8(a), c.expected);
+    std::vector<int> alpha(a.AlphaLine(0), a.AlphaLine(0) + c.out);
+    EXPECT_EQ(alpha, c.expected) << "alpha follows with the same filter";
+    EXPECT_EQ(Row8(g), c.expected) << "single-channel path";
+    std::vector<int> column;
+    for (int y = 0; y < c.out; ++y) column.push_back(t.RGBRow(y)[0].r);
+    EXPECT_EQ(column, c.expected) << "vertical pass";
+    if (c.in.front() == 0) {
+      ResampleTo(bw, b, c.out, 1, c.filter);
+      ASSERT_EQ(b.Format(), PixelFormat::BGR24) << "a 1-bit source gives a 24-bit target";
+      EXPECT_EQ(Row8(b), c.expected);
+    }
+  }
+}
+
+TEST(KernelResampler, SixteenBitGrayUsesTheSameListsAndClampsTo16Bits) {
+  TIEBitmap src(9, 1, PixelFormat::Gray16);
+  auto* p = reinterpret_cast<uint16_t*>(src.ScanLine(0));
+  for (int i = 0; i < 9; ++i) p[i] = i < 4 ? 0 : 65535;
+  TIEBitmap dst;
+  ResampleTo(src, dst, 5, 1, rfLanczos3);
+  ASSERT_EQ(dst.Format(), PixelFormat::Gray16);
+  const auto* q = reinterpret_cast<const uint16_t*>(dst.ScanLine(0));
+  // 65535 * 6 / 256, -, 65535 * 192 / 256, clamp, 65535 * 253 / 256 (truncated).
+  const int expected[] = {1535, 0, 49151, 65535, 64767};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(q[i], expected[i]) << i;
+}
+
+TEST(KernelResampler, BandsStartAt65536Pixels) {
+  using resample_detail::KernelBandCount;
+  using resample_detail::SetKernelProcessorCountForTesting;
+  SetKernelProcessorCountForTesting(8);
+  EXPECT_EQ(KernelBandCount(255 * 256), 1);
+  EXPECT_EQ(KernelBandCount(256 * 256), 4);
+  SetKernelProcessorCountForTesting(2);
+  EXPECT_EQ(KernelBandCount(256 * 256), 2);
+  SetKernelProcessorCountForTesting(0);
+  EXPECT_EQ(KernelBandCount(256 * 256), std::min(4, LogicalProcessorCount()));
+}
+
+TEST(KernelResampler, ProgressComesInWholeRisingPerCentsAndEndsAt100) {
+  TIEBitmap src(300, 300, PixelFormat::BGR24);
+  src.Fill(TColor{0x808080});
+  std::vector<int> seen;
+  TIEBitmap dst;
+  ResampleTo(src, dst, 100, 100, rfMitchell, [&](int p) { seen.push_back(p); });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_GE(seen.front(), 0);
+}
+
+}  // namespace
+}  // namespace vantrel
