@@ -1,0 +1,30 @@
+#pragma once
+// The third-order recursive Gaussian of Young, van Vliet and van Ginkel (2002) with the boundary
+// treatment of Triggs and Sdika (2006): a causal pass w[n] = x[n] + a1 w[n-1] + a2 w[n-2] +
+// a3 w[n-3] started from the constant extension of the first input, then an anti-causal pass
+// y[n] = B w[n] + a1 y[n+1] + a2 y[n+2] + a3 y[n+3] started from the boundary matrix, which gives
+// the last output and the two beyond the end exactly as if the last input went on for ever.
+// Used by the tone mapping.
+#include <cstddef>
+
+namespace vantrel {
+
+struct TRecursiveGaussian {
+  double a1 = 0, a2 = 0, a3 = 0;  // feedback coefficients; 1 - a1 - a2 - a3 = sqrt(B)
+  double B = 0;                   // gain of the anti-causal pass
+  double M[3][3] = {};            // Triggs-Sdika boundary matrix
+};
+
+TRecursiveGaussian MakeRecursiveGaussian(double sigma);
+
+// One line of n >= 3 samples read from `in` (stride `inStep`) and written to `out` (stride
+// `outStep`) plus `offset`; `work` holds n doubles. Single precision in and out, double inside.
+void RecursiveGaussianLine(const TRecursiveGaussian& g, const float* in, size_t inStep, float* out,
+                           size_t outStep, size_t n, double offset, double* work);
+
+// The anti-causal pass's last output and the two beyond the end (y[n-1], y[n], y[n+1]) for the
+// causal outputs w[n-1], w[n-2], w[n-3] and the last input (exposed for the tests).
+void TriggsSdikaEnd(const TRecursiveGaussian& g, const double wLast[3], double lastInput,
+                    double yEnd[3]);
+
+}  // namespace vantrel
