@@ -12,13 +12,15 @@ endfunction()
 
 # Sources named *_avx2.cpp / *_avx512.cpp hold vector kernels; they are compiled for that
 # instruction set and only ever called after a runtime CPU check (see core/util/cpu.h).
+# -ffp-contract=off: a kernel that must match its scalar reference byte for byte may not have
+# a multiply and an add fused behind its back (clang fuses by default).
 function(vantrel_simd_sources)
   foreach(src ${ARGN})
     if(src MATCHES "_avx2\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma;-mbmi2;-mf16c")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma;-mbmi2;-mf16c;-ffp-contract=off")
     elseif(src MATCHES "_avx512\\.cpp$")
       set_source_files_properties(${src} PROPERTIES
-        COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vl;-mavx512dq;-mavx512vbmi;-mavx2;-mfma;-mbmi2")
+        COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vl;-mavx512dq;-mavx512vbmi;-mavx2;-mfma;-mbmi2;-ffp-contract=off")
     endif()
   endforeach()
 endfunction()

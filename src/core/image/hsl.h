@@ -66,7 +66,12 @@ inline double HueToChannel(double p, double q, double t) {
   return p;
 }
 
-inline uint8_t UnitToByte(double v) { return ClampByte(Round(v * 255.0)); }
+// clamp(Round(v * 255)). Limiting before rounding gives the same byte (0 and 255 are integers)
+// and keeps a far-out value (a huge hue shift) from overflowing the integer conversion.
+inline uint8_t UnitToByte(double v) {
+  const double x = v * 255.0;
+  return static_cast<uint8_t>(Round(x < 0 ? 0.0 : (x > 255 ? 255.0 : x)));
+}
 
 }  // namespace hsl_detail
 

@@ -17,5 +17,6 @@ struct HueRangeJob {
   int maxHue = 0;
 };
 void HueRangeRowScalar(TRGB* row, int width, const HueRangeJob& job);
+void HueRangeRowAvx512(TRGB* row, int width, const HueRangeJob& job);
 
 }  // namespace vantrel::colour_kernels

@@ -16,8 +16,8 @@ void HueRangeRowScalar(TRGB* row, int width, const HueRangeJob& job) {
   const bool master = m == 0 && mm == 0;
   const double lo = m / 360.0, hi = mm / 360.0;
   // The feathers are cut at 0 and 359 degrees: they do not wrap through red.
-  const double e = std::max(m - 20, 0) / 360.0;
-  const double f = std::min(mm + 20, 359) / 360.0;
+  const double e = (std::max(m, 20) - 20) / 360.0;  // max(m - 20, 0) without overflow
+  const double f = (std::min(mm, 339) + 20) / 360.0;  // min(M + 20, 359)
   const double v = job.v;
   for (int x = 0; x < width; ++x) {
     const TRGB p = row[x];
@@ -63,7 +63,8 @@ void AdjustHueRange(TIEBitmap& bitmap, int hueShift, int saturationShift, int li
   job.minHue = minHue;
   job.maxHue = maxHue;
   // The single place that picks the vector kernel of this step.
-  auto kernel = colour_kernels::HueRangeRowScalar;
+  auto kernel = CpuSimdLevel() >= SimdLevel::AVX512 ? colour_kernels::HueRangeRowAvx512
+                                                     : colour_kernels::HueRangeRowScalar;
   const int width = bitmap.Width();
   ParallelFor(bitmap.Height(), 0, std::max(1, 16 * 1024 / width), [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) kernel(bitmap.RGBRow(y), width, job);

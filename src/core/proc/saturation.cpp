@@ -10,6 +10,15 @@
 namespace vantrel {
 
 namespace colour_kernels {
+namespace {
+
+// clamp(Round(v)); limited first, which gives the same byte and no integer overflow for a huge
+// factor.
+uint8_t LimitAndRound(double v) {
+  return static_cast<uint8_t>(Round(v < 0 ? 0.0 : (v > 255 ? 255.0 : v)));
+}
+
+}  // namespace
 
 void SaturationRowScalar(TRGB* row, int width, double d) {
   for (int x = 0; x < width; ++x) {
@@ -18,9 +27,9 @@ void SaturationRowScalar(TRGB* row, int width, double d) {
     const double nr = (0.7 * r - 0.59 * g - 0.11 * b) * d + y;
     const double ng = (-0.3 * r + 0.41 * g - 0.11 * b) * d + y;
     const double nb = (-0.3 * r - 0.59 * g + 0.89 * b) * d + y;
-    row[x].r = ClampByte(Round(nr));
-    row[x].g = ClampByte(Round(ng));
-    row[x].b = ClampByte(Round(nb));
+    row[x].r = LimitAndRound(nr);
+    row[x].g = LimitAndRound(ng);
+    row[x].b = LimitAndRound(nb);
   }
 }
 
@@ -38,7 +47,8 @@ void RunSaturation(TIEBitmap& bitmap, double factor, const ChannelTables* pre) {
   const bool saturate = factor != 1.0;
   if (!saturate && !pre) return;
   // The single place that picks the vector kernels of this step.
-  auto kernel = colour_kernels::SaturationRowScalar;
+  auto kernel = CpuSimdLevel() >= SimdLevel::AVX512 ? colour_kernels::SaturationRowAvx512
+                                                     : colour_kernels::SaturationRowScalar;
   const ChannelTablesRowFn lut = ChannelTablesRowKernel();
   const int width = bitmap.Width();
   const int minRows = std::max(1, (64 * 1024) / width);

@@ -90,7 +90,8 @@ void RunToneRangeJob(TIEBitmap& bitmap, const tone_kernels::ToneRangeJob& job,
   if (post && post->IsIdentity()) post = nullptr;
   if (job.count == 0 && !pre && !post) return;
   // The single place that picks the vector kernels of this step.
-  auto kernel = tone_kernels::RowScalar;
+  auto kernel = CpuSimdLevel() >= SimdLevel::AVX512 ? tone_kernels::RowAvx512
+                                                     : tone_kernels::RowScalar;
   const ChannelTablesRowFn lut = ChannelTablesRowKernel();
   const int width = bitmap.Width();
   const int minRows = std::max(1, (job.count > 0 ? 16 * 1024 : 256 * 1024) / width);

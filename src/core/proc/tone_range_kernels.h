@@ -13,5 +13,6 @@ struct ToneRangeJob {
 };
 
 void RowScalar(TRGB* row, int width, const ToneRangeJob& job);
+void RowAvx512(TRGB* row, int width, const ToneRangeJob& job);
 
 }  // namespace vantrel::tone_kernels
