@@ -82,3 +82,23 @@ void ExpectSameAtEverySimdLevel(const TIEBitmap& source, F apply) {
 }
 
 }  // namespace vantrel::test
+
+namespace vantrel::test {
+
+// 262,144 different colours: every fourth level of each channel, shifted by a per-colour step so
+// that all four residues of every channel occur.
+inline TIEBitmap ManyColours() {
+  TIEBitmap b(512, 512, PixelFormat::BGR24);
+  int i = 0;
+  for (int r = 0; r < 256; r += 4)
+    for (int g = 0; g < 256; g += 4)
+      for (int bl = 0; bl < 256; bl += 4, ++i) {
+        const int s = (i * 7) % 4;
+        b.RGBRow(i / 512)[i % 512] = CreateRGB(static_cast<uint8_t>(r + s),
+                                               static_cast<uint8_t>(g + (s ^ 1)),
+                                               static_cast<uint8_t>(bl + (3 - s)));
+      }
+  return b;
+}
+
+}  // namespace vantrel::test

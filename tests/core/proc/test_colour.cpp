@@ -203,5 +203,13 @@ TEST(Colour, VectorPathsMatchTheScalarReference) {
   test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { ApplyHSLCol(b, true, 181, 50, 102); });
 }
 
+TEST(Colour, VectorHueRangeAndSaturationMatchOnManyColours) {
+  const TIEBitmap source = test::ManyColours();
+  test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { ApplyHSL(b, 37, 21, -13, 0, 0); });
+  test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { ApplyHSL(b, -90, -35, 40, 335, 25); });
+  test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { ApplyHSL(b, 0, 60, 0, 85, 155); });
+  test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { ApplyTempTintSat(b, 0, 0, 77); });
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -202,5 +202,12 @@ TEST(Tone, VectorPathsMatchTheScalarReference) {
   });
 }
 
+TEST(Tone, VectorToneRangesMatchOnManyColours) {
+  const TIEBitmap source = test::ManyColours();
+  test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) {
+    ApplyBrightnessContrastExposure(b, 0, 0, 63, -41, 27, 1.0);
+  });
+}
+
 }  // namespace
 }  // namespace vantrel
