@@ -1,0 +1,46 @@
+// vantrel-cli resize --filter NAME|INDEX --size WxH INPUT OUTPUT : one image resampled with one
+// of the nineteen filters, read and written through the codec layer (format by extension).
+#include <ostream>
+
+#include "cli/args.h"
+#include "cli/command.h"
+#include "core/io/image_io.h"
+#include "core/resample/resample.h"
+
+namespace vantrel::cli {
+namespace {
+
+int RunResize(const std::vector<std::string>& arguments, Context& context) {
+  const Args args(arguments, {"--filter", "--size"}, {});
+  args.ExpectPositional(2, 2);
+  const auto filterText = args.Value("--filter");
+  const auto sizeText = args.Value("--size");
+  if (!filterText) throw UsageError{"--filter is required"};
+  if (!sizeText) throw UsageError{"--size is required"};
+  const auto filter = ParseResampleFilter(*filterText);
+  if (!filter) {
+    throw UsageError{"unknown filter \"" + *filterText +
+                     "\" (none, triangle, hermite, bell, bspline, lanczos3, mitchell, nearest, "
+                     "linear, fastlinear, bilinear, bicubic, projectbw, projectwb, wicnearest, "
+                     "wiclinear, wiccubic, wicfant, wiccubichq, or 0-18)"};
+  }
+  const auto [width, height] = ParseSize(*sizeText, "--size");
+  const std::string& input = args.Positional()[0];
+  const std::string& output = args.Positional()[1];
+
+  TIEBitmap bitmap;
+  TIOParams params;
+  ReadImageFile(input, bitmap, params);
+  Resample(bitmap, width, height, *filter);
+  WriteImageFile(output, bitmap, params);
+  (void)context;  // quiet on success
+  return 0;
+}
+
+}  // namespace
+
+VANTREL_CLI_COMMAND("resize", "resize --filter NAME|INDEX --size WxH INPUT OUTPUT",
+                    "Resamples an image to WxH (0 keeps a side) with one of the 19 filters.",
+                    RunResize);
+
+}  // namespace vantrel::cli
