@@ -56,16 +56,6 @@ std::string ReasonOf(const FileError& e) {
 
 }  // namespace
 
-const char* const kRawExtensionList =
-    "*.crw;*.cr2;*.cr3;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;*.sr2;"
-    "*.arw;*.kdc;*.mef;*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;"
-    "*.pxn;*.rdc;*.rw2;*.rwl;*.iiq;*.srw;";
-
-bool IsRawFileName(const std::string& path) {
-  const std::string probe = "*" + AsciiLower(ExtensionOf(path)) + ";";
-  return AsciiLower(kRawExtensionList).find(probe) != std::string::npos;
-}
-
 std::string UserDocumentsFolder() {
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   const std::string config = configHome && *configHome && configHome[0] == '/'

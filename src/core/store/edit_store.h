@@ -96,10 +96,4 @@ struct StoredEdits {
 };
 StoredEdits ReadStoredEdits(const EditStore& store, const std::string& key, bool isRaw);
 
-// The camera RAW extensions, each written "*.ext;", searched without regard to case.
-extern const char* const kRawExtensionList;
-// True when "*" + the lower-cased extension + ";" occurs in the RAW list ("x.NEF" is RAW,
-// "x.cr" and a file without extension are not).
-bool IsRawFileName(const std::string& path);
-
 }  // namespace vantrel

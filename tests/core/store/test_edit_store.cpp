@@ -202,15 +202,5 @@ TEST(EditStore, ReadingReadsRawOptionsOnlyForRawPhotos) {
   EXPECT_FALSE(none.chain || none.rawParams);
 }
 
-TEST(EditStore, RawTestByExtension) {
-  const std::pair<const char*, bool> cases[] = {
-      {"a.nef", true},    {"A.NEF", true},  {"x/y.Cr2", true},   {"z.cr3", true},
-      {"d.dng", true},    {"e.srw", true},  {"f.3fr", true},     {"a.cr", false},
-      {"noext", false},   {"a.jpg", false}, {"a.nef.jpg", false}, {"dir.nef/a", false},
-      {".nef", false},  // a hidden file, not an extension
-  };
-  for (const auto& [name, raw] : cases) EXPECT_EQ(IsRawFileName(name), raw) << name;
-}
-
 }  // namespace
 }  // namespace vantrel

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The export benchmark: twelve 24 MP JPEGs with texture at every scale, each with a stored chain
+# (exposure, levels, curve, crop), exported to 1920-px JPEG quality 90 by `vantrel-cli export
+# --jobs 2`, side by side with vipsthumbnail (no edits) and ImageMagick through `xargs -P2` on the
+# same files in the same run. Prints the times and the ratios.
+#
+#   bench/export_vs_peers.sh [BUILD_DIR] [ROUNDS]     (default: build, 3 rounds; best round counts)
+#
+# Needs a Release build (./build.sh run or cmake --preset release). Installs its peers
+# (libvips-tools, imagemagick) with apt-get when they are missing; the photos are generated once
+# into BUILD_DIR/bench-data/export and kept.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+ROUNDS=${2:-3}
+CLI=$BUILD/bin/vantrel-cli
+HELPER=$BUILD/bin/bench_export
+[ -x "$CLI" ] && [ -x "$HELPER" ] || { echo "build $CLI and $HELPER first" >&2; exit 1; }
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+# /usr/bin/convert-im6.q16 by name: another "convert" may come first on PATH.
+MAGICK=/usr/bin/convert-im6.q16
+if ! command -v vipsthumbnail >/dev/null || ! command -v vips >/dev/null || [ ! -x "$MAGICK" ]; then
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends libvips-tools imagemagick >/dev/null
+fi
+
+DATA=$BUILD/bench-data/export
+mkdir -p "$DATA/photos"
+
+make_photo() {  # INDEX OUTPUT: 6000 x 4000, broad colour areas, fine structure and grain
+  local i=$1 out=$2 t c
+  t=$(mktemp -d)
+  vips perlin "$t/d.v" 6000 4000 --cell-size 23 --seed $((i * 11 + 1))
+  vips linear "$t/d.v" "$t/dd.v" 45 0
+  vips gaussnoise "$t/n.v" 6000 4000 --sigma 9 --mean 0 --seed $((i * 11 + 2))
+  for c in 0 1 2; do
+    vips perlin "$t/l.v" 6000 4000 --cell-size 700 --seed $((i * 11 + 3 + c))
+    vips linear "$t/l.v" "$t/ll.v" 100 128
+    vips add "$t/ll.v" "$t/dd.v" "$t/s.v"
+    vips add "$t/s.v" "$t/n.v" "$t/c$c.v"
+  done
+  vips bandjoin "$t/c0.v $t/c1.v $t/c2.v" "$t/rgb.v"
+  vips cast "$t/rgb.v" "$t/rgb8.v" uchar
+  vips copy "$t/rgb8.v" "$t/srgb.v" --interpretation srgb
+  vips jpegsave "$t/srgb.v" "$out.tmp.jpg" --Q 92
+  mv "$out.tmp.jpg" "$out"
+  rm -rf "$t"
+}
+
+PHOTOS=()
+for i in $(seq -w 1 12); do
+  f=$DATA/photos/photo$i.jpg
+  [ -f "$f" ] || { echo "generating $f" >&2; make_photo "$((10#$i))" "$f"; }
+  PHOTOS+=("$f")
+done
+
+# The edit store: the same chain for every photo under its own key; crop 100 px at each side
+# leaves 5800 x 3800, which 1920 px wide keeps in proportion at 1920 x 1258.
+STORE=$DATA/store
+rm -rf "$STORE" && mkdir -p "$STORE"
+"$HELPER" --write-chain "$DATA/chain.ndeg"
+for f in "${PHOTOS[@]}"; do
+  key=$("$CLI" md5 "$f" | cut -d' ' -f1)
+  cp "$DATA/chain.ndeg" "$STORE/$key.ndeg"
+done
+"$HELPER" --write-params "$DATA/q90.dt"
+
+cat "${PHOTOS[@]}" >/dev/null  # every tool starts from the page cache
+
+now() { date +%s.%N; }
+best() {  # NAME COMMAND...: best wall time of ROUNDS runs into BEST
+  local name=$1 t0 t1 t; shift
+  BEST=
+  for _ in $(seq "$ROUNDS"); do
+    rm -rf "$DATA/out" && mkdir -p "$DATA/out"
+    t0=$(now)
+    "$@" >/dev/null
+    t1=$(now)
+    t=$(echo "$t1 - $t0" | bc -l)
+    if [ -z "$BEST" ] || [ "$(echo "$t < $BEST" | bc -l)" = 1 ]; then BEST=$t; fi
+  done
+  printf '%-34s %6.2f s  %5.2f files/s\n' "$name" "$BEST" "$(echo "12 / $BEST" | bc -l)"
+}
+
+ours() {
+  "$CLI" export --out "$DATA/out" --store "$STORE" --params "$DATA/q90.dt" --size 1920x1258 \
+    --jobs 2 "${PHOTOS[@]}"
+}
+vipsthumb() { vipsthumbnail -s 1920 -o "$DATA/out/%s.jpg[Q=90]" "${PHOTOS[@]}"; }
+magick() {
+  printf '%s\n' "${PHOTOS[@]}" |
+    xargs -P2 -I{} sh -c '"$0" "$1" -resize 1920x -quality 90 "$2/$(basename "$1")"' \
+      "$MAGICK" {} "$DATA/out"
+}
+
+command -v bc >/dev/null || as_root env DEBIAN_FRONTEND=noninteractive apt-get -o \
+  DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends bc >/dev/null
+
+echo "12 photos 6000 x 4000 -> 1920 px JPEG q90, best of $ROUNDS, $(nproc) cores"
+best "vantrel-cli export --jobs 2 (edits)" ours
+OURS=$BEST
+best "vipsthumbnail -s 1920 (no edits)" vipsthumb
+VIPS=$BEST
+best "ImageMagick convert, xargs -P2" magick
+IM=$BEST
+printf 'ratio vantrel / vipsthumbnail: %.2f (must be <= 1.5)\n' "$(echo "$OURS / $VIPS" | bc -l)"
+printf 'ratio vantrel / ImageMagick:   %.2f (must be <= 0.5)\n' "$(echo "$OURS / $IM" | bc -l)"
