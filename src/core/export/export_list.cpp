@@ -303,9 +303,9 @@ ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& cal
     workers->Submit(i, outcome.source, outcome.target);
   }
   if (workers) {
-    // Also when nothing is in flight any more: finished photos may still wait to be reported.
-    do collect();
-    while (workers->InFlight() > 0);
+    while (workers->InFlight() > 0) collect();
+    // Nothing is in flight now, so every result has been handed in; take the last ones.
+    collect();
   }
   report();
   summary.outcomes.resize(static_cast<size_t>(reported));

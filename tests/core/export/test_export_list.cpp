@@ -301,5 +301,32 @@ TEST(ExportList, JobsGiveTheSameResultAsOneAtATime) {
   }
 }
 
+// The last photo finishes while the one before it is being reported: it is reported too.
+TEST(ExportList, APhotoFinishingDuringTheReportOfAnotherIsReported) {
+  ExportRequest request{{"/in/a.png", "/in/b.png"}, "/nonexistent-out", ".jpg"};
+  request.jobs = 2;
+  std::atomic<bool> aDone{false}, bDone{false};
+  std::vector<int> reported;
+  ExportCallbacks callbacks;
+  callbacks.onPhotoDone = [&](const PhotoOutcome& o, int, int) {
+    reported.push_back(o.index);
+    if (o.index == 0) {
+      while (!bDone) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));  // b's result is handed in
+    }
+  };
+  const auto s = RunExport(request, callbacks, [&](const std::string& source, const std::string&) {
+    if (source == "/in/a.png") {
+      aDone = true;
+    } else {
+      while (!aDone) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // after a is collected
+      bDone = true;
+    }
+  });
+  EXPECT_EQ(reported, (std::vector<int>{0, 1}));
+  EXPECT_EQ(s.written, 2);
+}
+
 }  // namespace
 }  // namespace vantrel
