@@ -345,6 +345,41 @@ TEST(CliExport, WrittenFileIsUprightAndCarriesNoMetadataOfTheSource) {
   EXPECT_TRUE(Near(out.RGBRow(60)[4], TRGB{255, 255, 255}, 8));
 }
 
+// The format parameter file's JPEG options show in the output: quality 95 (the quantisation
+// tables of quality 95) and progressive (SOF2), checked by walking the markers here and, when
+// installed, by `file`.
+TEST(CliExport, FormatParametersShowInTheOutput) {
+  Dirs d;
+  Write(d.in + "/q.png", Pattern(48, 40));
+  TIOParams params;
+  params.JPEG_Quality = 95;
+  params.JPEG_Progressive = true;
+  params.SaveToFile(d.root / "formatparams.dt");
+  const auto r = RunCli({"export", "--out", d.out, "--store", d.store, "--params",
+                         d.root / "formatparams.dt", d.in + "/q.png"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  bool progressive = false, baseline = false;
+  std::string luminance;
+  for (const auto& s : JpegSegments(d.out + "/q.jpg")) {
+    progressive |= s.marker == 0xC2;
+    baseline |= s.marker == 0xC0;
+    if (s.marker == 0xDB && !s.data.empty() && s.data[0] == 0) luminance = s.data.substr(1, 64);
+  }
+  EXPECT_TRUE(progressive);
+  EXPECT_FALSE(baseline);
+  // Quality 95 scales the standard tables by 10 %: (16 x 10 + 50) / 100 = 2 for the first
+  // luminance entry, (11 x 10 + 50) / 100 = 1 for the second (zig-zag order).
+  ASSERT_EQ(luminance.size(), 64u);
+  EXPECT_EQ(static_cast<uint8_t>(luminance[0]), 2);
+  EXPECT_EQ(static_cast<uint8_t>(luminance[1]), 1);
+  EXPECT_EQ(static_cast<uint8_t>(luminance[63]), 10);  // 99 x 10 % rounds to 10
+
+  if (!test::HaveTool("file")) GTEST_SKIP() << "file not installed";
+  const auto f = test::RunProcess("file", {"-b", d.out + "/q.jpg"});
+  EXPECT_NE(f.out.find("progressive"), std::string::npos) << f.out;
+  EXPECT_NE(f.out.find("48x40"), std::string::npos) << f.out;
+}
+
 // Several photos at once give the same files and the same report as one at a time.
 TEST(CliExport, JobsGiveTheSameFilesAsOneAtATime) {
   Dirs d;

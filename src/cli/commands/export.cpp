@@ -79,8 +79,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   PhotoExportSettings settings;
   settings.store = args.Has("--store") ? EditStore(*args.Value("--store")) : EditStore();
   settings.size = size;
-  if (auto params = args.Value("--params"))
-    throw Error("Cannot read the format parameter file \"" + *params + "\": not supported by this build");
+  if (auto params = args.Value("--params")) settings.outputParams.LoadFromFile(*params, true);
 
   ExportRequest request;
   request.sources = args.Positional();

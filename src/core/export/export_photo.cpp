@@ -19,9 +19,14 @@ void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettin
   params.Assign(settings.loadParams);
   params.SetEnableAdjustOrientation(true);
   if (isRaw && edits.rawParams) {
-    throw Error("Stored RAW options cannot be read by this build");
+    // The stored set replaces every stored field, the RAW options among them.
+    params.LoadFromStream(*edits.rawParams, true);
+    params.SetEnableAdjustOrientation(true);
+    LoadFromFileRAW(source, bitmap, params);
+  } else {
+    // Also RAW files without stored options: the loader develops them with the options given.
+    ReadImageFile(source, bitmap, params);
   }
-  ReadImageFile(source, bitmap, params);
   if (edits.chain) {
     // A chain of its own, on no view: the export always works at full resolution, never on the
     // reduced preview copy. Apply bakes the chain into the bitmap.
