@@ -11,6 +11,7 @@
 #include "core/io/io_params.h"
 #include "core/io/image_io.h"
 #include "core/store/edit_store.h"
+#include "core/store/photo_edits.h"
 #include "core/util/cpu.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
@@ -79,6 +80,9 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   PhotoExportSettings settings;
   settings.store = args.Has("--store") ? EditStore(*args.Value("--store")) : EditStore();
   settings.size = size;
+  // There is no previous photo: RAW files without stored options are developed with the
+  // options a photo opens with.
+  ResetRAWParams(settings.loadParams);
   if (auto params = args.Value("--params")) settings.outputParams.LoadFromFile(*params, true);
 
   ExportRequest request;
