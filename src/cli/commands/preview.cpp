@@ -1,0 +1,38 @@
+// vantrel-cli preview --chain FILE.ndeg INPUT OUTPUT : what the main view shows for a photo and
+// its chain: the reduced fast preview (at most 2,000,000 pixels and 1600 a side) with the crop
+// margins scaled to it.
+#include "cli/args.h"
+#include "cli/command.h"
+#include "core/effects/effects_list.h"
+#include "core/io/image_io.h"
+
+namespace vantrel::cli {
+namespace {
+
+int RunPreview(const std::vector<std::string>& arguments, Context&) {
+  const Args args(arguments, {"--chain"}, {});
+  args.ExpectPositional(2, 2);
+  const auto chainFile = args.Value("--chain");
+  if (!chainFile) throw UsageError{"--chain FILE.ndeg is required"};
+
+  TIEBitmap bitmap;
+  TIOParams params;
+  ReadImageFile(args.Positional()[0], bitmap, params);
+  TIEImageEffectsList chain(&bitmap);
+  TIEChainView view;
+  view.Tag = kFastPreviewMarker;  // as the main window's view
+  chain.SetView(view);
+  chain.SetEnabled(true);
+  chain.LoadFromFile(*chainFile);
+  chain.Update(true);
+  WriteImageFile(args.Positional()[1], bitmap, params);
+  return 0;
+}
+
+}  // namespace
+
+VANTREL_CLI_COMMAND("preview", "preview --chain FILE.ndeg INPUT OUTPUT",
+                    "Writes the fast preview the main view would show for INPUT and the chain.",
+                    RunPreview);
+
+}  // namespace vantrel::cli
