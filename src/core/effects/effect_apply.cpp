@@ -1,6 +1,7 @@
 // The one place that knows which algorithm a record runs and with which of its fields.
 #include "core/effects/effect_apply.h"
 
+#include "core/proc/auto_enhance.h"
 #include "core/proc/color_curve.h"
 #include "core/proc/colour.h"
 #include "core/proc/geometry.h"
@@ -22,6 +23,7 @@ bool HasAlgorithm(const TIEImageEffect& e) {
     case peRGB:
     case peRotate:
     case peHSLCol:
+    case peAutoEnhance:
     case peCrop:
     case peColorCurve:
     case peLevels:
@@ -71,6 +73,10 @@ bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& e) {
     case peHSLCol:
       ApplyHSLCol(bitmap, e.HSL_Col_Enabled, e.HSL_HCol, e.HSL_SCol, e.HSL_LCol_);
       return true;
+    case peAutoEnhance:
+      // Methods 2 and 3 have no algorithm here: the record then reports that nothing ran.
+      return AutoEnhance(bitmap, e.AutoEnhance_Method, e.AutoEnhance1_Slope, e.AutoEnhance1_Range,
+                         e.AutoEnhance1_Quality, e.AutoEnhance3_Gamma, e.AutoEnhance3_Saturation);
     case peCrop:
       CropAndExtend(bitmap, e.Crop_Left, e.Crop_Top, e.Crop_Right, e.Crop_Bottom,
                     e.Crop_BackgroundColor);
