@@ -23,11 +23,14 @@ bool HasAlgorithm(const TIEImageEffect& e) {
     case peRGB:
     case peRotate:
     case peHSLCol:
-    case peAutoEnhance:
     case peCrop:
     case peColorCurve:
     case peLevels:
       return true;
+    case peAutoEnhance:
+      // Methods 2 (automatic gain and offset) and 3 (local contrast filter) have no algorithm
+      // here; the program never stores them.
+      return e.AutoEnhance_Method != 2 && e.AutoEnhance_Method != 3;
     case peOtherEffects:
       return e.OtherEffect_Method == kOtherEffectLensDistortion;
     default:
@@ -74,7 +77,6 @@ bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& e) {
       ApplyHSLCol(bitmap, e.HSL_Col_Enabled, e.HSL_HCol, e.HSL_SCol, e.HSL_LCol_);
       return true;
     case peAutoEnhance:
-      // Methods 2 and 3 have no algorithm here: the record then reports that nothing ran.
       return AutoEnhance(bitmap, e.AutoEnhance_Method, e.AutoEnhance1_Slope, e.AutoEnhance1_Range,
                          e.AutoEnhance1_Quality, e.AutoEnhance3_Gamma, e.AutoEnhance3_Saturation);
     case peCrop:

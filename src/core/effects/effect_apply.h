@@ -9,8 +9,9 @@ namespace vantrel {
 // Runs the record's operation on `bitmap` in place (the record's Enabled flag is not looked
 // at). A bitmap that is not 24-bit BGR is converted to it first, because the algorithms address
 // pixels as 3-byte groups. Returns true when the operation was carried out; false for peAll,
-// codes outside 0..22 and the operations the program never creates (the bitmap is then left
-// as it is). Errors of the algorithms pass on as vantrel::Error.
+// codes outside 0..22, the operations the program never creates, peOtherEffects methods other
+// than 23 and peAutoEnhance methods 2 and 3 (the bitmap is then left as it is). Errors of the
+// algorithms pass on as vantrel::Error.
 bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& effect);
 
 }  // namespace vantrel

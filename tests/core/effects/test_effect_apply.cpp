@@ -89,6 +89,9 @@ TEST(EffectApply, NeutralAndMalformedRecordsLeaveThePixels) {
   TIEImageEffect otherMethod = Record(peOtherEffects);
   otherMethod.OtherEffect_Method = 5;
   cases.push_back({otherMethod, false});
+  TIEImageEffect gainOffset = Record(peAutoEnhance);
+  gainOffset.AutoEnhance_Method = 2;
+  cases.push_back({gainOffset, false});
   cases.push_back({Record(peAll), false});
   cases.push_back({Record(peSharpen), false});
   cases.push_back({Record(static_cast<TPreviewEffect>(200)), false});
