@@ -146,7 +146,7 @@ void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   if (orientation >= 1 && orientation <= 8) params.SetTIFF_Orientation(orientation);
 }
 
-void WritePng(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params) {
   RequireImage(bitmap);
   // 1 x 1: black and white; 8 x 1: 256-colour palette; otherwise true colour.
   const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
@@ -234,7 +234,11 @@ void WritePng(const TIEBitmap& bitmap, const TIOParams& params, const std::strin
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  WriteFileAtomic(path, file);
+  return file;
+}
+
+void WritePng(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+  WriteFileAtomic(path, EncodePng(bitmap, params));
 }
 
 }  // namespace vantrel::codecs

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/image/bitmap.h"
 #include "core/io/io_params.h"
@@ -18,6 +19,13 @@ using Bytes = std::span<const uint8_t>;
 
 VANTREL_DECLARE_CODEC(Jpeg)
 VANTREL_DECLARE_CODEC(Png)
+VANTREL_DECLARE_CODEC(Tiff)
+VANTREL_DECLARE_CODEC(Gif)
+VANTREL_DECLARE_CODEC(Bmp)
+VANTREL_DECLARE_CODEC(Tga)
+VANTREL_DECLARE_CODEC(Pcx)
+VANTREL_DECLARE_CODEC(Ico)
+VANTREL_DECLARE_CODEC(Psd)
 VANTREL_DECLARE_CODEC(Pnm)  // reads P1-P6; writes P6 or P5 by the image's format
 void WritePpm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);  // P6
 void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);  // P5
@@ -26,5 +34,8 @@ void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, const std::strin
 void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params);
 
 #undef VANTREL_DECLARE_CODEC
+
+// The PNG file in memory (icons embed it).
+std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params);
 
 }  // namespace vantrel::codecs

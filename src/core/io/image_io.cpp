@@ -35,9 +35,18 @@ std::vector<ImageCodec> BuildRegistry() {
   std::vector<ImageCodec> list;
   list.push_back({"JPEG", "JPEG Bitmap", ioft::kJPEG, {".jpg", ".jpeg", ".jpe", ".jfif"}, SniffJpeg, ReadJpeg, WriteJpeg});
   list.push_back({"PNG", "Portable Network Graphics", ioft::kPNG, {".png"}, SniffPng, ReadPng, WritePng});
+  list.push_back({"BMP", "Windows Bitmap", ioft::kBMP, {".bmp", ".dib", ".rle"}, SniffBmp, ReadBmp, WriteBmp});
+  list.push_back({"TIFF", "TIFF Bitmap", ioft::kTIFF, {".tif", ".tiff", ".fax", ".g3n", ".g3f"}, SniffTiff, ReadTiff, WriteTiff});
+  list.push_back({"GIF", "CompuServe Bitmap", ioft::kGIF, {".gif"}, SniffGif, ReadGif, WriteGif});
+  list.push_back({"PCX", "PaintBrush", ioft::kPCX, {".pcx"}, SniffPcx, ReadPcx, WritePcx});
+  list.push_back({"PSD", "Photoshop", ioft::kPSD, {".psd", ".psb"}, SniffPsd, ReadPsd, WritePsd});
+  list.push_back({"ICO", "Windows Icon", ioft::kICO, {".ico"}, SniffIco, ReadIco, WriteIco});
+  list.push_back({"CUR", "Windows Cursor", ioft::kICO, {".cur"}, nullptr, ReadIco, nullptr});
   list.push_back({"PPM", "Portable PixelMap", ioft::kPNM, {".ppm", ".pnm"}, SniffPnm, ReadPnm, WritePpm});
   list.push_back({"PGM", "Portable Graymap", ioft::kPNM, {".pgm"}, nullptr, ReadPnm, WritePgm});
   list.push_back({"PBM", "Portable Bitmap", ioft::kPNM, {".pbm"}, nullptr, ReadPnm, nullptr});
+  // TGA has no signature: its sniffer comes last, after every format that has one.
+  list.push_back({"TGA", "Targa Bitmap", ioft::kTGA, {".tga", ".targa", ".vda", ".icb", ".vst"}, SniffTga, ReadTga, WriteTga});
   list.push_back({"RAW", "Camera RAW", ioft::kRAW, RawExtensions(), nullptr, ReadRaw, nullptr});
   return list;
 }
