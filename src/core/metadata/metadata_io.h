@@ -5,13 +5,15 @@
 //   Readers: after decoding (or instead of decoding, for the information window), call
 //     ReadJpegMetadata / ReadTiffMetadata with the whole file's bytes, or ReadFileMetadata
 //     with a path for any format (camera RAW, PNG, WebP, HEIF, ... go through exiv2). They fill
-//     the EXIF record, the IPTC list, XMP_Info, the ICC profile of a JPEG (InputICCProfile) and
-//     the JPEG marker list (APP1 Exif / APP13 Photoshop segments are kept there for writing),
-//     and never throw on damaged metadata: what cannot be read is left unset.
+//     the EXIF record, the IPTC list, XMP_Info, the ICC profile (InputICCProfile) and, for JPEG,
+//     the marker list: every APPn and COM segment except those a writer regenerates from the
+//     set (APP0 JFIF, APP1 Exif, APP2 ICC, APP13 Photoshop, APP14 Adobe). They never throw on
+//     damaged metadata: what cannot be read is left unset.
 //
-//   JPEG writer: write BuildExifApp1(params) as an APP1 segment (when non-empty) and
-//     BuildIptcApp13(params) as an APP13 segment (when non-empty) after SOI / JFIF. Each result
-//     is the segment payload without the marker and length bytes.
+//   JPEG writer: write BuildExifApp1(params) as an APP1 segment (when non-empty),
+//     BuildIptcApp13(params) as an APP13 segment (when non-empty), then the JPEG_MarkerList
+//     segments as they are, after SOI / JFIF. Each result is the segment payload without the
+//     marker and length bytes (at most 65533 bytes; an oversized maker note is dropped).
 //
 //   TIFF writer: after libtiff has produced the file, EmbedMetadataInTiff(bytes, params) adds
 //     the EXIF directory tags, the EXIF / GPS sub-directories and the IPTC tag 33723 to the

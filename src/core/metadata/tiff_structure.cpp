@@ -204,13 +204,41 @@ size_t IfdSize(const OutIfd& ifd) { return 2 + 12 * ifd.entries.size() + 4; }
 size_t DataSize(const OutIfd& ifd) {
   size_t n = 0;
   for (const OutEntry& e : ifd.entries)
-    if (e.bytes.size() > 4) n += e.bytes.size() + (e.bytes.size() & 1);
+    if (!e.raw && e.subDir < 0 && e.bytes.size() > 4) n += e.bytes.size() + (e.bytes.size() & 1);
   return n;
 }
 }  // namespace
 
+namespace {
+// Little-endian value bytes -> big-endian, unit by unit.
+std::vector<uint8_t> Swapped(const std::vector<uint8_t>& bytes, uint16_t type) {
+  size_t unit = TypeSize(type);
+  if (type == kRational || type == kSRational) unit = 4;
+  if (unit <= 1) return bytes;
+  std::vector<uint8_t> out = bytes;
+  for (size_t i = 0; i + unit <= out.size(); i += unit) std::reverse(out.begin() + static_cast<long>(i), out.begin() + static_cast<long>(i + unit));
+  return out;
+}
+}  // namespace
+
 std::vector<uint8_t> Serialize(std::vector<OutIfd> ifds, bool withHeader, uint32_t baseOffset,
-                               uint32_t nextIfdOfFirst, std::vector<uint32_t>* ifdOffsets) {
+                               uint32_t nextIfdOfFirst, std::vector<uint32_t>* ifdOffsets,
+                               bool bigEndian) {
+  auto put16 = [&](std::vector<uint8_t>& o, uint16_t v) {
+    if (bigEndian) {
+      o.push_back(static_cast<uint8_t>(v >> 8));
+      o.push_back(static_cast<uint8_t>(v));
+    } else {
+      PutU16(o, v);
+    }
+  };
+  auto put32 = [&](std::vector<uint8_t>& o, uint32_t v) {
+    if (bigEndian) {
+      for (int i = 3; i >= 0; --i) o.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    } else {
+      PutU32(o, v);
+    }
+  };
   for (OutIfd& ifd : ifds)
     std::stable_sort(ifd.entries.begin(), ifd.entries.end(),
                      [](const OutEntry& a, const OutEntry& b) { return a.tag < b.tag; });
@@ -225,32 +253,35 @@ std::vector<uint8_t> Serialize(std::vector<OutIfd> ifds, bool withHeader, uint32
   std::vector<uint8_t> out;
   out.reserve(at - baseOffset);
   if (withHeader) {
-    out = {'I', 'I', 42, 0};
-    PutU32(out, offsets.empty() ? 0 : offsets[0]);
+    out = bigEndian ? std::vector<uint8_t>{'M', 'M', 0, 42} : std::vector<uint8_t>{'I', 'I', 42, 0};
+    put32(out, offsets.empty() ? 0 : offsets[0]);
   }
   for (size_t i = 0; i < ifds.size(); ++i) {
     if ((baseOffset + out.size()) & 1) out.push_back(0);
     const OutIfd& ifd = ifds[i];
     size_t dataAt = offsets[i] + IfdSize(ifd);
     std::vector<uint8_t> data;
-    PutU16(out, static_cast<uint16_t>(ifd.entries.size()));
+    put16(out, static_cast<uint16_t>(ifd.entries.size()));
     for (const OutEntry& e : ifd.entries) {
-      PutU16(out, e.tag);
-      PutU16(out, e.type);
-      PutU32(out, e.count);
-      if (e.subDir >= 0 && static_cast<size_t>(e.subDir) < offsets.size()) {
-        PutU32(out, offsets[static_cast<size_t>(e.subDir)]);
+      put16(out, e.tag);
+      put16(out, e.type);
+      put32(out, e.count);
+      if (e.raw) {
+        out.insert(out.end(), e.rawValue.begin(), e.rawValue.end());
+      } else if (e.subDir >= 0 && static_cast<size_t>(e.subDir) < offsets.size()) {
+        put32(out, offsets[static_cast<size_t>(e.subDir)]);
       } else if (e.bytes.size() <= 4) {
-        std::vector<uint8_t> inlineValue = e.bytes;
+        std::vector<uint8_t> inlineValue = bigEndian ? Swapped(e.bytes, e.type) : e.bytes;
         inlineValue.resize(4, 0);
         out.insert(out.end(), inlineValue.begin(), inlineValue.end());
       } else {
-        PutU32(out, static_cast<uint32_t>(dataAt + data.size()));
-        data.insert(data.end(), e.bytes.begin(), e.bytes.end());
+        put32(out, static_cast<uint32_t>(dataAt + data.size()));
+        const std::vector<uint8_t> value = bigEndian ? Swapped(e.bytes, e.type) : e.bytes;
+        data.insert(data.end(), value.begin(), value.end());
         if (data.size() & 1) data.push_back(0);
       }
     }
-    PutU32(out, i == 0 ? nextIfdOfFirst : 0);
+    put32(out, i == 0 ? nextIfdOfFirst : 0);
     out.insert(out.end(), data.begin(), data.end());
     (void)dataAt;
   }

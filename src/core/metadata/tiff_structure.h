@@ -3,6 +3,7 @@
 // readers, and a little-endian directory builder for the writers. Nothing here trusts an
 // offset or a count: a value that does not lie inside the data is reported as absent.
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,6 +69,10 @@ struct OutEntry {
   // When >= 0: this entry points at sub-directory number `subDir` of the writer; its value
   // is patched with the sub-directory's offset.
   int subDir = -1;
+  // When set: an entry copied from an existing structure; its 4 value bytes are written as
+  // they are (an out-of-line value keeps pointing at its old place).
+  bool raw = false;
+  std::array<uint8_t, 4> rawValue{};
 };
 
 struct OutIfd {
@@ -86,8 +91,11 @@ struct OutIfd {
 // structure. Directories are written in the order given; entries sorted by tag; each
 // sub-directory starts at an even offset; values are padded to even offsets. Returns the
 // bytes (starting at baseOffset); `ifdOffsets` receives each directory's offset.
+// With `bigEndian` every number is written big-endian (values are byte-swapped by their type;
+// undefined bytes and raw entries are left alone).
 std::vector<uint8_t> Serialize(std::vector<OutIfd> ifds, bool withHeader, uint32_t baseOffset,
-                               uint32_t nextIfdOfFirst, std::vector<uint32_t>* ifdOffsets);
+                               uint32_t nextIfdOfFirst, std::vector<uint32_t>* ifdOffsets,
+                               bool bigEndian = false);
 
 void PutU16(std::vector<uint8_t>& out, uint16_t v);
 void PutU32(std::vector<uint8_t>& out, uint32_t v);

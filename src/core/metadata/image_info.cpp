@@ -1,0 +1,377 @@
+#include "core/metadata/image_info.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/io/image_io.h"
+#include "core/io/io_params.h"
+#include "core/metadata/iptc.h"
+#include "core/util/error.h"
+#include "core/util/path.h"
+#include "core/util/rounding.h"
+
+namespace vantrel {
+
+namespace {
+
+std::string WithThousands(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string Lower(const std::string& path) { return AsciiLower(ExtensionOf(path)); }
+
+// Local time as "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeText(const struct timespec& ts) {
+  std::tm local{};
+  const time_t t = ts.tv_sec;
+  localtime_r(&t, &local);
+  char buffer[64];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+  return buffer;
+}
+
+// T.81 Annex K, tables K.1 and K.2, in zigzag order.
+constexpr std::array<int, 64> kZigzag = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+constexpr std::array<int, 64> kLuminance = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::array<int, 64> kChrominance = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+int TableQuality(const std::array<int, 64>& entries, int table) {
+  const auto& standard = table == 0 ? kLuminance : kChrominance;
+  bool allOnes = true;
+  double sum = 0;
+  for (int i = 0; i < 64; ++i) {
+    if (entries[static_cast<size_t>(i)] != 1) allOnes = false;
+    sum += entries[static_cast<size_t>(i)] * 100.0 / standard[static_cast<size_t>(kZigzag[static_cast<size_t>(i)])];
+  }
+  if (allOnes) return 100;
+  const double m = sum / 64;
+  return Round(m <= 100 ? (200 - m) / 2 : 5000 / m);
+}
+
+}  // namespace
+
+std::string FileSizeText(uint64_t bytes) {
+  static const char* const kUnits[] = {"Bytes", "KB", "MB", "GB", "TB", "PB", "EB", "ZB"};
+  int k = 1;
+  while (k < 7 && static_cast<long double>(bytes) > std::pow(1024.0L, k + 1)) ++k;
+  const double value = static_cast<double>(static_cast<long double>(bytes) / std::pow(1024.0L, k));
+  // "###0.##": two decimals at most, rounded half away from zero, trailing zeros dropped.
+  const double hundredths = std::floor(value * 100 + 0.5);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f", hundredths / 100);
+  std::string s = buffer;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s + " " + kUnits[k];
+}
+
+std::string ColourDepthText(int bits) {
+  if (bits <= 0) return {};
+  if (bits == 1) return "Monochrome";
+  if (bits <= 8) return std::to_string(1 << bits) + " colors";
+  if (bits == 12) return WithThousands(4096) + " colors";
+  if (bits == 15 || bits == 16) return WithThousands(65536) + " colors";
+  return std::to_string(bits) + " bit color";
+}
+
+std::string ExposureTimeFraction(double seconds) {
+  const double scaled = seconds * 1e6;
+  int64_t n = std::isfinite(scaled) ? static_cast<int64_t>(std::clamp(scaled, -9.0e18, 9.0e18)) : 0;
+  int64_t d = 1000000;
+  bool divided = true;
+  while (divided) {
+    divided = false;
+    for (int divisor = 10; divisor >= 2; --divisor) {
+      if (n % divisor == 0 && d % divisor == 0) {
+        n /= divisor;
+        d /= divisor;
+        divided = true;
+      }
+    }
+  }
+  return std::to_string(n) + "/" + std::to_string(d);
+}
+
+std::string InfoDouble(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  return buffer;
+}
+
+std::string GpsCoordinateText(double degrees, double minutes, double seconds, const std::string& ref) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "%.2f\xC2\xB0 %.2f' %.2f'' %s", degrees, minutes, seconds, ref.c_str());
+  return buffer;
+}
+
+int64_t CountDistinctColours(const TIEBitmap& bitmap, int x, int y, int w, int h) {
+  if (bitmap.Empty()) return 0;
+  int x0 = 0, y0 = 0, x1 = bitmap.Width(), y1 = bitmap.Height();
+  if (w > 0 && h > 0) {
+    x0 = std::clamp(x, 0, bitmap.Width());
+    y0 = std::clamp(y, 0, bitmap.Height());
+    x1 = std::clamp(x + w, 0, bitmap.Width());
+    y1 = std::clamp(y + h, 0, bitmap.Height());
+  }
+  if (x0 >= x1 || y0 >= y1) return 0;
+  if (bitmap.Format() == PixelFormat::BW1) {
+    bool seen[2] = {false, false};
+    for (int row = y0; row < y1; ++row) {
+      const uint8_t* line = bitmap.ScanLine(row);
+      for (int col = x0; col < x1; ++col) {
+        seen[(line[col >> 3] >> (7 - (col & 7))) & 1] = true;
+        if (seen[0] && seen[1]) return 2;
+      }
+    }
+    return seen[0] + seen[1];
+  }
+  const TIEBitmap converted = bitmap.Format() == PixelFormat::BGR24 ? TIEBitmap() : bitmap.ToBGR24();
+  const TIEBitmap& rgb = bitmap.Format() == PixelFormat::BGR24 ? bitmap : converted;
+  // One bit per possible colour: 2 MiB, and one pass over the pixels.
+  std::vector<uint64_t> seen((1u << 24) / 64, 0);
+  int64_t count = 0;
+  for (int row = y0; row < y1; ++row) {
+    const TRGB* line = rgb.RGBRow(row);
+    for (int col = x0; col < x1; ++col) {
+      const uint32_t key = (static_cast<uint32_t>(line[col].r) << 16) | (line[col].g << 8) | line[col].b;
+      uint64_t& word = seen[key >> 6];
+      const uint64_t bit = uint64_t{1} << (key & 63);
+      if (!(word & bit)) {
+        word |= bit;
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+std::optional<int> EstimateJpegQuality(std::span<const uint8_t> data) {
+  std::vector<int> qualities;
+  size_t i = 0;
+  const size_t n = data.size();
+  while (i + 1 < n) {
+    if (data[i] != 0xFF) {
+      ++i;
+      continue;
+    }
+    const uint8_t code = data[i + 1];
+    if (code == 0xFF) {
+      ++i;  // fill byte: the next one may start the marker
+      continue;
+    }
+    if (code <= 191 || (code >= 208 && code <= 216)) {
+      i += 2;
+      continue;
+    }
+    if (code == 217) break;
+    if (i + 4 > n) break;
+    const size_t length = (static_cast<size_t>(data[i + 2]) << 8) | data[i + 3];
+    if (length < 2) break;
+    const size_t end = std::min(n, i + 2 + length);
+    if (code == 219) {
+      size_t p = i + 4;
+      while (p < end) {
+        const int precision = data[p] >> 4;
+        const int table = data[p] & 15;
+        const size_t entrySize = precision == 0 ? 1 : 2;
+        ++p;
+        if (p + 64 * entrySize > end) break;
+        std::array<int, 64> entries{};
+        for (size_t e = 0; e < 64; ++e)
+          entries[e] = entrySize == 1 ? data[p + e] : (data[p + 2 * e] << 8) | data[p + 2 * e + 1];
+        p += 64 * entrySize;
+        if ((table == 0 || table == 1) && qualities.size() < 15) qualities.push_back(TableQuality(entries, table));
+      }
+    }
+    i += 2 + length;
+  }
+  if (qualities.empty()) return std::nullopt;
+  int sum = 0;
+  for (int q : qualities) sum += q;
+  return sum / static_cast<int>(qualities.size());
+}
+
+bool IsJpegExtension(const std::string& path) {
+  const std::string e = Lower(path);
+  return e == ".jpeg" || e == ".jpg" || e == ".jpe" || e == ".jif" || e == ".jfif";
+}
+
+bool IsTiffExtension(const std::string& path) {
+  const std::string e = Lower(path);
+  return e == ".tiff" || e == ".tif" || e == ".fax" || e == ".g3f" || e == ".g3n";
+}
+
+std::vector<InfoRow> GeneralInfoRows(const std::string& path, const TIOParams& params,
+                                     int64_t distinctColours) {
+  if (path.empty()) throw FileError("The file name is empty");
+  struct statx sx {};
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    throw FileError("Cannot read the file times of " + path + ": " + std::strerror(errno));
+  struct timespec created {}, modified {};
+  modified.tv_sec = sx.stx_mtime.tv_sec;
+  modified.tv_nsec = sx.stx_mtime.tv_nsec;
+  if (sx.stx_mask & STATX_BTIME) {
+    created.tv_sec = sx.stx_btime.tv_sec;
+    created.tv_nsec = sx.stx_btime.tv_nsec;
+  } else {
+    created = modified;  // file systems without a birth time
+  }
+  std::vector<InfoRow> rows = {
+      {"File Name:", FileNameOf(path)},
+      {"Directory:", FolderOf(path)},
+      {"Full Path:", path},
+      {"File Size:", FileSizeText(sx.stx_size)},
+      {"Creation Time:", LocalTimeText(created)},
+      {"Last Modification Time:", LocalTimeText(modified)},
+      {"Resolution:", std::to_string(params.DpiX) + " x " + std::to_string(params.DpiY) + " DPI"},
+      {"Original Size:", std::to_string(params.OriginalWidth) + " x " + std::to_string(params.OriginalHeight) + " pixels"},
+      {"Current Size:", std::to_string(params.Width) + " x " + std::to_string(params.Height) + " pixels"},
+      {"Color Depth:", ColourDepthText(params.BitsPerSample * params.SamplesPerPixel)},
+      {"Number of Unique Colors:", distinctColours >= 0 ? std::to_string(distinctColours) : std::string()},
+  };
+  const std::string e = Lower(path);
+  if (e == ".jpg" || e == ".jpeg") {
+    std::string quality;
+    try {
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        std::vector<uint8_t> data(static_cast<size_t>(sx.stx_size));
+        size_t got = 0;
+        while (got < data.size()) {
+          const ssize_t r = read(fd, data.data() + got, data.size() - got);
+          if (r <= 0) break;
+          got += static_cast<size_t>(r);
+        }
+        close(fd);
+        data.resize(got);
+        if (const auto q = EstimateJpegQuality(data)) quality = std::to_string(*q) + "%";
+      }
+    } catch (...) {
+      quality.clear();  // the estimate never fails the window
+    }
+    rows.push_back({"Estimated Quality:", quality});
+  }
+  return rows;
+}
+
+std::vector<InfoRow> ExifInfoRows(const std::string& path, const TIOParams& p) {
+  if (!IsReadableExtension(path)) return {};
+  auto i = [](int32_t v) { return std::to_string(v); };
+  auto d = [](double v) { return InfoDouble(v); };
+  auto xp = [](const std::string& s) { return s.substr(0, s.find('\0')); };
+  std::string area;
+  for (size_t k = 0; k < 4; ++k) area += (k ? ", " : "") + std::to_string(p.EXIF_SubjectArea[k]);
+  std::vector<InfoRow> rows = {
+      {"Image Description", p.EXIF_ImageDescription},
+      {"Make", p.EXIF_Make},
+      {"Model", p.EXIF_Model},
+      {"Orientation", i(p.EXIF_Orientation)},
+      {"X Resolution", d(p.EXIF_XResolution)},
+      {"Y Resolution", d(p.EXIF_YResolution)},
+      {"Software", p.EXIF_Software},
+      {"Date/Time", p.EXIF_DateTime},
+      {"Copyright", p.EXIF_Copyright},
+      {"Exposure Time", ExposureTimeFraction(p.EXIF_ExposureTime) + " sec"},
+      {"F-Number", d(p.EXIF_FNumber)},
+      {"Exposure Program", i(p.EXIF_ExposureProgram)},
+      {"Exif Version", p.EXIF_ExifVersion},
+      {"Date/Time Original", p.EXIF_DateTimeOriginal},
+      {"Date/Time Digitized", p.EXIF_DateTimeDigitized},
+      {"Compressed Bits Per Pixel", d(p.EXIF_CompressedBitsPerPixel)},
+      {"Shutter Speed Value", d(p.EXIF_ShutterSpeedValue)},
+      {"Aperture Value", d(p.EXIF_ApertureValue)},
+      {"Brightness Value", d(p.EXIF_BrightnessValue)},
+      {"Exposure Bias Value", d(p.EXIF_ExposureBiasValue)},
+      {"Max Aperture Value", d(p.EXIF_MaxApertureValue)},
+      {"Subject Distance", d(p.EXIF_SubjectDistance)},
+      {"Metering Mode", i(p.EXIF_MeteringMode)},
+      {"Light Source", i(p.EXIF_LightSource)},
+      {"Flash", i(p.EXIF_Flash)},
+      {"Focal Length", d(p.EXIF_FocalLength)},
+      {"Subsec Time", p.EXIF_SubsecTime},
+      {"Subsec Time Original", p.EXIF_SubsecTimeOriginal},
+      {"Subsec Time Digitized", p.EXIF_SubsecTimeDigitized},
+      {"FlashPix Version", p.EXIF_FlashPixVersion},
+      {"Color Space", i(p.EXIF_ColorSpace)},
+      {"Exif Image Width", i(p.EXIF_ExifImageWidth)},
+      {"Exif Image Height", i(p.EXIF_ExifImageHeight)},
+      {"Related Sound File", p.EXIF_RelatedSoundFile},
+      {"FocalPlane X Resolution", d(p.EXIF_FocalPlaneXResolution)},
+      {"FocalPlane Y Resolution", d(p.EXIF_FocalPlaneYResolution)},
+      {"FocalPlane Resolution Unit", i(p.EXIF_FocalPlaneResolutionUnit)},
+      {"Exposure Index", d(p.EXIF_ExposureIndex)},
+      {"Sensing Method", i(p.EXIF_SensingMethod)},
+      {"File Source", i(p.EXIF_FileSource)},
+      {"Scene Type", i(p.EXIF_SceneType)},
+      {"User Comment", p.EXIF_UserComment},
+      {"Camera Owner Name", p.EXIF_CameraOwnerName},
+      {"Body Serial Number", p.EXIF_BodySerialNumber},
+      {"Lens Make", p.EXIF_LensMake},
+      {"Lens Model", p.EXIF_LensModel},
+      {"Lens Serial Number", p.EXIF_LensSerialNumber},
+      {"Gamma", d(p.EXIF_Gamma)},
+      {"Subject Area", area},
+      {"Subject Location X", i(p.EXIF_SubjectLocationX)},
+      {"Subject Location Y", i(p.EXIF_SubjectLocationY)},
+      {"XP Title", xp(p.EXIF_XPTitle)},
+      {"XP Comment", xp(p.EXIF_XPComment)},
+      {"XP Author", xp(p.EXIF_XPAuthor)},
+      {"XP Keywords", xp(p.EXIF_XPKeywords)},
+      {"XP Subject", xp(p.EXIF_XPSubject)},
+      {"GPS Version ID", p.EXIF_GPSVersionID},
+      {"GPS Datestamp", p.EXIF_GPSDateStamp},
+      {"GPS Altitude", d(p.EXIF_GPSAltitude)},
+      {"GPS Latitude", GpsCoordinateText(p.EXIF_GPSLatitudeDegrees, p.EXIF_GPSLatitudeMinutes,
+                                         p.EXIF_GPSLatitudeSeconds, p.EXIF_GPSLatitudeRef)},
+      {"GPS Longitude", GpsCoordinateText(p.EXIF_GPSLongitudeDegrees, p.EXIF_GPSLongitudeMinutes,
+                                          p.EXIF_GPSLongitudeSeconds, p.EXIF_GPSLongitudeRef)},
+  };
+  if (!p.EXIF_HasEXIFData)
+    for (InfoRow& r : rows) r.value.clear();
+  return rows;
+}
+
+std::vector<InfoRow> IptcInfoRows(const std::string& path, const TIOParams& params, bool photoshopMode) {
+  if (!IsJpegExtension(path) && !IsTiffExtension(path)) return {};
+  std::vector<InfoRow> rows;
+  if (photoshopMode) {
+    for (const TIEPhotoshopIPTCField& f : PhotoshopIPTCFields())
+      rows.push_back({f.name, ReadIPTCField(params.IPTC_Info, 2, f.dataset)});
+  } else {
+    for (int k = 0; k < params.IPTC_Info.Count(); ++k) {
+      const TIEIPTCItem& item = params.IPTC_Info.Item(k);
+      rows.push_back({"(" + std::to_string(item.record) + ", " + std::to_string(item.dataset) + ")",
+                      params.IPTC_Info.CleanedText(k)});
+    }
+  }
+  return rows;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,377 @@
+#include "core/metadata/metadata_io.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include <exiv2/exiv2.hpp>
+
+#include "core/io/io_params.h"
+#include "core/metadata/exif_table.h"
+#include "core/metadata/exif_tiff.h"
+#include "core/metadata/tiff_structure.h"
+#include "core/util/error.h"
+#include "core/util/file_io.h"
+#include "core/util/path.h"
+#include "core/util/rounding.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr uint8_t kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
+constexpr char kIccId[] = "ICC_PROFILE";
+constexpr char kPhotoshopId[] = "Photoshop 3.0";
+constexpr size_t kMaxSegmentPayload = 65533;
+
+bool StartsWith(std::span<const uint8_t> data, const void* prefix, size_t n) {
+  return data.size() >= n && std::memcmp(data.data(), prefix, n) == 0;
+}
+
+uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint32_t BE32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+// Photoshop image resources ("8BIM" blocks): the data of resource `id`, or empty.
+std::span<const uint8_t> FindPhotoshopResource(std::span<const uint8_t> data, uint16_t id) {
+  size_t pos = 0;
+  while (pos + 12 <= data.size()) {
+    if (std::memcmp(data.data() + pos, "8BIM", 4) != 0) break;
+    const uint16_t rid = BE16(data.data() + pos + 4);
+    pos += 6;
+    const size_t nameLength = data[pos];
+    size_t nameBytes = 1 + nameLength;
+    if (nameBytes & 1) ++nameBytes;
+    pos += nameBytes;
+    if (pos + 4 > data.size()) break;
+    const uint32_t size = BE32(data.data() + pos);
+    pos += 4;
+    if (size > data.size() - pos) break;
+    if (rid == id) return data.subspan(pos, size);
+    pos += size + (size & 1);
+  }
+  return {};
+}
+
+// Image structure of a JPEG from its frame header and JFIF density.
+struct JpegInfo {
+  int width = 0, height = 0, components = 0, precision = 0;
+  int jfifUnits = -1, jfifX = 0, jfifY = 0;
+};
+
+// Walks the segments before the scan. `visit(marker, payload)` for each.
+template <typename Visit>
+void WalkJpegSegments(std::span<const uint8_t> file, Visit&& visit) {
+  if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8) return;
+  size_t pos = 2;
+  while (pos + 4 <= file.size()) {
+    if (file[pos] != 0xFF) {
+      ++pos;  // tolerate stray bytes between segments
+      continue;
+    }
+    const uint8_t marker = file[pos + 1];
+    if (marker == 0xFF) {
+      ++pos;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      pos += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return;  // end of image / start of scan
+    const size_t length = BE16(file.data() + pos + 2);
+    if (length < 2 || pos + 2 + length > file.size()) return;
+    visit(marker, file.subspan(pos + 4, length - 2));
+    pos += 2 + length;
+  }
+}
+
+JpegInfo ReadJpegInfo(std::span<const uint8_t> file) {
+  JpegInfo info;
+  WalkJpegSegments(file, [&](uint8_t marker, std::span<const uint8_t> p) {
+    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof && info.width == 0 && p.size() >= 6) {
+      info.precision = p[0];
+      info.height = BE16(p.data() + 1);
+      info.width = BE16(p.data() + 3);
+      info.components = p[5];
+    } else if (marker == 0xE0 && p.size() >= 12 && std::memcmp(p.data(), "JFIF\0", 5) == 0) {
+      info.jfifUnits = p[7];
+      info.jfifX = BE16(p.data() + 8);
+      info.jfifY = BE16(p.data() + 10);
+    }
+  });
+  return info;
+}
+
+void MuteExiv2() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize();
+  });
+}
+
+void FillFromTiffDirectory(std::span<const uint8_t> file, TIOParams& params) {
+  const tiff::Reader rd(file);
+  if (!rd.Valid()) return;
+  const auto ifd0 = rd.ReadIfd(rd.FirstIfd());
+  auto integer = [&](uint16_t tag, uint32_t index = 0) -> std::optional<int64_t> {
+    const tiff::Entry* e = tiff::Find(ifd0, tag);
+    return e ? rd.Integer(*e, index) : std::nullopt;
+  };
+  const auto w = integer(256), h = integer(257);
+  if (w && h && *w > 0 && *h > 0 && *w < 0x7FFFFFFF && *h < 0x7FFFFFFF) {
+    params.Width = params.OriginalWidth = static_cast<int32_t>(*w);
+    params.Height = params.OriginalHeight = static_cast<int32_t>(*h);
+  }
+  if (const auto b = integer(258)) params.BitsPerSample = static_cast<int32_t>(std::clamp<int64_t>(*b, 1, 64));
+  params.SamplesPerPixel = static_cast<int32_t>(std::clamp<int64_t>(integer(277).value_or(1), 1, 16));
+  if (!integer(258)) params.BitsPerSample = 1;
+  params.FileType = kFileTypeTIFF;
+}
+
+}  // namespace
+
+void ReadJpegMetadata(std::span<const uint8_t> file, TIOParams& params) {
+  params.ResetEXIF();
+  params.IPTC_Info.Clear();
+  params.IPTC_Info.SetUserChanged(false);
+  params.JPEG_MarkerList.clear();
+  params.XMP_Info.clear();
+  std::map<int, std::vector<uint8_t>> iccChunks;
+  bool exifSeen = false, iptcSeen = false;
+  WalkJpegSegments(file, [&](uint8_t marker, std::span<const uint8_t> p) {
+    if (marker == 0xE1 && StartsWith(p, kExifId, 6)) {
+      if (!exifSeen) ReadExifTiff(p.subspan(6), params);
+      exifSeen = true;
+      return;
+    }
+    if (marker == 0xE1 && StartsWith(p, kXmpId, sizeof kXmpId)) {
+      params.XMP_Info.assign(p.begin() + sizeof kXmpId, p.end());
+    } else if (marker == 0xE2 && StartsWith(p, kIccId, sizeof kIccId) && p.size() > sizeof kIccId + 2) {
+      iccChunks[p[sizeof kIccId]].assign(p.begin() + sizeof kIccId + 2, p.end());
+      return;
+    } else if (marker == 0xED && StartsWith(p, kPhotoshopId, sizeof kPhotoshopId)) {
+      const auto iptc = FindPhotoshopResource(p.subspan(sizeof kPhotoshopId), 0x0404);
+      if (!iptc.empty() && !iptcSeen) {
+        ParseIPTCBlock(iptc, params.IPTC_Info);
+        params.IPTC_Info.SetUserChanged(false);
+        iptcSeen = true;
+      }
+      return;
+    }
+    // Segments a writer regenerates from the set are not kept; everything else is, as read.
+    const bool regenerated = marker == 0xE0 || marker == 0xEE || (marker >= 0xC0 && marker <= 0xDF);
+    if (marker >= 0xE0 && !regenerated) params.JPEG_MarkerList.push_back({marker, {p.begin(), p.end()}});
+  });
+  params.InputICCProfile.clear();
+  for (const auto& [seq, chunk] : iccChunks) {
+    (void)seq;
+    params.InputICCProfile.insert(params.InputICCProfile.end(), chunk.begin(), chunk.end());
+  }
+}
+
+void ReadTiffMetadata(std::span<const uint8_t> file, TIOParams& params) {
+  params.ResetEXIF();
+  params.IPTC_Info.Clear();
+  params.IPTC_Info.SetUserChanged(false);
+  ReadExifTiff(file, params);
+  params.EXIF_ThumbnailData.clear();  // directory 1 of a TIFF file is a page, not a thumbnail
+  const tiff::Reader rd(file);
+  if (!rd.Valid()) return;
+  const auto ifd0 = rd.ReadIfd(rd.FirstIfd());
+  auto bytes = [&](uint16_t tag) -> std::span<const uint8_t> {
+    const tiff::Entry* e = tiff::Find(ifd0, tag);
+    return e ? e->value : std::span<const uint8_t>();
+  };
+  params.TIFF_PhotoshopImageResources.assign(bytes(34377).begin(), bytes(34377).end());
+  auto iptc = bytes(33723);
+  if (iptc.empty()) iptc = FindPhotoshopResource(params.TIFF_PhotoshopImageResources, 0x0404);
+  if (!iptc.empty()) {
+    ParseIPTCBlock(iptc, params.IPTC_Info);
+    params.IPTC_Info.SetUserChanged(false);
+  }
+  const auto xmp = bytes(700);
+  params.XMP_Info.assign(xmp.begin(), xmp.end());
+  const auto icc = bytes(34675);
+  params.InputICCProfile.assign(icc.begin(), icc.end());
+  auto text = [&](uint16_t tag) {
+    const auto v = bytes(tag);
+    size_t n = 0;
+    while (n < v.size() && v[n]) ++n;
+    return std::string(v.begin(), v.begin() + static_cast<long>(n));
+  };
+  params.TIFF_DocumentName = text(269);
+  params.TIFF_ImageDescription = text(270);
+  params.TIFF_PageName = text(285);
+}
+
+namespace {
+
+bool ReadWithExiv2(const std::string& path, TIOParams& params, bool fillImageInfo) {
+  MuteExiv2();
+  try {
+    auto image = Exiv2::ImageFactory::open(path);
+    if (!image.get()) return false;
+    image->readMetadata();
+    params.ResetEXIF();
+    params.IPTC_Info.Clear();
+    params.IPTC_Info.SetUserChanged(false);
+    Exiv2::ExifData& exif = image->exifData();
+    if (!exif.empty()) {
+      // Through the TIFF form, so one table reads every container.
+      Exiv2::Blob blob;
+      try {
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+      } catch (...) {
+        blob.clear();
+      }
+      if (!blob.empty()) ReadExifTiff(std::span<const uint8_t>(blob.data(), blob.size()), params);
+    }
+    const Exiv2::IptcData& iptc = image->iptcData();
+    if (!iptc.empty()) {
+      const Exiv2::DataBuf buf = Exiv2::IptcParser::encode(iptc);
+      if (buf.size_ > 0)
+        ParseIPTCBlock(std::span<const uint8_t>(buf.pData_, static_cast<size_t>(buf.size_)), params.IPTC_Info);
+      params.IPTC_Info.SetUserChanged(false);
+    }
+    params.XMP_Info = image->xmpPacket();
+    if (image->iccProfileDefined()) {
+      const Exiv2::DataBuf* icc = image->iccProfile();
+      params.InputICCProfile.assign(icc->pData_, icc->pData_ + icc->size_);
+    }
+    if (fillImageInfo && image->pixelWidth() > 0 && image->pixelHeight() > 0) {
+      params.Width = params.OriginalWidth = image->pixelWidth();
+      params.Height = params.OriginalHeight = image->pixelHeight();
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImageInfo) {
+  std::vector<uint8_t> file;
+  try {
+    file = ReadWholeFile(path);
+  } catch (const Error&) {
+    return false;
+  }
+  params.FileName = path;
+  const bool isJpeg = file.size() >= 3 && file[0] == 0xFF && file[1] == 0xD8 && file[2] == 0xFF;
+  const bool isTiff = file.size() >= 4 && ((file[0] == 'I' && file[1] == 'I' && file[2] == 42 && file[3] == 0) ||
+                                           (file[0] == 'M' && file[1] == 'M' && file[2] == 0 && file[3] == 42));
+  std::string ext = ExtensionOf(path);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // Camera RAW files that are TIFF structures (NEF, CR2, DNG, ...) go through exiv2, which knows
+  // where their makers put the EXIF directories.
+  const bool plainTiff = isTiff && (ext == ".tif" || ext == ".tiff" || ext == ".fax" || ext == ".g3f" || ext == ".g3n");
+  if (isJpeg) {
+    ReadJpegMetadata(file, params);
+    if (fillImageInfo) {
+      const JpegInfo info = ReadJpegInfo(file);
+      if (info.width > 0) {
+        params.Width = params.OriginalWidth = info.width;
+        params.Height = params.OriginalHeight = info.height;
+        params.BitsPerSample = info.precision > 0 ? info.precision : 8;
+        params.SamplesPerPixel = std::max(1, info.components);
+      }
+      params.FileType = kFileTypeJPEG;
+      if (!params.EXIF_HasEXIFData && info.jfifUnits >= 1 && info.jfifX > 0 && info.jfifY > 0) {
+        const double scale = info.jfifUnits == 2 ? 2.54 : 1.0;
+        params.DpiX = Round(info.jfifX * scale);
+        params.DpiY = Round(info.jfifY * scale);
+      }
+    }
+    return true;
+  }
+  if (plainTiff) {
+    ReadTiffMetadata(file, params);
+    if (fillImageInfo) FillFromTiffDirectory(file, params);
+    return true;
+  }
+  const bool ok = ReadWithExiv2(path, params, fillImageInfo);
+  if (ok && fillImageInfo && isTiff) params.FileType = kFileTypeRAW;
+  return ok;
+}
+
+std::vector<uint8_t> BuildExifApp1(const TIOParams& params) {
+  if (!params.EXIF_HasEXIFData) return {};
+  std::vector<uint8_t> out(kExifId, kExifId + 6);
+  std::vector<uint8_t> tiffForm = WriteExifTiff(params);
+  if (tiffForm.size() + 6 > kMaxSegmentPayload && !params.EXIF_MakerNote.Empty()) {
+    // A segment cannot hold more: the maker note goes first.
+    TIOParams copy(params);
+    copy.EXIF_MakerNote = {};
+    tiffForm = WriteExifTiff(copy);
+  }
+  if (tiffForm.size() + 6 > kMaxSegmentPayload) return {};
+  out.insert(out.end(), tiffForm.begin(), tiffForm.end());
+  return out;
+}
+
+std::vector<uint8_t> BuildIptcApp13(const TIOParams& params) {
+  if (params.IPTC_Info.Empty()) return {};
+  const std::vector<uint8_t> iptc = BuildIPTCBlock(params.IPTC_Info);
+  std::vector<uint8_t> out(kPhotoshopId, kPhotoshopId + sizeof kPhotoshopId);
+  const uint8_t header[] = {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0};
+  out.insert(out.end(), header, header + sizeof header);
+  const auto n = static_cast<uint32_t>(iptc.size());
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(n >> shift));
+  out.insert(out.end(), iptc.begin(), iptc.end());
+  if (n & 1) out.push_back(0);
+  if (out.size() > kMaxSegmentPayload) return {};
+  return out;
+}
+
+void EmbedMetadataInTiff(std::vector<uint8_t>& file, const TIOParams& params) {
+  const bool withExif = params.EXIF_HasEXIFData;
+  const bool withIptc = !params.IPTC_Info.Empty();
+  if (!withExif && !withIptc) return;
+  const tiff::Reader rd(file);
+  if (!rd.Valid()) throw Error("The file is not a TIFF file");
+  uint32_t next = 0;
+  const auto entries = rd.ReadIfd(rd.FirstIfd(), &next);
+  if (entries.empty()) throw Error("The TIFF file has no image directory");
+  // The existing entries, copied as they are (values out of line stay where they are).
+  std::vector<tiff::OutIfd> ifds(1);
+  std::vector<uint16_t> present;
+  const uint32_t count = rd.U16At(rd.FirstIfd());
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = rd.FirstIfd() + 2 + static_cast<size_t>(i) * 12;
+    tiff::OutEntry e;
+    e.tag = rd.U16At(at);
+    e.type = rd.U16At(at + 2);
+    e.count = rd.U32At(at + 4);
+    if (e.tag == 34665 || e.tag == 34853 || e.tag == 33723 || (withIptc && e.tag == 34377)) continue;
+    e.raw = true;
+    std::memcpy(e.rawValue.data(), file.data() + at + 8, 4);
+    present.push_back(e.tag);
+    ifds[0].entries.push_back(std::move(e));
+  }
+  if (withExif) exif::AddExifEntries(params, ifds, 1, present);
+  if (withIptc) {
+    std::vector<uint8_t> iptc = BuildIPTCBlock(params.IPTC_Info);
+    const auto n = static_cast<uint32_t>(iptc.size());
+    ifds[0].Add(33723, tiff::kUndefined, n, std::move(iptc));
+  }
+  if (file.size() & 1) file.push_back(0);
+  const auto base = static_cast<uint32_t>(file.size());
+  const std::vector<uint8_t> block = tiff::Serialize(std::move(ifds), false, base, next, nullptr, rd.BigEndian());
+  file.insert(file.end(), block.begin(), block.end());
+  // Point the header at the new directory 0.
+  if (rd.BigEndian()) {
+    for (int i = 0; i < 4; ++i) file[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(base >> (24 - 8 * i));
+  } else {
+    for (int i = 0; i < 4; ++i) file[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(base >> (8 * i));
+  }
+}
+
+}  // namespace vantrel
