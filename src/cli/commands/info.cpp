@@ -1,0 +1,101 @@
+// vantrel-cli info [--json] FILE : the three tabs of the image information window.
+#include <filesystem>
+#include <ostream>
+
+#include "cli/args.h"
+#include "cli/command.h"
+#include "core/image/bitmap.h"
+#include "core/io/image_io.h"
+#include "core/io/io_params.h"
+#include "core/metadata/image_info.h"
+#include "core/metadata/metadata_io.h"
+#include "core/util/error.h"
+#include "core/util/file_io.h"
+#include "core/util/json_writer.h"
+
+namespace vantrel::cli {
+namespace {
+
+void PrintRows(std::ostream& out, const char* title, const std::vector<InfoRow>& rows) {
+  if (*title) out << title << "\n";
+  size_t width = 0;
+  for (const InfoRow& r : rows) width = std::max(width, r.label.size());
+  for (const InfoRow& r : rows)
+    out << "  " << r.label << std::string(width - r.label.size() + 2, ' ') << r.value << "\n";
+}
+
+void JsonRows(JsonWriter& j, const char* key, const std::vector<InfoRow>& rows) {
+  j.Key(key).BeginObject();
+  for (const InfoRow& r : rows) j.Key(r.label).String(r.value);
+  j.EndObject();
+}
+
+int RunInfo(const std::vector<std::string>& arguments, Context& context) {
+  const Args args(arguments, {}, {"--json"});
+  args.ExpectPositional(1, 1);
+  std::string path = args.Positional()[0];
+  if (!FileExists(path)) throw FileError("File not found: " + path);
+  path = std::filesystem::absolute(path).lexically_normal().string();
+
+  // Decode when a codec can (the pixels give the distinct colours), and take the metadata
+  // from the file itself, so every container (RAW included) shows its EXIF.
+  TIOParams params;
+  TIEBitmap bitmap;
+  bool decoded = false;
+  try {
+    ReadImageFile(path, bitmap, params);
+    decoded = true;
+  } catch (const Error&) {
+    params.SetDefaultParams();
+  }
+  TIOParams meta;
+  const bool haveMeta = ReadFileMetadata(path, meta, !decoded);
+  if (!decoded) {
+    if (haveMeta) params = meta;
+  } else if (haveMeta) {
+    static_cast<TIEExifRecord&>(params) = static_cast<const TIEExifRecord&>(meta);
+    params.IPTC_Info = meta.IPTC_Info;
+  }
+  params.FileName = path;
+
+  const int64_t colours = decoded ? CountDistinctColours(bitmap) : -1;
+  const auto general = GeneralInfoRows(path, params, colours);
+  const auto exif = ExifInfoRows(path, params);
+  const auto iptc = IptcInfoRows(path, params, true);
+  const auto iptcRaw = IptcInfoRows(path, params, false);
+
+  if (args.Has("--json")) {
+    JsonWriter j;
+    j.BeginObject();
+    JsonRows(j, "general", general);
+    j.Key("exif_enabled").Bool(params.EXIF_HasEXIFData);
+    JsonRows(j, "exif", exif);
+    JsonRows(j, "iptc", iptc);
+    j.Key("iptc_raw").BeginArray();
+    for (const InfoRow& r : iptcRaw) {
+      j.BeginArray(true);
+      j.String(r.label);
+      j.String(r.value);
+      j.EndArray();
+    }
+    j.EndArray();
+    j.EndObject();
+    context.out << j.Take();
+    return 0;
+  }
+  PrintRows(context.out, "General", general);
+  context.out << "\nEXIF" << (params.EXIF_HasEXIFData ? "" : " (no EXIF information)") << "\n";
+  PrintRows(context.out, "", exif);
+  context.out << "\n";
+  PrintRows(context.out, "IPTC (Photoshop fields)", iptc);
+  context.out << "\n";
+  PrintRows(context.out, "IPTC (raw)", iptcRaw);
+  return 0;
+}
+
+}  // namespace
+
+VANTREL_CLI_COMMAND("info", "info [--json] FILE",
+                    "Prints the image information window's General, EXIF and IPTC data.", RunInfo);
+
+}  // namespace vantrel::cli

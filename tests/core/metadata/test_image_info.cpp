@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "core/io/io_params.h"
+#include "core/metadata/image_info.h"
+#include "core/util/error.h"
+#include "support/test_support.h"
+
+namespace vantrel {
+namespace {
+
+TEST(ImageInfo, FileSizeText) {
+  struct Case {
+    uint64_t bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0 KB"},          {500, "0.49 KB"},          {1024, "1 KB"},
+      {1536, "1.5 KB"},     {1048576, "1024 KB"},      {1048577, "1 MB"},
+      {1572864, "1.5 MB"},  {5000000, "4.77 MB"},      {1073741825, "1 GB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileSizeText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(ImageInfo, ColourDepthText) {
+  EXPECT_EQ(ColourDepthText(0), "");
+  EXPECT_EQ(ColourDepthText(1), "Monochrome");
+  EXPECT_EQ(ColourDepthText(4), "16 colors");
+  EXPECT_EQ(ColourDepthText(8), "256 colors");
+  EXPECT_EQ(ColourDepthText(12), "4,096 colors");
+  EXPECT_EQ(ColourDepthText(15), "65,536 colors");
+  EXPECT_EQ(ColourDepthText(16), "65,536 colors");
+  EXPECT_EQ(ColourDepthText(24), "24 bit color");
+  EXPECT_EQ(ColourDepthText(48), "48 bit color");
+}
+
+TEST(ImageInfo, ExposureTimeAndNumbers) {
+  EXPECT_EQ(ExposureTimeFraction(0.004), "1/250");
+  EXPECT_EQ(ExposureTimeFraction(0.5), "1/2");
+  EXPECT_EQ(ExposureTimeFraction(2), "2/1");
+  EXPECT_EQ(ExposureTimeFraction(1.0 / 3), "333333/1000000");
+  EXPECT_EQ(ExposureTimeFraction(1.0 / 125), "1/125");
+  EXPECT_EQ(InfoDouble(2.8), "2.8");
+  EXPECT_EQ(InfoDouble(-1000), "-1000");
+  EXPECT_EQ(GpsCoordinateText(48, 51, 29.6, "N"), "48.00\xC2\xB0 51.00' 29.60'' N");
+}
+
+TEST(ImageInfo, DistinctColours) {
+  TIEBitmap bw(10, 3, PixelFormat::BW1);
+  bw.Fill(TRGB{0, 0, 0});
+  EXPECT_EQ(CountDistinctColours(bw), 1);
+  bw.SetPixel(9, 2, TRGB{255, 255, 255});
+  EXPECT_EQ(CountDistinctColours(bw), 2);
+  EXPECT_EQ(CountDistinctColours(bw, 0, 0, 5, 2), 1);
+
+  TIEBitmap rgb(4, 2, PixelFormat::BGR24);
+  rgb.Fill(TRGB{1, 2, 3});
+  rgb.SetPixel(0, 0, TRGB{3, 2, 1});
+  rgb.SetPixel(3, 1, TRGB{255, 255, 255});
+  rgb.SetPixel(2, 1, TRGB{255, 255, 255});
+  EXPECT_EQ(CountDistinctColours(rgb), 3);
+  EXPECT_EQ(CountDistinctColours(rgb, 1, 0, 2, 1), 1);
+  // In grey both dark pixels become 2: two distinct values remain.
+  EXPECT_EQ(CountDistinctColours(rgb.ConvertedTo(PixelFormat::Gray8)), 2);
+}
+
+// A DQT segment with tables given in zigzag order.
+std::vector<uint8_t> Dqt(const std::vector<std::pair<int, std::vector<int>>>& tables, bool wide = false) {
+  std::vector<uint8_t> body;
+  for (const auto& [id, entries] : tables) {
+    body.push_back(static_cast<uint8_t>((wide ? 0x10 : 0) | id));
+    for (int v : entries) {
+      if (wide) body.push_back(static_cast<uint8_t>(v >> 8));
+      body.push_back(static_cast<uint8_t>(v));
+    }
+  }
+  std::vector<uint8_t> s = {0xFF, 0xDB, static_cast<uint8_t>((body.size() + 2) >> 8),
+                            static_cast<uint8_t>(body.size() + 2)};
+  s.insert(s.end(), body.begin(), body.end());
+  return s;
+}
+
+// The Annex K luminance table, zigzag order.
+std::vector<int> Luminance(double scale) {
+  const int zz[64] = {16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24, 40,
+                      26, 24, 22, 22, 24, 49, 35, 37, 29, 40, 58, 51, 61, 60, 57, 51,
+                      56, 55, 64, 72, 92, 78, 64, 68, 87, 69, 55, 56, 80, 109, 81, 87,
+                      95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
+  std::vector<int> v;
+  for (int x : zz) v.push_back(static_cast<int>(x * scale));
+  return v;
+}
+
+TEST(ImageInfo, JpegQualityEstimate) {
+  std::vector<uint8_t> file = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0xFF, 0xFF};  // APP0 of 2 bytes
+  auto t = Dqt({{0, Luminance(1)}, {1, std::vector<int>(64, 1)}});
+  file.insert(file.end(), t.begin(), t.end());
+  file.insert(file.end(), {0xFF, 0xD9});
+  // Table 0 is the standard one (m = 100 -> 50), table 1 all ones (100): (50 + 100) / 2.
+  EXPECT_EQ(EstimateJpegQuality(file), 75);
+  // Doubled entries: m = 200 -> 5000 / 200 = 25, in 16-bit precision.
+  std::vector<uint8_t> file2 = {0xFF, 0xD8};
+  t = Dqt({{0, Luminance(2)}}, true);
+  file2.insert(file2.end(), t.begin(), t.end());
+  EXPECT_EQ(EstimateJpegQuality(file2), 25);
+  // Tables 2 and 3 only, or no table at all: no estimate.
+  std::vector<uint8_t> file3 = {0xFF, 0xD8};
+  t = Dqt({{2, Luminance(1)}});
+  file3.insert(file3.end(), t.begin(), t.end());
+  EXPECT_EQ(EstimateJpegQuality(file3), std::nullopt);
+  EXPECT_EQ(EstimateJpegQuality({}), std::nullopt);
+  // A table cut short is not counted.
+  file3.resize(file3.size() - 10);
+  EXPECT_EQ(EstimateJpegQuality(file3), std::nullopt);
+}
+
+TEST(ImageInfo, ExifRows) {
+  TIOParams p;
+  auto rows = ExifInfoRows("/x/a.png", p);
+  ASSERT_EQ(rows.size(), 61u);
+  for (const auto& r : rows) EXPECT_EQ(r.value, "") << r.label;
+  EXPECT_EQ(rows[9].label, "Exposure Time");
+  EXPECT_EQ(rows[60].label, "GPS Longitude");
+  EXPECT_TRUE(ExifInfoRows("/x/a.mp4", p).empty());
+  p.EXIF_HasEXIFData = true;
+  p.EXIF_ExposureTime = 0.004;
+  p.EXIF_SubjectArea = {10, 20, -1, -1};
+  p.EXIF_XPTitle = std::string("Ti\0tle", 6);
+  p.EXIF_GPSLatitudeDegrees = 33;
+  p.EXIF_GPSLatitudeMinutes = 51;
+  p.EXIF_GPSLatitudeSeconds = 24.48;
+  p.EXIF_GPSLatitudeRef = "S";
+  rows = ExifInfoRows("/x/a.NEF", p);
+  EXPECT_EQ(rows[9].value, "1/250 sec");
+  EXPECT_EQ(rows[10].value, "-1");
+  EXPECT_EQ(rows[48].value, "10, 20, -1, -1");
+  EXPECT_EQ(rows[51].value, "Ti");
+  EXPECT_EQ(rows[59].value, "33.00\xC2\xB0 51.00' 24.48'' S");
+}
+
+TEST(ImageInfo, IptcRows) {
+  TIOParams p;
+  p.IPTC_Info.AddStringItem(2, 25, "sea");
+  p.IPTC_Info.AddStringItem(2, 120, "a\rb");
+  p.IPTC_Info.AddStringItem(2, 25, "sun");
+  p.IPTC_Info.AddStringItem(2, 25, "sky");
+  EXPECT_TRUE(IptcInfoRows("/x/a.png", p, true).empty());
+  const auto ps = IptcInfoRows("/x/a.JPG", p, true);
+  ASSERT_EQ(ps.size(), 31u);
+  EXPECT_EQ(ps[1].value, "a b");
+  EXPECT_EQ(ps[2].label, "Keywords");
+  EXPECT_EQ(ps[2].value, "sea, sun, sky");
+  const auto raw = IptcInfoRows("/x/a.tif", p, false);
+  ASSERT_EQ(raw.size(), 4u);
+  EXPECT_EQ(raw[1].label, "(2, 120)");
+  EXPECT_EQ(raw[1].value, "a b");
+}
+
+TEST(ImageInfo, GeneralRows) {
+  test::TempDir dir;
+  TIOParams p;
+  p.DpiX = 72;
+  p.DpiY = 96;
+  p.OriginalWidth = 640;
+  p.OriginalHeight = 480;
+  p.Width = 320;
+  p.Height = 240;
+  const std::string png = dir / "a.png";
+  test::WriteBytes(png, std::vector<uint8_t>(500, 0));
+  auto rows = GeneralInfoRows(png, p, 12);
+  ASSERT_EQ(rows.size(), 11u);
+  EXPECT_EQ(rows[0].value, "a.png");
+  EXPECT_EQ(rows[1].value, dir.Path());
+  EXPECT_EQ(rows[2].value, png);
+  EXPECT_EQ(rows[3].value, "0.49 KB");
+  EXPECT_EQ(rows[6].value, "72 x 96 DPI");
+  EXPECT_EQ(rows[7].value, "640 x 480 pixels");
+  EXPECT_EQ(rows[8].value, "320 x 240 pixels");
+  EXPECT_EQ(rows[9].value, "24 bit color");
+  EXPECT_EQ(rows[10].value, "12");
+  const std::string jpg = dir / "b.JPG";
+  test::WriteBytes(jpg, {0xFF, 0xD8, 0xFF, 0xD9});
+  rows = GeneralInfoRows(jpg, p, -1);
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[10].value, "");
+  EXPECT_EQ(rows[11].label, "Estimated Quality:");
+  EXPECT_EQ(rows[11].value, "");
+  EXPECT_THROW(GeneralInfoRows(dir / "missing.jpg", p, -1), FileError);
+  EXPECT_THROW(GeneralInfoRows("", p, -1), FileError);
+}
+
+}  // namespace
+}  // namespace vantrel
