@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "core/image/bitmap.h"
+#include "core/io/image_io.h"
+#include "core/io/io_params.h"
+#include "support/test_support.h"
+
+namespace vantrel {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(CliParams, DumpsAStoredSet) {
+  test::TempDir dir;
+  TIOParams p;
+  p.JPEG_Quality = 91;
+  p.PNG_Background = TRGB{1, 2, 3};
+  p.IPTC_Info.AddStringItem(2, 25, "sea");
+  p.EXIF_Make = "Maker";
+  p.Dict.Insert("a", TIEDictValue::Int(1));
+  const std::string file = dir / "formatparams.dt";
+  p.SaveToFile(file);
+  const auto r = test::RunCli({"params", "dump", file});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "\"JPEG_Quality\": 91,"));
+  EXPECT_TRUE(Contains(r.out, "\"PNG_Background\": [1, 2, 3],"));
+  EXPECT_TRUE(Contains(r.out, "{\"record\": 2, \"dataset\": 25, \"text\": \"sea\"}"));
+  EXPECT_TRUE(Contains(r.out, "\"Dict\": \"{\\\"a\\\":1}\","));
+  EXPECT_TRUE(Contains(r.out, "\"TIFF_Compression\": \"ioTIFF_UNCOMPRESSED\","));
+  EXPECT_TRUE(Contains(r.out, "\"EXIF_HasEXIFData\": false,"));
+
+  const std::string jpeg = dir / "photo.jpg";
+  test::WriteBytes(jpeg, {0xFF, 0xD8, 0xFF, 0xD9});
+  const auto bad = test::RunCli({"params", "dump", jpeg});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_TRUE(Contains(bad.err, "Invalid TIOParams stream. Do not use TIOParams.LoadFromStream or "
+                                "LoadFromFile to load parameters from image files"));
+  EXPECT_EQ(test::RunCli({"params", "show", file}).exitCode, 2);
+}
+
+// Metadata written by exiftool shows in the information data.
+TEST(CliInfo, ShowsWhatExiftoolWrote) {
+  if (!test::HaveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
+  test::TempDir dir;
+  TIEBitmap bitmap(3, 2, PixelFormat::BGR24);
+  bitmap.Fill(TRGB{10, 20, 30});
+  bitmap.SetPixel(0, 0, TRGB{200, 100, 0});
+  TIOParams options;
+  options.JPEG_Quality = 90;
+  const std::string jpeg = dir / "shot.JPG";
+  WriteImageFile(jpeg, bitmap, options);
+  const auto w = test::RunProcess(
+      "exiftool", {"-overwrite_original", "-Make=Exif Maker", "-Model=Camera 7", "-ExposureTime=1/250",
+                   "-FNumber=2.8", "-ISO=400", "-ExposureProgram#=2", "-DateTimeOriginal=2024:05:06 07:08:09",
+                   "-LensModel=Zoom 24-70", "-GPSLatitude=33.8566667", "-GPSLatitudeRef=S",
+                   "-GPSLongitude=70.51", "-GPSLongitudeRef=W", "-GPSAltitude=120.5",
+                   "-XPTitle=Titre \xC3\xA9t\xC3\xA9", "-XPAuthor=Ann", "-UserComment=Hello there",
+                   "-Keywords=sea", "-Keywords=sun", "-ObjectName=Beach", "-Caption-Abstract=At the sea",
+                   "-City=Valpara\xC3\xADso", jpeg});
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  const auto r = test::RunCli({"info", "--json", jpeg});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* part : {
+           "\"File Name:\": \"shot.JPG\"", "\"Original Size:\": \"3 x 2 pixels\"",
+           "\"Color Depth:\": \"24 bit color\"", "\"Estimated Quality:\": \"90%\"",
+           "\"exif_enabled\": true", "\"Make\": \"Exif Maker\"", "\"Model\": \"Camera 7\"",
+           "\"Exposure Time\": \"1/250 sec\"", "\"F-Number\": \"2.8\"", "\"Exposure Program\": \"2\"",
+           "\"Date/Time Original\": \"2024:05:06 07:08:09\"", "\"Lens Model\": \"Zoom 24-70\"",
+           "\"GPS Latitude\": \"33.00\xC2\xB0 51.00' 24.00'' S\"",
+           "\"GPS Longitude\": \"70.00\xC2\xB0 30.00' 36.00'' W\"", "\"GPS Altitude\": \"120.5\"",
+           "\"XP Title\": \"Titre \xC3\xA9t\xC3\xA9\"", "\"XP Author\": \"Ann\"",
+           "\"User Comment\": \"Hello there\"", "\"Title\": \"Beach\"", "\"Keywords\": \"sea, sun\"",
+           "\"Caption\": \"At the sea\"", "[\"(2, 25)\", \"sea\"]", "[\"(2, 25)\", \"sun\"]"}) {
+    EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << r.out.substr(0, 3000);
+  }
+  // Text form: the same rows, aligned.
+  const auto text = test::RunCli({"info", jpeg});
+  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_TRUE(Contains(text.out, "  Exposure Time ")) << text.out;
+}
+
+TEST(CliInfo, PngHasNoIptcAndMissingFileFails) {
+  test::TempDir dir;
+  TIEBitmap bitmap(2, 2, PixelFormat::BGR24);
+  bitmap.Fill(TRGB{1, 2, 3});
+  const std::string png = dir / "a.png";
+  WriteImageFile(png, bitmap, TIOParams());
+  const auto r = test::RunCli({"info", "--json", png});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "\"Number of Unique Colors:\": \"1\""));
+  EXPECT_FALSE(Contains(r.out, "Estimated Quality"));
+  EXPECT_TRUE(Contains(r.out, "\"exif_enabled\": false"));
+  EXPECT_TRUE(Contains(r.out, "\"Make\": \"\""));
+  EXPECT_TRUE(Contains(r.out, "\"iptc\": {}"));
+  EXPECT_TRUE(Contains(r.out, "\"iptc_raw\": []"));
+  EXPECT_NE(test::RunCli({"info", dir / "none.jpg"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace vantrel
