@@ -4,24 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/proc/geometry.h"
 #include "core/proc/geometry_common.h"
+#include "core/proc/lens_kernels.h"
+#include "core/util/cpu.h"
 #include "core/util/parallel.h"
 #include "core/util/rounding.h"
 
 namespace vantrel {
-
-namespace {
-
-// Round of a source offset, or a value far outside when it is not representable.
-inline int64_t SourceOffset(double v) {
-  if (!(std::fabs(v) < 1e15)) return INT32_MAX;
-  return Round64(v);
-}
-
-}  // namespace
 
 void LensDistortion(TIEBitmap& bitmap, int intensity, int scale) {
   geometry_detail::EnsureBGR24(bitmap);
@@ -33,22 +26,36 @@ void LensDistortion(TIEBitmap& bitmap, int intensity, int scale) {
   const double r0 = std::min(w, h) / 2.0;
   TIEBitmap out = geometry_detail::LikeWithSize(bitmap, w, h);
   const bool alpha = bitmap.HasAlpha();
+  const lens_kernels::Radial k{a, b, c, e, r0};
+  // The one place the vector loop is chosen.
+  const lens_kernels::RowFn offsets = HasAVX2() ? lens_kernels::Avx2Row() : lens_kernels::ScalarRow();
   ParallelFor(h, 0, 16, [&](int begin, int end, int) {
+    std::vector<int32_t> offX(static_cast<size_t>(w)), offY(static_cast<size_t>(w));
     for (int y = begin; y < end; ++y) {
-      TRGB* row = out.RGBRow(y);
-      uint8_t* arow = alpha ? out.AlphaLine(y) : nullptr;
-      const double dy = y - cy;
+      offsets(k, w, cx, static_cast<double>(y - cy), offX.data(), offY.data());
+      // Offsets of kFar land far outside; 64-bit sums keep them exact, and one unsigned
+      // comparison per axis tests both ends.
+      const uint8_t* base = bitmap.Bits();
+      const size_t stride = bitmap.Stride();
+      uint8_t* row = out.ScanLine(y);
       for (int x = 0; x < w; ++x) {
-        const double dx = x - cx;
-        const double r = std::sqrt(dx * dx + dy * dy) / r0;
-        const double m = ((a * r + b) * r + c) * r + e;
-        const int64_t xs = SourceOffset(dx * m) + cx, ys = SourceOffset(dy * m) + cy;
-        if (xs >= 0 && xs < w && ys >= 0 && ys < h) {
-          row[x] = bitmap.RGBRow(static_cast<int>(ys))[xs];
-          if (arow) arow[x] = bitmap.AlphaLine(static_cast<int>(ys))[xs];
+        const uint64_t xs = static_cast<uint64_t>(int64_t{offX[x]} + cx);
+        const uint64_t ys = static_cast<uint64_t>(int64_t{offY[x]} + cy);
+        uint8_t* px = row + static_cast<size_t>(x) * 3;
+        if (xs < static_cast<uint64_t>(w) && ys < static_cast<uint64_t>(h)) {
+          std::memcpy(px, base + ys * stride + xs * 3, 3);
         } else {
-          row[x] = TRGB{};
-          if (arow) arow[x] = 0;
+          px[0] = px[1] = px[2] = 0;
+        }
+      }
+      if (alpha) {
+        uint8_t* arow = out.AlphaLine(y);
+        for (int x = 0; x < w; ++x) {
+          const uint64_t xs = static_cast<uint64_t>(int64_t{offX[x]} + cx);
+          const uint64_t ys = static_cast<uint64_t>(int64_t{offY[x]} + cy);
+          arow[x] = xs < static_cast<uint64_t>(w) && ys < static_cast<uint64_t>(h)
+                        ? bitmap.AlphaLine(static_cast<int>(ys))[xs]
+                        : 0;
         }
       }
     }

@@ -1,6 +1,8 @@
 // Quarter turns are pure pixel moves. The copy walks 32 x 32 tiles so that both the rows read and
 // the rows written stay in cache; bands of target rows go to the worker pool.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "core/proc/geometry.h"
 #include "core/proc/geometry_common.h"
@@ -24,16 +26,17 @@ void Turn(const uint8_t* src, size_t srcStride, int srcW, int srcH, uint8_t* dst
       for (int c0 = 0; c0 < dstW; c0 += kTile) {
         const int c1 = std::min(dstW, c0 + kTile);
         for (int r = r0; r < r1; ++r) {
-          uint8_t* out = dst + static_cast<size_t>(r) * dstStride;
-          for (int c = c0; c < c1; ++c) {
-            // Counter-clockwise: source (x, y) lands at (y, W - 1 - x), so target (c, r) comes
-            // from x = W - 1 - r, y = c. Clockwise: (H - 1 - y, x), so x = r, y = H - 1 - c.
-            const int sx = CounterClockwise ? srcW - 1 - r : r;
-            const int sy = CounterClockwise ? c : srcH - 1 - c;
-            const uint8_t* in = src + static_cast<size_t>(sy) * srcStride +
-                                static_cast<size_t>(sx) * Bytes;
-            for (int k = 0; k < Bytes; ++k) out[static_cast<size_t>(c) * Bytes + k] = in[k];
-          }
+          // Counter-clockwise: source (x, y) lands at (y, W - 1 - x), so target (c, r) comes
+          // from x = W - 1 - r, y = c. Clockwise: (H - 1 - y, x), so x = r, y = H - 1 - c.
+          // Along a target row the source walks down (or up) one column.
+          const int sx = CounterClockwise ? srcW - 1 - r : r;
+          const int sy0 = CounterClockwise ? c0 : srcH - 1 - c0;
+          const ptrdiff_t step = CounterClockwise ? static_cast<ptrdiff_t>(srcStride)
+                                                  : -static_cast<ptrdiff_t>(srcStride);
+          const uint8_t* in = src + static_cast<size_t>(sy0) * srcStride +
+                              static_cast<size_t>(sx) * Bytes;
+          uint8_t* out = dst + static_cast<size_t>(r) * dstStride + static_cast<size_t>(c0) * Bytes;
+          for (int k = 0; k < c1 - c0; ++k) std::memcpy(out + k * Bytes, in + k * step, Bytes);
         }
       }
     }

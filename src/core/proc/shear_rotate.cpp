@@ -5,15 +5,20 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "core/proc/geometry.h"
 #include "core/proc/geometry_common.h"
+#include "core/proc/shear_kernels.h"
+#include "core/util/cpu.h"
 #include "core/util/parallel.h"
 #include "core/util/rounding.h"
 
 namespace vantrel {
 
 namespace {
+
+constexpr int kColumnBlock = 256;  // columns sheared together in the column pass
 
 struct ShearPlan {
   bool positive = true;
@@ -58,34 +63,6 @@ bool SplitAngle(double angle, int& turns, double& residual) {
   return true;
 }
 
-// One line: source element i goes to target n + i, mixed with the element before it by f/4096;
-// one more element after the last mixes it with the background. The target was filled with the
-// background already.
-template <int C>
-void ShearLine(const uint8_t* src, size_t srcStep, int srcLen, uint8_t* dst, size_t dstStep,
-               int dstLen, int n, int f, const uint8_t* bg) {
-  const int wf = 4096 - f;
-  int prev[C];
-  const int i0 = std::max(0, -n);
-  const int i1 = std::min(srcLen, dstLen - n);
-  for (int c = 0; c < C; ++c)
-    prev[c] = i0 == 0 || i0 > srcLen ? bg[c] : src[static_cast<size_t>(i0 - 1) * srcStep + c];
-  for (int i = i0; i < i1; ++i) {
-    const uint8_t* in = src + static_cast<size_t>(i) * srcStep;
-    uint8_t* out = dst + static_cast<size_t>(n + i) * dstStep;
-    for (int c = 0; c < C; ++c) {
-      out[c] = static_cast<uint8_t>((f * prev[c] + wf * in[c] + 2048) >> 12);
-      prev[c] = in[c];
-    }
-  }
-  const int last = n + srcLen;
-  if (f > 0 && last >= 0 && last < dstLen) {
-    const uint8_t* in = src + static_cast<size_t>(srcLen - 1) * srcStep;
-    uint8_t* out = dst + static_cast<size_t>(last) * dstStep;
-    for (int c = 0; c < C; ++c) out[c] = static_cast<uint8_t>((f * in[c] + wf * bg[c] + 2048) >> 12);
-  }
-}
-
 // Integer part n (already reduced) and weight f of a shift t.
 inline void Split(double t, int reduce, int& n, int& f) {
   const int whole = Trunc(t);
@@ -93,19 +70,45 @@ inline void Split(double t, int reduce, int& n, int& f) {
   f = Trunc((t - whole) * 4096);
 }
 
-void FillPlane(uint8_t* data, size_t stride, int width, int height, int channels,
-               const uint8_t* bg) {
-  ParallelFor(height, 0, 64, [&](int begin, int end, int) {
-    for (int y = begin; y < end; ++y) {
-      uint8_t* row = data + static_cast<size_t>(y) * stride;
-      if (channels == 1) {
-        std::memset(row, bg[0], static_cast<size_t>(width));
-      } else {
-        for (int x = 0; x < width; ++x)
-          for (int c = 0; c < channels; ++c) row[x * channels + c] = bg[c];
-      }
+// The shear of one line, written target by target. Source element i goes to target n + i mixed
+// with element i - 1 by f/4096; elements -1 and `len` are the background (so the element after
+// the last one mixes it with the background, and an f of 0 leaves that target background);
+// every other target is background. This is the same as filling the line with the background
+// and writing the source elements one after the other.
+inline int Mix(int f, int wf, int prev, int cur) { return (f * prev + wf * cur + 2048) >> 12; }
+
+template <int C>
+void ShearRow(const shear_kernels::Kernels& kern, const uint8_t* src, int len, uint8_t* dst,
+              int dstLen, int n, int f, const uint8_t* bg) {
+  const int wf = 4096 - f;
+  const int lo = Clamp(n, 0, dstLen), hi = Clamp(n + len + 1, lo, dstLen);
+  for (int t = 0; t < lo; ++t)
+    for (int c = 0; c < C; ++c) dst[t * C + c] = bg[c];
+  for (int t = hi; t < dstLen; ++t)
+    for (int c = 0; c < C; ++c) dst[t * C + c] = bg[c];
+  const auto one = [&](int t) {
+    const int i = t - n;
+    for (int c = 0; c < C; ++c) {
+      const int prev = i == 0 ? bg[c] : src[(i - 1) * C + c];
+      const int cur = i == len ? bg[c] : src[i * C + c];
+      dst[t * C + c] = static_cast<uint8_t>(Mix(f, wf, prev, cur));
     }
-  });
+  };
+  // Both neighbours inside the source: a plain loop over bytes that the compiler vectorises.
+  const int bulkLo = std::max(lo, n + 1), bulkHi = std::min(hi, n + len);
+  for (int t = lo; t < std::min(bulkLo, hi); ++t) one(t);
+  if (bulkLo < bulkHi) {
+    const uint8_t* in = src + static_cast<ptrdiff_t>(bulkLo - n) * C;
+    uint8_t* out = dst + static_cast<ptrdiff_t>(bulkLo) * C;
+    kern.mix(in - C, in, out, static_cast<size_t>(bulkHi - bulkLo) * C, f);
+  }
+  for (int t = std::max(bulkHi, std::min(bulkLo, hi)); t < hi; ++t) one(t);
+}
+
+std::vector<uint8_t> Pattern(int width, int channels, const uint8_t* bg) {
+  std::vector<uint8_t> row(static_cast<size_t>(width) * channels);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = bg[i % static_cast<size_t>(channels)];
+  return row;
 }
 
 // The three passes over one plane of C channels.
@@ -113,34 +116,75 @@ template <int C>
 void ShearPlane(const ShearPlan& p, const uint8_t* src, size_t srcStride, uint8_t* buf1,
                 size_t stride1, uint8_t* buf2, size_t stride2, uint8_t* dst, size_t dstStride,
                 const uint8_t* bg) {
+  // The one place the vector loops are chosen.
+  const shear_kernels::Kernels kern =
+      HasAVX2() ? shear_kernels::Avx2Kernels() : shear_kernels::ScalarKernels();
   // Pass 1: rows of W into rows of W1.
-  FillPlane(buf1, stride1, p.W1, p.H, C, bg);
-  ParallelFor(p.H, 0, 64, [&](int begin, int end, int) {
+  ParallelFor(p.H, 0, 32, [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) {
       int n, f;
       Split(p.positive ? y * p.g : (p.H - y) * p.g, 0, n, f);
-      ShearLine<C>(src + static_cast<size_t>(y) * srcStride, C, p.W,
-                   buf1 + static_cast<size_t>(y) * stride1, C, p.W1, n, f, bg);
+      ShearRow<C>(kern, src + static_cast<size_t>(y) * srcStride, p.W,
+                  buf1 + static_cast<size_t>(y) * stride1, p.W1, n, f, bg);
     }
   });
-  // Pass 2: columns of H into columns of H3.
-  FillPlane(buf2, stride2, p.W1, p.H3, C, bg);
-  ParallelFor(p.W1, 0, 64, [&](int begin, int end, int) {
-    for (int x = begin; x < end; ++x) {
-      int n, f;
-      Split(p.positive ? (p.W1 - x) * p.s : x * p.s, p.o, n, f);
-      ShearLine<C>(buf1 + static_cast<size_t>(x) * C, stride1, p.H, buf2 + static_cast<size_t>(x) * C,
-                   stride2, p.H3, n, f, bg);
+  // Pass 2: columns of H into columns of H3. Column x puts the mix of source rows i - 1 and i
+  // at row n(x) + i. For a block of columns, each source row's mixes are computed in one
+  // vectorisable sweep (each column with its own weight), then copied out in runs of columns
+  // that share n. Rows 0 and H take the background as the missing neighbour; targets no source
+  // row reaches keep the background they were filled with.
+  const std::vector<uint8_t> bgRow = Pattern(p.W1, C, bg);
+  ParallelFor(p.H3, 0, 64, [&](int begin, int end, int) {
+    for (int t = begin; t < end; ++t)
+      std::memcpy(buf2 + static_cast<size_t>(t) * stride2, bgRow.data(), bgRow.size());
+  });
+  const int blocks = (p.W1 + kColumnBlock - 1) / kColumnBlock;
+  ParallelFor(blocks, 0, 1, [&](int begin, int end, int) {
+    std::vector<uint16_t> F(static_cast<size_t>(kColumnBlock) * C), WF(F.size());
+    std::vector<uint8_t> V(F.size());
+    struct Run {
+      int from, to, n;
+    };
+    std::vector<Run> runs;
+    for (int block = begin; block < end; ++block) {
+      const int x0 = block * kColumnBlock, count = std::min(kColumnBlock, p.W1 - x0);
+      const size_t bytes = static_cast<size_t>(count) * C;
+      runs.clear();
+      for (int j = 0; j < count; ++j) {
+        const int x = x0 + j;
+        int n, f;
+        Split(p.positive ? (p.W1 - x) * p.s : x * p.s, p.o, n, f);
+        for (int c = 0; c < C; ++c) {
+          F[static_cast<size_t>(j) * C + c] = static_cast<uint16_t>(f);
+          WF[static_cast<size_t>(j) * C + c] = static_cast<uint16_t>(4096 - f);
+        }
+        if (runs.empty() || runs.back().n != n)
+          runs.push_back({j, j + 1, n});
+        else
+          runs.back().to = j + 1;
+      }
+      for (int i = 0; i <= p.H; ++i) {
+        const uint8_t* prev = i == 0 ? bgRow.data() + static_cast<size_t>(x0) * C
+                                     : buf1 + static_cast<size_t>(i - 1) * stride1 + static_cast<size_t>(x0) * C;
+        const uint8_t* cur = i == p.H ? bgRow.data() + static_cast<size_t>(x0) * C
+                                      : buf1 + static_cast<size_t>(i) * stride1 + static_cast<size_t>(x0) * C;
+        kern.mixEach(prev, cur, V.data(), bytes, F.data(), WF.data());
+        for (const Run& r : runs) {
+          const int t = r.n + i;
+          if (t < 0 || t >= p.H3) continue;
+          std::memcpy(buf2 + static_cast<size_t>(t) * stride2 + static_cast<size_t>(x0 + r.from) * C,
+                      V.data() + static_cast<size_t>(r.from) * C, static_cast<size_t>(r.to - r.from) * C);
+        }
+      }
     }
   });
   // Pass 3: rows of W1 into rows of W3.
-  FillPlane(dst, dstStride, p.W3, p.H3, C, bg);
-  ParallelFor(p.H3, 0, 64, [&](int begin, int end, int) {
+  ParallelFor(p.H3, 0, 32, [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) {
       int n, f;
       Split(p.positive ? y * p.g : (p.H3 - y) * p.g, p.k, n, f);
-      ShearLine<C>(buf2 + static_cast<size_t>(y) * stride2, C, p.W1,
-                   dst + static_cast<size_t>(y) * dstStride, C, p.W3, n, f, bg);
+      ShearRow<C>(kern, buf2 + static_cast<size_t>(y) * stride2, p.W1,
+                  dst + static_cast<size_t>(y) * dstStride, p.W3, n, f, bg);
     }
   });
 }

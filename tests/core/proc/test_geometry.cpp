@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/proc/geometry.h"
+#include "core/util/cpu.h"
 #include "core/util/parallel.h"
 #include "proc_test_util.h"
 
@@ -133,6 +134,35 @@ TEST(Geometry, ShearRotationIsTheSameOnAnyNumberOfThreads) {
   SetMaxParallelism(0);
   Rotate(many, -17.3, ierFast, RGBToColor(10, 20, 30));
   EXPECT_TRUE(one.SamePixels(many));
+}
+
+TEST(Geometry, ShearVectorLoopsMatchTheScalarReference) {
+  const SimdLevel saved = CpuSimdLevel();
+  for (double angle : {3.7, -12.25, 44.9, 100.5}) {
+    TIEBitmap src = test::Noise(211, 97, 11);
+    src.AddAlpha(200);
+    TIEBitmap scalar = src, vector = src;
+    SetSimdLevelForTesting(SimdLevel::Scalar);
+    Rotate(scalar, angle, ierFast, RGBToColor(1, 99, 250));
+    SetSimdLevelForTesting(SimdLevel::AVX2);
+    Rotate(vector, angle, ierFast, RGBToColor(1, 99, 250));
+    EXPECT_TRUE(scalar.SamePixels(vector)) << angle;
+  }
+  SetSimdLevelForTesting(saved);
+}
+
+TEST(Geometry, LensVectorLoopMatchesTheScalarReference) {
+  const SimdLevel saved = CpuSimdLevel();
+  for (int intensity : {-100, -37, 55, 100}) {
+    const TIEBitmap src = test::Noise(203, 150, 4);
+    TIEBitmap scalar = src, vector = src;
+    SetSimdLevelForTesting(SimdLevel::Scalar);
+    LensDistortion(scalar, intensity, 7);
+    SetSimdLevelForTesting(SimdLevel::AVX2);
+    LensDistortion(vector, intensity, 7);
+    EXPECT_TRUE(scalar.SamePixels(vector)) << intensity;
+  }
+  SetSimdLevelForTesting(saved);
 }
 
 TEST(Geometry, RotateAndCropSizes) {

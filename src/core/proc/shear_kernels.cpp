@@ -1,0 +1,17 @@
+#include "core/proc/shear_kernels.h"
+
+namespace vantrel::shear_kernels {
+
+namespace {
+void Mix(const uint8_t* prev, const uint8_t* cur, uint8_t* out, size_t bytes, int f) {
+  MixBody(prev, cur, out, bytes, f);
+}
+void MixEach(const uint8_t* prev, const uint8_t* cur, uint8_t* out, size_t bytes,
+             const uint16_t* f, const uint16_t* wf) {
+  MixEachBody(prev, cur, out, bytes, f, wf);
+}
+}  // namespace
+
+Kernels ScalarKernels() { return {Mix, MixEach}; }
+
+}  // namespace vantrel::shear_kernels

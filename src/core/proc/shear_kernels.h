@@ -1,0 +1,35 @@
+#pragma once
+// The inner loops of the shear rotation: out = (f * prev + (4096 - f) * cur + 2048) >> 12 per
+// byte. Integer arithmetic, so the AVX2 build of the same loops (shear_kernels_avx2.cpp) gives
+// the same bytes; shear_rotate.cpp picks one set once per call.
+#include <cstddef>
+#include <cstdint>
+
+namespace vantrel::shear_kernels {
+
+struct Kernels {
+  // One weight for the whole run of bytes (the row passes).
+  void (*mix)(const uint8_t* prev, const uint8_t* cur, uint8_t* out, size_t bytes, int f);
+  // A weight per byte (the column pass); wf[k] = 4096 - f[k].
+  void (*mixEach)(const uint8_t* prev, const uint8_t* cur, uint8_t* out, size_t bytes,
+                  const uint16_t* f, const uint16_t* wf);
+};
+
+Kernels ScalarKernels();
+Kernels Avx2Kernels();
+
+// The loop bodies, compiled once per instruction set (static: each file keeps its own copy).
+static inline void MixBody(const uint8_t* __restrict prev, const uint8_t* __restrict cur,
+                    uint8_t* __restrict out, size_t bytes, int f) {
+  const uint32_t a = static_cast<uint32_t>(f), b = static_cast<uint32_t>(4096 - f);
+  for (size_t k = 0; k < bytes; ++k) out[k] = static_cast<uint8_t>((a * prev[k] + b * cur[k] + 2048) >> 12);
+}
+
+static inline void MixEachBody(const uint8_t* __restrict prev, const uint8_t* __restrict cur,
+                        uint8_t* __restrict out, size_t bytes, const uint16_t* __restrict f,
+                        const uint16_t* __restrict wf) {
+  for (size_t k = 0; k < bytes; ++k)
+    out[k] = static_cast<uint8_t>((uint32_t{f[k]} * prev[k] + uint32_t{wf[k]} * cur[k] + 2048) >> 12);
+}
+
+}  // namespace vantrel::shear_kernels
