@@ -81,6 +81,30 @@ TEST(CliInfo, ShowsWhatExiftoolWrote) {
   EXPECT_TRUE(Contains(text.out, "  Exposure Time ")) << text.out;
 }
 
+TEST(CliInfo, TiffWithExiftoolMetadata) {
+  if (!test::HaveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
+  test::TempDir dir;
+  TIEBitmap bitmap(4, 4, PixelFormat::BGR24);
+  bitmap.Fill(TRGB{10, 20, 30});
+  const std::string tif = dir / "scan.tif";
+  WriteImageFile(tif, bitmap, TIOParams());
+  const auto w = test::RunProcess(
+      "exiftool", {"-overwrite_original", "-Make=Scanner Co", "-ExposureTime=0.5", "-XResolution=100",
+                   "-YResolution=100", "-ResolutionUnit=cm", "-GPSLatitude=10.5", "-GPSLatitudeRef=N",
+                   "-GPSLongitude=20.25", "-GPSLongitudeRef=W", "-Keywords=alpha", "-Keywords=beta",
+                   "-XPComment=Note", tif});
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  const auto r = test::RunCli({"info", "--json", tif});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* part : {"\"Make\": \"Scanner Co\"", "\"Exposure Time\": \"1/2 sec\"",
+                           "\"X Resolution\": \"254\"", "\"Resolution:\": \"254 x 254 DPI\"",
+                           "\"GPS Longitude\": \"20.00\xC2\xB0 15.00' 0.00'' W\"",
+                           "\"XP Comment\": \"Note\"", "\"Keywords\": \"alpha, beta\"",
+                           "\"Current Size:\": \"4 x 4 pixels\"", "\"Number of Unique Colors:\": \"1\""}) {
+    EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << r.out.substr(0, 4000);
+  }
+}
+
 TEST(CliInfo, PngHasNoIptcAndMissingFileFails) {
   test::TempDir dir;
   TIEBitmap bitmap(2, 2, PixelFormat::BGR24);

@@ -48,13 +48,11 @@ int RunInfo(const std::vector<std::string>& arguments, Context& context) {
   } catch (const Error&) {
     params.SetDefaultParams();
   }
-  TIOParams meta;
-  const bool haveMeta = ReadFileMetadata(path, meta, !decoded);
-  if (!decoded) {
-    if (haveMeta) params = meta;
-  } else if (haveMeta) {
-    static_cast<TIEExifRecord&>(params) = static_cast<const TIEExifRecord&>(meta);
-    params.IPTC_Info = meta.IPTC_Info;
+  if (decoded) {
+    MergeFileMetadata(path, params);
+  } else {
+    TIOParams meta;
+    if (ReadFileMetadata(path, meta, true)) params = meta;
   }
   params.FileName = path;
 

@@ -302,6 +302,17 @@ bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImage
   return ok;
 }
 
+bool MergeFileMetadata(const std::string& path, TIOParams& params) {
+  TIOParams meta;
+  if (!ReadFileMetadata(path, meta, false)) return false;
+  if (!meta.IPTC_Info.Empty()) params.IPTC_Info = meta.IPTC_Info;
+  if (!meta.XMP_Info.empty()) params.XMP_Info = meta.XMP_Info;
+  if (!meta.EXIF_HasEXIFData) return false;
+  static_cast<TIEExifRecord&>(params) = static_cast<const TIEExifRecord&>(meta);
+  params.TIFF_Orientation = meta.EXIF_Orientation;
+  return true;
+}
+
 std::vector<uint8_t> BuildExifApp1(const TIOParams& params) {
   if (!params.EXIF_HasEXIFData) return {};
   std::vector<uint8_t> out(kExifId, kExifId + 6);

@@ -41,6 +41,13 @@ void ReadTiffMetadata(std::span<const uint8_t> file, TIOParams& params);
 // container tells them without decoding. Returns false when the file cannot be read.
 bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImageInfo = true);
 
+// For a loader that decodes through a library of its own (camera RAW through LibRaw, PNG,
+// WebP, HEIF): reads the file's metadata as ReadFileMetadata does and, when it found EXIF data,
+// replaces the EXIF record (and the orientation shared with TIFF_Orientation) and the IPTC list
+// of `params`; DpiX/DpiY and the image fields stay as the loader set them. Returns whether EXIF
+// data was found.
+bool MergeFileMetadata(const std::string& path, TIOParams& params);
+
 // APP1 payload "Exif\0\0" + WriteExifTiff(params) when EXIF_HasEXIFData, else empty.
 std::vector<uint8_t> BuildExifApp1(const TIOParams& params);
 // APP13 payload "Photoshop 3.0\0" + 8BIM resource 0x0404 holding the IPTC list, else empty.

@@ -151,6 +151,45 @@ TEST(MetadataIO, TiffEmbeddingBothByteOrders) {
   EXPECT_THROW(EmbedMetadataInTiff(notTiff, p), Error);
 }
 
+// Containers other than JPEG and TIFF go through exiv2 and then through the same TIFF-form
+// reader: a TIFF-structured RAW name, and a PNG with EXIF written by exiftool.
+TEST(MetadataIO, OtherContainersThroughExiv2) {
+  test::TempDir dir;
+  std::vector<uint8_t> file = TinyTiff(false);
+  TIOParams p;
+  FillRecord(p);
+  EmbedMetadataInTiff(file, p);
+  const std::string raw = dir / "shot.dng";
+  test::WriteBytes(raw, file);
+  TIOParams back;
+  ASSERT_TRUE(ReadFileMetadata(raw, back));
+  EXPECT_TRUE(back.EXIF_HasEXIFData);
+  EXPECT_EQ(back.EXIF_Model, "Model T");
+  EXPECT_EQ(back.EXIF_ExposureTime, 0.004);
+  EXPECT_EQ(back.EXIF_GPSLatitudeRef, "S");
+  EXPECT_EQ(back.EXIF_XPTitle, p.EXIF_XPTitle);
+  EXPECT_EQ(back.Width, 2);
+  TIOParams merged;
+  merged.DpiX = 123;
+  EXPECT_TRUE(MergeFileMetadata(raw, merged));
+  EXPECT_EQ(merged.EXIF_Make, "Vantrel Test");
+  EXPECT_EQ(merged.DpiX, 123);
+
+  if (!test::HaveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
+  TIEBitmap bitmap(2, 2, PixelFormat::BGR24);
+  bitmap.Fill(TRGB{1, 2, 3});
+  const std::string png = dir / "a.png";
+  WriteImageFile(png, bitmap, TIOParams());
+  const auto w = test::RunProcess("exiftool", {"-overwrite_original", "-Make=Png Maker", "-FNumber=4", png});
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  TIOParams fromPng;
+  ASSERT_TRUE(ReadFileMetadata(png, fromPng));
+  EXPECT_EQ(fromPng.EXIF_Make, "Png Maker");
+  EXPECT_EQ(fromPng.EXIF_FNumber, 4);
+  EXPECT_EQ(fromPng.Width, 2);
+  EXPECT_FALSE(ReadFileMetadata(dir / "missing.png", fromPng));
+}
+
 // Damaged EXIF samples from Debian's goexif package: they load without a crash.
 TEST(MetadataIO, DamagedSamplesLoad) {
   const std::string root = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif";
