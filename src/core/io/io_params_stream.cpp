@@ -10,6 +10,7 @@
 #include "core/io/io_params.h"
 #include "core/io/io_params_table.h"
 #include "core/metadata/exif_tiff.h"
+#include "core/metadata/xmp_dictionary.h"
 #include "core/util/binary_stream.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
@@ -278,8 +279,19 @@ bool IsMagic(BinaryReader& r) {
 }  // namespace
 
 void TIOParams::SaveToStream(std::vector<uint8_t>& out) const {
-  // The table's accessors take a mutable set; writing never changes it.
-  TIOParams& self = const_cast<TIOParams&>(*this);
+  // The table's accessors take a mutable set; writing never changes it. A pending XMP packet
+  // is written as the dictionary's "XMP" entry (when it parses into anything).
+  TIOParams merged;
+  const TIOParams* source = this;
+  if (XMP_MergePending && !XMP_Info.empty()) {
+    TIEDictionary xmp = XmpToDictionary(XMP_Info);
+    if (!xmp.Empty()) {
+      merged = *this;
+      merged.Dict.Insert("XMP", TIEDictValue::Dict(std::move(xmp.Members())));
+      source = &merged;
+    }
+  }
+  TIOParams& self = const_cast<TIOParams&>(*source);
   BinaryWriter w;
   w.WriteAnsiString(kIOParamsMagic);
   w.WriteInt32(kIOParamsStreamVersion);

@@ -489,6 +489,29 @@ TEST(IOParamsStream, ReadsVersion20) {
   EXPECT_FALSE(p.RAW_AutoAdjustColors);  // 22
 }
 
+TEST(IOParamsStream, PendingXmpIsWrittenIntoTheDictionary) {
+  TIOParams a;
+  a.XMP_Info =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+      "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='4'>"
+      "<dc:subject><rdf:Bag><rdf:li>sea</rdf:li><rdf:li>sun</rdf:li></rdf:Bag></dc:subject>"
+      "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Beach</rdf:li></rdf:Alt></dc:title>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  TIOParams b;
+  b.LoadFromStream(a.SaveToBytes());
+  EXPECT_TRUE(b.Dict.Empty());  // nothing pending: no XMP entry
+  a.XMP_MergePending = true;
+  b.LoadFromStream(a.SaveToBytes());
+  EXPECT_EQ(b.Dict.ToJson(),
+            "{\"XMP\":{\"xmp\":{\"Rating\":\"4\"},"
+            "\"dc\":{\"subject\":[\"sea\",\"sun\"],\"title\":{\"x-default\":\"Beach\"}}}}");
+  EXPECT_FALSE(b.XMP_MergePending);
+  a.XMP_Info = "not xml";
+  b.LoadFromStream(a.SaveToBytes());
+  EXPECT_TRUE(b.Dict.Empty());
+}
+
 TEST(IOParamsStream, FileIsWrittenAtomicallyAndReadBack) {
   test::TempDir dir;
   const std::string path = dir.Path() + "/formatparams.dt";

@@ -1,0 +1,55 @@
+#include "core/metadata/xmp_dictionary.h"
+
+#include <mutex>
+
+#include <exiv2/exiv2.hpp>
+
+namespace vantrel {
+
+namespace {
+
+TIEDictValue* MemberOf(std::vector<TIEDictMember>& members, const std::string& key) {
+  for (TIEDictMember& m : members)
+    if (m.key == key) return &m.value;
+  members.push_back({key, TIEDictValue::Dict({})});
+  return &members.back().value;
+}
+
+}  // namespace
+
+TIEDictionary XmpToDictionary(const std::string& packet) {
+  TIEDictionary dict;
+  if (packet.empty()) return dict;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize();
+  });
+  try {
+    Exiv2::XmpData data;
+    if (Exiv2::XmpParser::decode(data, packet) != 0) return dict;
+    for (const Exiv2::Xmpdatum& d : data) {
+      TIEDictValue* group = MemberOf(dict.Members(), d.groupName());
+      TIEDictValue value;
+      const Exiv2::Value& v = d.value();
+      if (v.typeId() == Exiv2::langAlt) {
+        const auto& alt = static_cast<const Exiv2::LangAltValue&>(v);
+        std::vector<TIEDictMember> langs;
+        for (const auto& [lang, text] : alt.value_) langs.push_back({lang, TIEDictValue::Text(text)});
+        value = TIEDictValue::Dict(std::move(langs));
+      } else if (v.typeId() == Exiv2::xmpBag || v.typeId() == Exiv2::xmpSeq || v.typeId() == Exiv2::xmpAlt) {
+        std::vector<TIEDictValue> items;
+        for (long i = 0; i < v.count(); ++i) items.push_back(TIEDictValue::Text(v.toString(i)));
+        value = TIEDictValue::List(std::move(items));
+      } else {
+        value = TIEDictValue::Text(v.toString());
+      }
+      group->members.push_back({d.tagName(), std::move(value)});
+    }
+  } catch (...) {
+    dict.Clear();
+  }
+  return dict;
+}
+
+}  // namespace vantrel
