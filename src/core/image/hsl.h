@@ -99,4 +99,11 @@ inline TRGB HSL2RGB(double h, double s, double l) {
 }
 inline TRGB HSL2RGB(const THSL& c) { return HSL2RGB(c.h, c.s, c.l); }
 
+// The eight-lane AVX-512 conversion over arrays (call only when CpuSimdLevel() says AVX-512);
+// for the tests, which compare it with the functions above.
+namespace hsl_kernels {
+void ToHslAvx512(const TRGB* pixels, int count, THSL* out);
+void FromHslAvx512(const THSL* hsl, int count, TRGB* out);
+}  // namespace hsl_kernels
+
 }  // namespace vantrel

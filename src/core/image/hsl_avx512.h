@@ -4,8 +4,9 @@
 //
 // Every lane performs the scalar reference's double operations in the same order, with the same
 // constants; branches become masks, and the lanes a branch does not take are simply discarded,
-// so the bytes are identical to RGB2HSL / HSL2RGB. No fused multiply-add is allowed to creep in:
-// these sources are compiled with -ffp-contract=off.
+// so the bytes are identical to RGB2HSL / HSL2RGB. No fused multiply-add is allowed to creep in
+// (these sources are compiled with -ffp-contract=off); the only ones are the explicit remainder
+// steps of DivideByConstant, which reproduce a correctly rounded division exactly.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -68,18 +69,28 @@ inline Pixels8 FromBytes(const Bytes8& c) {
   return Pixels8{_mm512_cvtepi32_pd(c.r), _mm512_cvtepi32_pd(c.g), _mm512_cvtepi32_pd(c.b)};
 }
 
+// a / b, correctly rounded, without a division: q = a * RN(1 / b), then one correction step with
+// the exact remainder a - q * b (Markstein). Used only for b = 255 on byte values and b = 6 on
+// the hue, where a test compares the result with true division for every one of the 16,777,216
+// colours (so every input the conversion can meet).
+inline __m512d DivideByConstant(__m512d a, double b, double reciprocal) {
+  const __m512d y = _mm512_set1_pd(reciprocal);
+  const __m512d q = _mm512_mul_pd(a, y);
+  const __m512d r = _mm512_fnmadd_pd(q, _mm512_set1_pd(b), a);
+  return _mm512_fmadd_pd(r, y, q);
+}
+
 // RGB2HSL on byte values held as doubles.
 inline Hsl8 RGB2HSL(const Pixels8& px) {
-  const __m512d k255 = _mm512_set1_pd(255.0);
   const __m512d zero = _mm512_setzero_pd();
-  const __m512d r = _mm512_div_pd(px.r, k255);
-  const __m512d g = _mm512_div_pd(px.g, k255);
-  const __m512d b = _mm512_div_pd(px.b, k255);
+  const __m512d r = DivideByConstant(px.r, 255.0, 1.0 / 255.0);
+  const __m512d g = DivideByConstant(px.g, 255.0, 1.0 / 255.0);
+  const __m512d b = DivideByConstant(px.b, 255.0, 1.0 / 255.0);
   const __m512d mx = _mm512_max_pd(_mm512_max_pd(r, g), b);
   const __m512d mn = _mm512_min_pd(_mm512_min_pd(r, g), b);
   const __m512d sum = _mm512_add_pd(mx, mn);
   Hsl8 out;
-  out.l = _mm512_div_pd(sum, _mm512_set1_pd(2.0));
+  out.l = _mm512_mul_pd(sum, _mm512_set1_pd(0.5));  // halving is exact either way
   const __mmask8 colour = _mm512_cmp_pd_mask(mx, mn, _CMP_NEQ_OQ);
   const __m512d d = _mm512_sub_pd(mx, mn);
   const __mmask8 dark = _mm512_cmp_pd_mask(out.l, _mm512_set1_pd(0.5), _CMP_LT_OQ);
@@ -95,7 +106,7 @@ inline Hsl8 RGB2HSL(const Pixels8& px) {
   __m512d h = _mm512_maskz_div_pd(colour, num, d);
   h = _mm512_mask_add_pd(h, gmax, h, _mm512_set1_pd(2.0));
   h = _mm512_mask_add_pd(h, bmax, h, _mm512_set1_pd(4.0));
-  h = _mm512_div_pd(h, _mm512_set1_pd(6.0));
+  h = DivideByConstant(h, 6.0, 1.0 / 6.0);
   h = _mm512_mask_add_pd(h, _mm512_cmp_pd_mask(h, zero, _CMP_LT_OQ), h, _mm512_set1_pd(1.0));
   out.h = _mm512_mask_mov_pd(zero, colour, h);
   return out;
@@ -145,7 +156,13 @@ inline __m256i LimitAndRound(__m512d x) {
   return _mm512_cvtpd_epi32(x);
 }
 
-inline __m256i UnitToByte(__m512d v) { return LimitAndRound(_mm512_mul_pd(v, _mm512_set1_pd(255.0))); }
+// A channel value of HSL2RGB never exceeds q <= 1, so v * 255 can only leave the int32 range
+// downwards (a far negative hue shift), where the conversion's INT_MIN still limits to 0: the
+// cheaper integer limits give the scalar UnitToByte's byte.
+inline __m256i UnitToByte(__m512d v) {
+  const __m256i i = _mm512_cvtpd_epi32(_mm512_mul_pd(v, _mm512_set1_pd(255.0)));
+  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
 
 }  // namespace detail
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/image/hsl.h"
+#include "core/util/cpu.h"
 
 namespace vantrel {
 namespace {
@@ -70,6 +73,34 @@ TEST(Hsl, RoundTripGivesEveryColourBack) {
         if (!(HSL2RGB(RGB2HSL(p)) == p)) ++bad;
       }
   EXPECT_EQ(bad, 0);
+}
+
+// The vector conversion must give the scalar doubles exactly, for every colour there is (it
+// replaces the divisions by 255 and by 6 with a corrected multiplication, so this is the proof),
+// and the same bytes back; shifted hues and out-of-range S and L exercise the wraps and clamps.
+TEST(Hsl, VectorConversionMatchesOnEveryColour) {
+  if (CpuSimdLevel() < SimdLevel::AVX512) GTEST_SKIP() << "no AVX-512 on this CPU";
+  std::vector<TRGB> px(65536);
+  std::vector<THSL> vec(65536), ref(65536);
+  std::vector<TRGB> back(65536);
+  int badHsl = 0, badRgb = 0;
+  for (int r = 0; r < 256; ++r) {
+    for (int i = 0; i < 65536; ++i)
+      px[i] = CreateRGB(uint8_t(r), uint8_t(i >> 8), uint8_t(i & 255));
+    hsl_kernels::ToHslAvx512(px.data(), 65536, vec.data());
+    for (int i = 0; i < 65536; ++i) {
+      ref[i] = RGB2HSL(px[i]);
+      if (vec[i].h != ref[i].h || vec[i].s != ref[i].s || vec[i].l != ref[i].l) ++badHsl;
+      // Move the triple around: hue shifted either way, S and L pushed past their ends.
+      const double shift = ((i * 37) % 11 - 5) / 7.0;
+      ref[i] = THSL{ref[i].h + shift, ref[i].s * 1.7 - 0.2, ref[i].l * 1.3 - 0.1};
+    }
+    hsl_kernels::FromHslAvx512(ref.data(), 65536, back.data());
+    for (int i = 0; i < 65536; ++i)
+      if (!(back[i] == HSL2RGB(ref[i]))) ++badRgb;
+  }
+  EXPECT_EQ(badHsl, 0);
+  EXPECT_EQ(badRgb, 0);
 }
 
 }  // namespace
