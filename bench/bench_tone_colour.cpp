@@ -17,6 +17,11 @@
 #include "core/util/parallel.h"
 #include "core/util/rounding.h"
 
+#if VANTREL_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
 namespace {
 
 using namespace vantrel;
@@ -135,5 +140,43 @@ void BM_ToneColourRecordsPreview(benchmark::State& s) {
   });
 }
 BENCHMARK(BM_ToneColourRecordsPreview)->Apply(Levels);
+
+#if VANTREL_BENCH_OPENCV
+// The peers, on the same 24 MP buffer, on one thread: OpenCV's 256-entry table look-up, and its
+// BGR -> HLS -> BGR round trip in single precision (what our double-precision HSL steps do twice
+// per pixel, plus the table step between).
+cv::Mat Wrap(TIEBitmap& b) {
+  return cv::Mat(b.Height(), b.Width(), CV_8UC3, b.Bits(), b.Stride());
+}
+
+void BM_Peer_OpenCV_Lut(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const TIEBitmap& source = Source24MP();
+  TIEBitmap work = source;
+  cv::Mat table(1, 256, CV_8U);
+  for (int i = 0; i < 256; ++i) table.at<uint8_t>(i) = ExposureLut(30)[i];
+  cv::Mat m = Wrap(work);
+  for (auto _ : state) {
+    cv::LUT(m, table, m);
+    benchmark::DoNotOptimize(work.Bits());
+  }
+  state.counters["MP/s"] = benchmark::Counter(24.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Peer_OpenCV_Lut)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Peer_OpenCV_HlsRoundTrip(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const TIEBitmap& source = Source24MP();
+  TIEBitmap work = source;
+  cv::Mat m = Wrap(work), hls;
+  for (auto _ : state) {
+    cv::cvtColor(m, hls, cv::COLOR_BGR2HLS_FULL);
+    cv::cvtColor(hls, m, cv::COLOR_HLS2BGR_FULL);
+    benchmark::DoNotOptimize(work.Bits());
+  }
+  state.counters["MP/s"] = benchmark::Counter(24.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Peer_OpenCV_HlsRoundTrip)->UseRealTime()->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -202,6 +202,12 @@ TEST(Tone, VectorPathsMatchTheScalarReference) {
   });
 }
 
+TEST(Tone, VectorTablesMatchOnBGRX32) {
+  const TIEBitmap source = test::RandomImage(67, 5, 9).ConvertedTo(PixelFormat::BGRX32);
+  test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { GammaCorrection(b, 0.6, true, false, true); });
+  test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { Exposure(b, -20); });
+}
+
 TEST(Tone, VectorToneRangesMatchOnManyColours) {
   const TIEBitmap source = test::ManyColours();
   test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) {
