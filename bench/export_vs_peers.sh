@@ -25,7 +25,7 @@ if ! command -v vipsthumbnail >/dev/null || ! command -v vips >/dev/null || [ ! 
     --no-install-recommends libvips-tools imagemagick >/dev/null
 fi
 
-DATA=$BUILD/bench-data/export
+DATA=$(cd "$BUILD" && pwd)/bench-data/export
 mkdir -p "$DATA/photos"
 
 make_photo() {  # INDEX OUTPUT: 6000 x 4000, broad colour areas, fine structure and grain
