@@ -1,5 +1,6 @@
 #include "core/effects/effect_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -296,6 +297,9 @@ void WriteEffectFields(BinaryWriter& writer, const TIEImageEffect& effect) {
 }
 
 void ReadEffectFields(BinaryReader& reader, TIEImageEffect& effect, int32_t version) {
+  // Every unversioned record (its first int32, a field, may well be negative) has the fields
+  // that every stream has.
+  version = std::max(version, int32_t{0});
   for (const EffectField& f : EffectFields()) {
     if (version >= f.since) {
       ReadField(reader, effect, f, false);

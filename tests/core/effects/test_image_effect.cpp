@@ -369,6 +369,21 @@ TEST(ImageEffectStream, ReadsOlderVersionsByTheVersionTable) {
   }
 }
 
+TEST(ImageEffectStream, AnUnversionedRecordMayStartWithANegativeValue) {
+  // Its first int32 is BrightnessContrastExposure_Highlights, which can be below zero; the
+  // record must still be read whole (an empty read would let a damaged chain "succeed" without
+  // consuming anything, 100,000 times).
+  std::vector<uint8_t> bytes = OldRecord(0);
+  const int32_t highlights = -7;
+  std::memcpy(bytes.data(), &highlights, 4);
+  TIEImageEffect e;
+  BinaryReader r(bytes);
+  e.LoadFromStream(r);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(e.BrightnessContrastExposure_Highlights, -7);
+  EXPECT_EQ(e.FFT_Bottom(), 114);
+}
+
 TEST(ImageEffectText, FormsOfTheUsedOperations) {
   struct Case {
     TPreviewEffect op;
