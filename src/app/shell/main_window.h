@@ -1,13 +1,267 @@
 #pragma once
+// The main window: folder tree and browser boxes on the left, the toolbar and image view in the
+// centre, the adjustment panels on the right, the thumbnail strip and status line at the bottom.
+// It owns the open photo's state, the settings and the two throttled refresh schedulers.
+#include <QActionGroup>
+#include <QColor>
 #include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/shell/app_paths.h"
+#include "core/shell/throttled_scheduler.h"
+
+class QAction;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+class QTreeView;
 
 namespace vantrel::app {
 
-// The main window of the desktop program.
+class ChainLink;
+class EditingPanels;
+class ImageView;
+class ThumbnailModel;
+class ThumbnailStrip;
+
+// A QTimer as the scheduler's one-shot timer.
+class SchedulerTimer : public ThrottledScheduler::Timer {
+ public:
+  explicit SchedulerTimer(QTimer* timer) : timer_(timer) { timer_->setSingleShot(true); }
+  void Start(int ms) override { timer_->start(ms); }
+  void Stop() override { timer_->stop(); }
+  bool Running() const override { return timer_->isActive(); }
+
+ private:
+  QTimer* timer_;
+};
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // Work that other parts of the program attach to commands of this window.
+  struct Hooks {
+    std::function<void()> exportMarked;   // Ctrl+Alt+E
+    std::function<void()> showChannels;
+    std::function<void()> showHistogram;
+    std::function<void()> showImageInfo;
+    std::function<void()> checkForUpdates;
+  };
+
+  explicit MainWindow(const ShellPaths& paths, QWidget* parent = nullptr);
+  explicit MainWindow(QWidget* parent = nullptr);  // the user's own paths
+  ~MainWindow() override;
+
+  Hooks& hooks() { return hooks_; }
+  // Replaces the right column's contents (the editing panels plug in here).
+  void SetEditingPanels(std::unique_ptr<EditingPanels> panels);
+  EditingPanels* Panels() const { return panels_.get(); }
+  // Attaches the effects chain of the view's bitmap.
+  void SetChainLink(std::unique_ptr<ChainLink> link);
+  ChainLink* Chain() const { return chain_.get(); }
+
+  // Settings.
+  bool LoadSettingsFromRegistry();
+  void SaveSettingsInRegistry();
+  bool FirstRun() const { return firstRun_; }
+
+  // Schedulers.
+  void RequestPreviewUpdate(bool immediate);
+  void RequestRAWReload(bool immediate);
+  ThrottledScheduler& PreviewScheduler() { return *previewScheduler_; }
+  ThrottledScheduler& RawScheduler() { return *rawScheduler_; }
+
+  // Commands and status.
+  void UpdateStatus();
+  void SetFullScreen(bool enable);
+  bool IsFullScreenMode() const { return fullScreen_; }
+  void SetStayOnTop(bool on);
+  void SetZoomFilter(int index);
+  bool ApplyZoomBoxText();  // Enter in the zoom box
+
+  // Browser.
+  void OpenFolder(const QString& folder);
+  // Opens a folder or a photo's folder (selecting the photo): the command-line argument.
+  void OpenPath(const QString& path);
+  void PreviousImage();
+  void NextImage();
+  void MarkSelected(bool toggleButton);
+  void MarkAll();
+  void ApplySort(int index);
+  void ApplyFilter(int index);
+  void UpdateThumbnailSize();
+
+  // Opening photos and the edit store.
+  void SaveNonDestructiveEdits();
+  void NewImagePackViewImageLoaded(const QString& path);
+  void ReloadRAW();
+
+  // Translation.
+  void TranslateInterface();
+  void UpdateLanguageMenu();
+  void ChooseLanguage(int index);
+
+  // State shared with other parts.
+  ImageView* View() const { return imageView_; }
+  ThumbnailModel* Thumbnails() const { return thumbs_; }
+  ThumbnailStrip* Strip() const { return strip_; }
+  QAction* Action(const char* name) const;
+  QToolButton* Button(const char* name) const;
+  QComboBox* SortBox() const { return cmbSort_; }
+  QComboBox* FilterBox() const { return filterBox_; }
+  QLineEdit* ZoomBox() const { return edZoom_; }
+  QLineEdit* PathBox() const { return edPath_; }
+  QLabel* InfoLabel() const { return lblInfo_; }
+  QLabel* MarkedLabel() const { return lblMarked_; }
+  QMenu* LanguageMenu() const { return menuLanguage_; }
+  QProgressBar* ProgressBar() const { return progress_; }
+  QPushButton* CancelButton() const { return btnCancel_; }
+  QWidget* RightColumn() const;
+  const ShellPaths& Paths() const { return paths_; }
+  int ZoomFilterIndex() const { return fZoomFilter_; }
+  bool StayOnTop() const { return fStayOnTop_; }
+  QString CurrentFileMD5Hash() const { return currentFileMD5Hash_; }
+  bool CurrentFileIsRAW() const { return currentFileIsRAW_; }
+  bool RAWSettingsChanged() const { return rawSettingsChanged_; }
+  void SetRAWSettingsChanged(bool v) { rawSettingsChanged_ = v; }
+  bool ImageIsLoadedAndUpdated() const { return imageIsLoadedAndUpdated_; }
+  void SetImageIsLoadedAndUpdated(bool v) { imageIsLoadedAndUpdated_ = v; }
+  bool SkipChanges() const { return skipChanges_; }
+  void SetSkipChanges(bool v) { skipChanges_ = v; }
+  QString TheFileName() const { return theFileName_; }
+  QString RecentExtension() const { return fSaveFile_RecentExtension_; }
+  void SetRecentExtension(const QString& e) { fSaveFile_RecentExtension_ = e; }
+  QString RecentSaveFolder() const { return fSaveFile_RecentFolder_; }
+  void SetRecentSaveFolder(const QString& f) { fSaveFile_RecentFolder_ = f; }
+  QString RecentOpenFolder() const { return fOpenFile_RecentFolder_; }
+  QColor BackgroundNormal() const { return fBackgroundColor_Normal_; }
+  QColor BackgroundFullScreen() const { return fBackgroundColor_FullScreen_; }
+  int LeftPanelWidth() const;
+  int RightPanelWidth() const;
+  int BottomPanelHeight() const;
+  void SetLeftPanelWidth(int w);
+  void SetBottomPanelHeight(int h);
+  // The window title: the open photo's name and " - ", then "Vantrel 1.0".
+  QString TitleText() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void BuildActions();
+  void BuildMenus();
+  void BuildLayout();
+  void BuildToolbar(QWidget* toolbar);
+  void CreateFolders();
+  void ConnectBrowser();
+  void RelayoutRightPanel();
+  void PostRelayout();
+  void RefreshTitle();
+  void OnStripCurrentChanged(int row);
+  void OnFolderChosen(const QString& folder);
+  void LoadPhotoIntoView(const QString& path);
+  void ScrollTool();
+  void ZoomTool();
+  void QuarterTurnButton(QToolButton* pressed, int turn);
+  void ShowAbout();
+  void PrinterSetup();
+  void PrinterPreview();
+  void AddLanguageClick();
+  void RunGuarded(const std::function<void()>& work);
+  QString SiteUrl(const QString& page) const;
+
+  ShellPaths paths_;
+  Hooks hooks_;
+  std::unique_ptr<EditingPanels> panels_;
+  std::unique_ptr<ChainLink> chain_;
+
+  // Settings-backed fields.
+  bool fStayOnTop_ = false;
+  int fZoomFilter_ = 9;
+  QColor fBackgroundColor_Normal_;
+  QColor fBackgroundColor_FullScreen_;
+  QString fSaveFile_RecentExtension_ = QStringLiteral(".jpg");
+  QString fSaveFile_RecentFolder_;
+  QString fOpenFile_RecentFolder_;
+  bool firstRun_ = false;
+  bool shownOnce_ = false;
+  bool commandLineHandled_ = false;
+
+  // Open photo.
+  QString strCaptionAdd_CardPrepare_;
+  QString currentFileMD5Hash_;
+  bool currentFileIsRAW_ = false;
+  bool rawSettingsChanged_ = false;
+  QString theFileName_;
+  bool skipChanges_ = false;
+  bool skipLoadingEvent_ = false;
+  bool imageIsLoadedAndUpdated_ = false;
+  bool changingFolder_ = false;
+
+  // Schedulers.
+  QTimer timerUpdate_;
+  QTimer timerRAWReload_;
+  std::unique_ptr<SchedulerTimer> previewTimer_;
+  std::unique_ptr<SchedulerTimer> rawTimer_;
+  std::unique_ptr<ThrottledScheduler> previewScheduler_;
+  std::unique_ptr<ThrottledScheduler> rawScheduler_;
+
+  // View modes.
+  bool fullScreen_ = false;
+  bool prevMaximized_ = false;
+  QRect prevRect_;
+
+  // Widgets.
+  QSplitter* vsplit_ = nullptr;
+  QSplitter* hsplit_ = nullptr;
+  QWidget* leftPanel_ = nullptr;
+  QWidget* centre_ = nullptr;
+  QWidget* toolbar_ = nullptr;
+  QScrollArea* rightColumn_ = nullptr;
+  QWidget* bottomPanel_ = nullptr;
+  QLineEdit* edPath_ = nullptr;
+  QTreeView* folderTree_ = nullptr;
+  QFileSystemModel* folderModel_ = nullptr;
+  QComboBox* cmbSort_ = nullptr;
+  QComboBox* filterBox_ = nullptr;
+  QLabel* lblSort_ = nullptr;
+  QLabel* lblFilter_ = nullptr;
+  ImageView* imageView_ = nullptr;
+  ThumbnailModel* thumbs_ = nullptr;
+  ThumbnailStrip* strip_ = nullptr;
+  QLineEdit* edZoom_ = nullptr;
+  QLabel* lblInfo_ = nullptr;
+  QLabel* lblMarked_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* btnCancel_ = nullptr;
+  QMenu* menuFile_ = nullptr;
+  QMenu* menuImage_ = nullptr;
+  QMenu* menuView_ = nullptr;
+  QMenu* menuHelp_ = nullptr;
+  QMenu* menuRotate_ = nullptr;
+  QMenu* menuZoomFilter_ = nullptr;
+  QMenu* menuLanguage_ = nullptr;
+  QActionGroup* zoomFilterGroup_ = nullptr;
+  QActionGroup* languageGroup_ = nullptr;
+  QActionGroup* rotateGroup_ = nullptr;
+  QString currentFolder_;
+  QString lastInfo_;  // the open photo's one-line description
 };
 
 }  // namespace vantrel::app

@@ -1,0 +1,87 @@
+#pragma once
+// The thumbnail strip's model: the photos of one folder (filtered, videos left out, sorted), their
+// marks, and thumbnails decoded in the background and kept in a cache.
+#include <QAbstractListModel>
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "core/shell/browser_rules.h"
+
+namespace vantrel::app {
+
+class ThumbnailModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  explicit ThumbnailModel(QObject* parent = nullptr);
+  ~ThumbnailModel() override;
+
+  // Lists `folder` again with the current mask and sort. Marks are forgotten.
+  void SetFolder(const QString& folder);
+  const QString& Folder() const { return folder_; }
+  void SetMask(const QString& mask);
+  void SetSortIndex(int sortIndex);
+  int SortIndex() const { return sortIndex_; }
+  void Refresh() { SetFolder(folder_); }
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  QString PathAt(int row) const;
+  QString NameAt(int row) const;
+  bool IsMarked(int row) const;
+  void SetMarked(int row, bool marked);
+  void SetAllMarked(bool marked);
+  int MarkedCount() const;
+  QStringList MarkedPaths() const;
+
+  // Square side of a thumbnail in device-independent pixels.
+  void SetThumbnailSize(int size);
+  int ThumbnailSize() const { return thumbSize_; }
+  // Rows the strip shows now; decoding favours them and skips rows far away from them.
+  void SetVisibleRange(int first, int last);
+  // Thumbnails decoded so far (tests and the speed measurements).
+  int DecodedCount() const { return decoded_; }
+  bool HasThumbnail(int row) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ signals:
+  void contentChanged();  // the folder was listed again (empty label, status)
+  void marksChanged();
+  void thumbnailReady(int row);
+
+ private:
+  struct Item {
+    PhotoEntry entry;
+    QString path;
+    bool marked = false;
+  };
+  void Relist();
+  void Request(int row) const;
+  void OnDecoded(quint64 generation, const QString& path, const QImage& image);
+  QString CacheKey(const QString& path) const;
+
+  QString folder_;
+  QString mask_;
+  int sortIndex_ = 0;
+  int thumbSize_ = 96;
+  std::vector<Item> items_;
+  QHash<QString, int> rowOfPath_;
+  mutable QCache<QString, QImage> cache_{1000};
+  mutable QHash<QString, bool> inFlight_;
+  mutable QThreadPool pool_;
+  std::shared_ptr<std::atomic<quint64>> generation_ = std::make_shared<std::atomic<quint64>>(0);
+  std::shared_ptr<std::atomic<int>> visibleFirst_ = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> visibleLast_ = std::make_shared<std::atomic<int>>(64);
+  int decoded_ = 0;
+  QPixmap placeholder_;
+};
+
+}  // namespace vantrel::app

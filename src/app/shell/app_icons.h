@@ -1,0 +1,18 @@
+#pragma once
+// The program's logo and toolbar pictures, drawn in code so they scale cleanly and need no
+// resource files.
+#include <QIcon>
+
+namespace vantrel::app {
+
+enum class ToolIcon {
+  Previous, Next, Mark, MarkAll, Scroll, Zoom, TurnLeft, TurnRight, Crop,
+  AutoEnhance1, AutoEnhance2, AutoEnhance3
+};
+
+QIcon ToolbarIcon(ToolIcon icon);
+QIcon AppIcon();
+// The logo as a picture of `size` pixels (the installed icon is made from it).
+QImage AppLogo(int size);
+
+}  // namespace vantrel::app

@@ -1,0 +1,348 @@
+#include "app/view/image_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "app/adapters/core_adapters.h"
+
+namespace vantrel::app {
+namespace {
+
+constexpr double kMinZoom = 0.01;
+constexpr double kMaxZoom = 64.0;
+constexpr int kFastLinear = 9;
+constexpr int kSettleMs = 150;
+// Above this many target pixels a whole-image filter would cost too much on every still frame;
+// such zooms keep the fast linear drawing.
+constexpr double kQualityBudgetPixels = 40e6;
+
+QImage ToQImage(const TIEBitmap& b) {
+  QImage rgb(b.Bits(), b.Width(), b.Height(), static_cast<qsizetype>(b.Stride()),
+             QImage::Format_BGR888);
+  if (!b.HasAlpha()) return rgb.copy();
+  QImage argb = rgb.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < b.Height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(argb.scanLine(y));
+    const uint8_t* a = b.AlphaLine(y);
+    for (int x = 0; x < b.Width(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | (uint32_t(a[x]) << 24);
+  }
+  return argb;
+}
+
+void DrawChessboard(QPainter& p, const QRect& r) {
+  constexpr int kCell = 8;
+  p.fillRect(r, QColor(0xFF, 0xFF, 0xFF));
+  for (int y = r.top() - (r.top() % kCell + kCell) % kCell; y <= r.bottom(); y += kCell)
+    for (int x = r.left() - (r.left() % kCell + kCell) % kCell; x <= r.right(); x += kCell)
+      if (((x / kCell) + (y / kCell)) % 2) p.fillRect(QRect(x, y, kCell, kCell).intersected(r), QColor(0xCC, 0xCC, 0xCC));
+}
+
+}  // namespace
+
+ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  viewport()->setMouseTracking(true);
+  viewport()->setCursor(Qt::OpenHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  settleTimer_.setSingleShot(true);
+  settleTimer_.setInterval(kSettleMs);
+  connect(&settleTimer_, &QTimer::timeout, this, [this] {
+    moving_ = false;
+    viewport()->update();
+  });
+}
+
+void ImageView::SetBitmap(TIEBitmap&& bitmap) {
+  bitmap_ = std::move(bitmap);
+  selection_ = QRect();
+  ++generation_;
+  if (autoFit_) {
+    Fit();
+  } else {
+    UpdateScrollBars();
+    viewport()->update();
+  }
+  emit imageChanged();
+}
+
+void ImageView::ClearImage() {
+  bitmap_.Clear();
+  selection_ = QRect();
+  ++generation_;
+  UpdateScrollBars();
+  viewport()->update();
+  emit imageChanged();
+}
+
+void ImageView::ImageChanged() {
+  ++generation_;
+  UpdateScrollBars();
+  viewport()->update();
+  emit imageChanged();
+}
+
+void ImageView::Update() {
+  if (updateHook_) updateHook_();
+  ImageChanged();
+}
+
+QSize ImageView::ScaledSize() const {
+  if (bitmap_.Empty()) return {0, 0};
+  return {std::max(1, static_cast<int>(std::lround(bitmap_.Width() * zoom_))),
+          std::max(1, static_cast<int>(std::lround(bitmap_.Height() * zoom_)))};
+}
+
+void ImageView::UpdateScrollBars() {
+  const QSize full = ScaledSize();
+  const QSize vp = viewport()->size();
+  horizontalScrollBar()->setRange(0, std::max(0, full.width() - vp.width()));
+  verticalScrollBar()->setRange(0, std::max(0, full.height() - vp.height()));
+  horizontalScrollBar()->setPageStep(vp.width());
+  verticalScrollBar()->setPageStep(vp.height());
+  horizontalScrollBar()->setSingleStep(20);
+  verticalScrollBar()->setSingleStep(20);
+}
+
+QRectF ImageView::ImageRectInViewport() const {
+  const QSize full = ScaledSize();
+  const QSize vp = viewport()->size();
+  const double x = full.width() < vp.width() ? (vp.width() - full.width()) / 2
+                                              : -horizontalScrollBar()->value();
+  const double y = full.height() < vp.height() ? (vp.height() - full.height()) / 2
+                                                : -verticalScrollBar()->value();
+  return {x, y, static_cast<double>(full.width()), static_cast<double>(full.height())};
+}
+
+QPointF ImageView::ViewportToImage(QPointF p) const {
+  const QRectF r = ImageRectInViewport();
+  return {(p.x() - r.x()) / zoom_, (p.y() - r.y()) / zoom_};
+}
+
+void ImageView::SetZoom(double percent) {
+  ZoomAround(percent, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+}
+
+void ImageView::ZoomAround(double percent, QPointF pos) {
+  const double z = std::clamp(percent / 100.0, kMinZoom, kMaxZoom);
+  const QPointF imagePoint = ViewportToImage(pos);
+  zoom_ = z;
+  UpdateScrollBars();
+  // Keep the image point under `pos`.
+  const QSize full = ScaledSize();
+  if (full.width() > viewport()->width())
+    horizontalScrollBar()->setValue(static_cast<int>(std::lround(imagePoint.x() * zoom_ - pos.x())));
+  if (full.height() > viewport()->height())
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(imagePoint.y() * zoom_ - pos.y())));
+  StartMoving();
+  viewport()->update();
+  emit zoomChanged(Zoom());
+}
+
+void ImageView::Fit() {
+  if (bitmap_.Empty()) {
+    UpdateScrollBars();
+    viewport()->update();
+    return;
+  }
+  const QSize vp = viewport()->size();
+  const double z = std::min({1.0, static_cast<double>(vp.width()) / bitmap_.Width(),
+                             static_cast<double>(vp.height()) / bitmap_.Height()});
+  zoom_ = std::clamp(z, kMinZoom, kMaxZoom);
+  UpdateScrollBars();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+  StartMoving();
+  viewport()->update();
+  emit zoomChanged(Zoom());
+}
+
+void ImageView::SetZoomFilter(int index) {
+  zoomFilter_ = index;
+  StartMoving();
+  viewport()->update();
+}
+
+void ImageView::SettleNow() {
+  settleTimer_.stop();
+  moving_ = false;
+  viewport()->update();
+}
+
+void ImageView::StartMoving() {
+  moving_ = true;
+  settleTimer_.start();
+}
+
+void ImageView::SetBackgroundColor(const QColor& colour) {
+  background_ = colour;
+  viewport()->update();
+}
+
+void ImageView::SetMouseTool(MouseTool tool) {
+  tool_ = tool;
+  switch (tool) {
+    case MouseTool::Scroll: viewport()->setCursor(Qt::OpenHandCursor); break;
+    case MouseTool::Zoom: viewport()->setCursor(Qt::CrossCursor); break;
+    case MouseTool::Select: viewport()->setCursor(Qt::CrossCursor); break;
+    case MouseTool::None: viewport()->setCursor(Qt::ArrowCursor); break;
+  }
+}
+
+void ImageView::SetSelection(const QRect& rect) {
+  selection_ = rect.intersected(QRect(0, 0, bitmap_.Width(), bitmap_.Height()));
+  viewport()->update();
+  emit selectionChanged();
+}
+
+void ImageView::ClearSelection() {
+  if (selection_.isEmpty()) return;
+  selection_ = QRect();
+  viewport()->update();
+  emit selectionChanged();
+}
+
+QRect ImageView::SelectionFrom(QPointF a, QPointF b) const {
+  double w = b.x() - a.x(), h = b.y() - a.y();
+  if (aspect_ > 0) {
+    // Keep the ratio: the longer drag direction decides, the other follows.
+    if (std::abs(w) / aspect_ > std::abs(h))
+      h = std::copysign(std::abs(w) / aspect_, h == 0 ? 1.0 : h);
+    else
+      w = std::copysign(std::abs(h) * aspect_, w == 0 ? 1.0 : w);
+  }
+  const QRectF r = QRectF(a, QSizeF(w, h)).normalized();
+  return QRect(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top())),
+               static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())))
+      .intersected(QRect(0, 0, bitmap_.Width(), bitmap_.Height()));
+}
+
+void ImageView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+}
+
+void ImageView::scrollContentsBy(int, int) {
+  StartMoving();
+  viewport()->update();
+}
+
+void ImageView::wheelEvent(QWheelEvent* event) {
+  if (bitmap_.Empty()) return;
+  const int steps = event->angleDelta().y() / 120;
+  if (steps == 0) return;
+  // Rolling the wheel away from the user enlarges, centred on the mouse.
+  const double factor = std::pow(1.25, steps);
+  ZoomAround(Zoom() * factor, event->position());
+  event->accept();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+  if (bitmap_.Empty()) return;
+  setFocus();
+  switch (tool_) {
+    case MouseTool::Scroll:
+      if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragStart_ = event->pos();
+        scrollStart_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        viewport()->setCursor(Qt::ClosedHandCursor);
+      }
+      break;
+    case MouseTool::Zoom:
+      ZoomAround(Zoom() * (event->button() == Qt::RightButton ? 0.8 : 1.25), event->position());
+      break;
+    case MouseTool::Select:
+      if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        selectStart_ = ViewportToImage(event->position());
+        SetSelection(QRect());
+      }
+      break;
+    case MouseTool::None:
+      break;
+  }
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) return;
+  if (tool_ == MouseTool::Scroll) {
+    const QPoint d = event->pos() - dragStart_;
+    horizontalScrollBar()->setValue(scrollStart_.x() - d.x());
+    verticalScrollBar()->setValue(scrollStart_.y() - d.y());
+  } else if (tool_ == MouseTool::Select) {
+    selection_ = SelectionFrom(selectStart_, ViewportToImage(event->position()));
+    viewport()->update();
+    emit selectionChanged();
+  }
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent*) {
+  if (dragging_ && tool_ == MouseTool::Scroll) viewport()->setCursor(Qt::OpenHandCursor);
+  dragging_ = false;
+}
+
+void ImageView::PaintImage(QPainter& painter, const QRect& exposed) {
+  const QRectF imageRect = ImageRectInViewport();
+  const QRect visible = imageRect.toAlignedRect().intersected(exposed).intersected(viewport()->rect());
+  if (visible.isEmpty()) return;
+  const QSize full = ScaledSize();
+  // The visible part in target (zoomed image) coordinates.
+  const QRect targetRect = visible.translated(-imageRect.topLeft().toPoint());
+  int filter = moving_ ? kFastLinear : zoomFilter_;
+  if (filter < 0 || filter > 18) filter = kFastLinear;
+  if (!moving_ && filter != kFastLinear && static_cast<double>(full.width()) * full.height() > kQualityBudgetPixels)
+    filter = kFastLinear;
+  if (full == QSize(bitmap_.Width(), bitmap_.Height())) filter = 0;  // 100 %: a plain copy
+  if (cache_.generation != generation_ || cache_.full != full || cache_.rect != targetRect ||
+      cache_.filter != filter) {
+    TIEBitmap part;
+    if (filter == 0 && full == QSize(bitmap_.Width(), bitmap_.Height())) {
+      part = bitmap_.Crop(targetRect.x(), targetRect.y(), targetRect.width(), targetRect.height());
+    } else {
+      const TIEBitmap* source = &bitmap_;
+      TIEBitmap converted;
+      if (bitmap_.Format() != PixelFormat::BGR24) {
+        converted = bitmap_.ToBGR24();
+        source = &converted;
+      }
+      RenderZoomed(*source, full.width(), full.height(), targetRect, filter, part);
+    }
+    if (part.Format() != PixelFormat::BGR24 && !part.Empty()) part.ConvertToBGR24();
+    cache_ = {generation_, full, targetRect, filter, part.Empty() ? QImage() : ToQImage(part)};
+  }
+  lastDrawnFilter_ = filter;
+  if (cache_.image.hasAlphaChannel()) DrawChessboard(painter, visible);
+  painter.drawImage(visible.topLeft(), cache_.image);
+}
+
+void ImageView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.fillRect(viewport()->rect(), background_);
+  if (bitmap_.Empty()) return;
+  PaintImage(painter, event->rect());
+  if (!selection_.isEmpty()) {
+    const QRectF r = ImageRectInViewport();
+    const QRectF sel(r.x() + selection_.x() * zoom_, r.y() + selection_.y() * zoom_,
+                     selection_.width() * zoom_, selection_.height() * zoom_);
+    painter.setPen(QPen(Qt::white, 1, Qt::SolidLine));
+    painter.drawRect(sel);
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.drawRect(sel);
+  }
+}
+
+QImage ImageView::RenderVisible() {
+  QImage image(viewport()->size(), QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.fillRect(image.rect(), background_);
+  if (!bitmap_.Empty()) PaintImage(painter, image.rect());
+  return image;
+}
+
+}  // namespace vantrel::app
