@@ -512,14 +512,23 @@ void MainWindow::BuildLayout() {
   rootLayout->addWidget(vsplit_);
   setCentralWidget(root);
 
-  hsplit_->setSizes({kLeftWidth, kDesignedClientWidth - kLeftWidth - kRightWidth - 10, kRightWidth});
-  vsplit_->setSizes({kDesignedClientHeight - kBottomHeight - 10, kBottomHeight});
+  leftWidth_ = kLeftWidth;
+  rightWidth_ = kRightWidth;
+  bottomHeight_ = kBottomHeight;
+  ApplyPanelSizes();
+  connect(hsplit_, &QSplitter::splitterMoved, this, [this] {
+    leftWidth_ = hsplit_->sizes().value(0);
+    rightWidth_ = hsplit_->sizes().value(2);
+  });
 
   ConnectBrowser();
   connect(imageView_, &ImageView::zoomChanged, this,
           [this](double z) { edZoom_->setText(QString::fromStdString(FormatZoomBoxText(z))); });
   // The splitter above the strip stores the open photo's edits when it is moved.
-  connect(vsplit_, &QSplitter::splitterMoved, this, [this] { RunGuarded([this] { SaveNonDestructiveEdits(); }); });
+  connect(vsplit_, &QSplitter::splitterMoved, this, [this] {
+    bottomHeight_ = vsplit_->sizes().value(1);
+    RunGuarded([this] { SaveNonDestructiveEdits(); });
+  });
 }
 
 void MainWindow::ConnectBrowser() {
@@ -569,6 +578,7 @@ void MainWindow::CreateFolders() {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  ApplyPanelSizes();
   if (!shownOnce_) {
     shownOnce_ = true;
     FormShow();
@@ -671,28 +681,29 @@ void MainWindow::SaveSettingsInRegistry() {
   s.sync();  // errors are swallowed: nothing is reported
 }
 
-int MainWindow::LeftPanelWidth() const { return hsplit_->sizes().value(0); }
-int MainWindow::RightPanelWidth() const { return hsplit_->sizes().value(2); }
-int MainWindow::BottomPanelHeight() const { return vsplit_->sizes().value(1); }
+int MainWindow::LeftPanelWidth() const { return leftWidth_; }
+int MainWindow::RightPanelWidth() const { return rightWidth_; }
+int MainWindow::BottomPanelHeight() const { return bottomHeight_; }
 
 void MainWindow::SetLeftPanelWidth(int w) {
-  QList<int> sizes = hsplit_->sizes();
-  const int total = sizes.value(0) + sizes.value(1);
-  sizes[0] = std::max(0, w);
-  sizes[1] = std::max(50, total - sizes[0]);
-  hsplit_->setSizes(sizes);
-  edPath_->setFixedWidth(std::max(0, w - 4));
-  edPath_->setMinimumWidth(0);
-  edPath_->setMaximumWidth(QWIDGETSIZE_MAX);
+  leftWidth_ = std::max(0, w);
+  ApplyPanelSizes();
+  folderModel_->setRootPath(folderModel_->rootPath());  // the tree is refreshed
 }
 
 void MainWindow::SetBottomPanelHeight(int h) {
-  QList<int> sizes = vsplit_->sizes();
-  const int total = sizes.value(0) + sizes.value(1);
-  sizes[1] = std::max(0, h);
-  sizes[0] = std::max(50, total - sizes[1]);
-  vsplit_->setSizes(sizes);
+  bottomHeight_ = std::max(0, h);
+  ApplyPanelSizes();
   UpdateThumbnailSize();
+}
+
+void MainWindow::ApplyPanelSizes() {
+  if (fullScreen_) return;
+  const int width = std::max(hsplit_->width(), leftWidth_ + rightWidth_ + 100);
+  const int height = std::max(vsplit_->height(), bottomHeight_ + 100);
+  const int handles = 2 * hsplit_->handleWidth();
+  hsplit_->setSizes({leftWidth_, std::max(50, width - leftWidth_ - rightWidth_ - handles), rightWidth_});
+  vsplit_->setSizes({std::max(50, height - bottomHeight_ - vsplit_->handleWidth()), bottomHeight_});
 }
 
 // ---- close -----------------------------------------------------------------------------------
@@ -789,6 +800,7 @@ void MainWindow::SetFullScreen(bool enable) {
       showNormal();
       setGeometry(prevRect_);
     }
+    ApplyPanelSizes();
   }
   imageView_->Fit();
 }
@@ -893,6 +905,7 @@ void MainWindow::PrinterPreview() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  ApplyPanelSizes();
   if (strip_) strip_->PlaceEmptyLabel(width());
 }
 

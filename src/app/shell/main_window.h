@@ -262,6 +262,11 @@ class MainWindow : public QMainWindow {
   QActionGroup* rotateGroup_ = nullptr;
   QString currentFolder_;
   QString lastInfo_;  // the open photo's one-line description
+  // Panel sizes: the centre takes every change of the window's size.
+  int leftWidth_ = 329;
+  int rightWidth_ = 269;
+  int bottomHeight_ = 120;
+  void ApplyPanelSizes();
 };
 
 }  // namespace vantrel::app
