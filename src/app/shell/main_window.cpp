@@ -932,6 +932,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     strip_->setFocus();
     return false;
   }
+  if (type == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+      !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+    spaceDown_ = false;
   if ((watched == strip_ || watched == strip_->viewport()) &&
       (type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease)) {
     QTimer::singleShot(0, this, &MainWindow::UpdateStatus);
@@ -940,12 +943,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
+    // A key the focused control ignores travels on to its parents; act on its first stop only.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == this && widget != focus) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
     if (type == QEvent::KeyPress && ke->key() == Qt::Key_Space && !ke->isAutoRepeat() &&
         ke->modifiers() == Qt::NoModifier) {
       // The window sees Space first; the focused control still gets it.
+      // The same press can reach the filter twice (an item view passes it on); act once per
+      // press, until its release.
+      if (spaceDown_) return false;
+      spaceDown_ = true;
       MarkSelected(true);
       return false;
+
     }
     if (type == QEvent::KeyPress && imageView_->HasSelection() &&
         (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && widget != edZoom_) {

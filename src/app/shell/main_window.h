@@ -267,6 +267,7 @@ class MainWindow : public QMainWindow {
   int rightWidth_ = 269;
   int bottomHeight_ = 120;
   void ApplyPanelSizes();
+  bool spaceDown_ = false;
 };
 
 }  // namespace vantrel::app
