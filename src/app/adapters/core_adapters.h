@@ -1,8 +1,6 @@
 #pragma once
-// The one place where the desktop program reaches the decoding and resampling of the core.
-//
-// Everything the windows need from the codec layer and the resampler goes through these few
-// functions, so the rest of the program does not care which module serves them.
+// The one place where the desktop program reaches the codec layer and the resampler of the core:
+// decoding photos and thumbnails, the file-type filters, and drawing the zoomed image.
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -10,27 +8,22 @@
 #include <vector>
 
 #include "core/image/bitmap.h"
+#include "core/io/io_params.h"
 
 namespace vantrel::app {
 
-// A photo decoded for the image view: upright by its EXIF orientation.
-struct LoadedPhoto {
-  TIEBitmap bitmap;
-  int originalWidth = 0;   // size as stored in the file
-  int originalHeight = 0;
-  int bitsPerSample = 8;
-  int samplesPerPixel = 3;
-};
-
-// Decodes the whole photo. Throws vantrel::Error ("This image could not be loaded.") on failure.
-void LoadPhoto(const std::string& path, LoadedPhoto& photo);
+// Decodes the whole photo into `bitmap` with the view's parameter set (turned upright by its
+// EXIF orientation; RAW files through the RAW engine with the set's RAW options). Throws
+// vantrel::Error with the codec's message on failure.
+void LoadPhoto(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 
 // A small upright decode for the thumbnail strip, its longer side at most `maxSide` (JPEG decodes
-// at a reduced DCT scale). Safe on any thread. A null image when the file cannot be read.
+// at a reduced DCT scale, RAW files give their embedded preview). Safe on any thread. A null
+// image when the file cannot be read.
 QImage LoadThumbnail(const QString& path, int maxSide);
 
-// The file-type filters of the "Filter:" box: caption and "*.jpg;*.jpeg" style mask; the first
-// entry names every readable type.
+// The file-type filters of the "Filter:" box from the codec registry: caption and "*.jpg;*.jpeg"
+// style mask; the first entry names every readable type.
 struct FileTypeFilterEntry {
   QString caption;
   QString patterns;
@@ -38,11 +31,13 @@ struct FileTypeFilterEntry {
 std::vector<FileTypeFilterEntry> ReadableFileFilters();
 
 // Draws part of a zoomed image: `target` becomes the pixels of `rect` (target coordinates) of
-// `source` scaled to fullWidth x fullHeight with zoom filter `filter` (0..18). BGR24 in and out.
+// `source` scaled to fullWidth x fullHeight with zoom filter `filter` (0..18). The fast linear and
+// "None" filters compute only the rectangle; the others resample the whole image, so their result
+// is kept in `fullCache` (keyed by the caller) and cut from there.
 void RenderZoomed(const TIEBitmap& source, int fullWidth, int fullHeight, const QRect& rect,
-                  int filter, TIEBitmap& target);
+                  int filter, TIEBitmap& target, TIEBitmap* fullCache, bool fullCacheValid);
 
-// The one-line status description of the open photo ("4000 x 3000 pixels, 16M Colors (24 bit)").
-QString ImageInfoText(const LoadedPhoto& photo);
+// A bitmap of any format as a QImage (a deep copy; alpha kept).
+QImage BitmapToQImage(const TIEBitmap& bitmap);
 
 }  // namespace vantrel::app

@@ -36,11 +36,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QDateTime>
+#include <cstdio>
 
 #include "app/adapters/core_adapters.h"
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
-#include "app/editing/chain_link.h"
 #include "app/editing/editing_panels.h"
 #include "app/i18n/translated_message.h"
 #include "app/shell/app_icons.h"
@@ -48,6 +48,9 @@
 #include "core/i18n/pack_messages.h"
 #include "core/i18n/translation.h"
 #include "core/shell/view_rules.h"
+#include "core/util/binary_stream.h"
+#include "core/io/image_io.h"
+#include "core/store/edit_store.h"
 #include "core/store/md5.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
@@ -119,12 +122,15 @@ void MainWindow::FormCreate() {
   fBackgroundColor_Normal_ = FromTColor(0x00242220);
   fBackgroundColor_FullScreen_ = FromTColor(0x00000000);
 
-  chain_ = std::make_unique<NullChainLink>();
   panels_ = std::make_unique<PanelHeadings>();
 
   BuildActions();
   BuildMenus();
   BuildLayout();
+  // The chain produces the pixels of the view's bitmap and tells the view when they change; the
+  // view's tag asks for the reduced fast preview of large photos.
+  chain_ = std::make_unique<TIEImageEffectsList>(&imageView_->Bitmap());
+  chain_->SetView({ImageView::kFastPreviewTag, [this] { imageView_->ImageChanged(); }, {}});
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());
 
   // Schedulers: preview 15..250 ms, RAW development 120..2000 ms.
@@ -160,10 +166,19 @@ void MainWindow::FormCreate() {
   imageView_->SetUpdateHook([this] {
     if (chain_->Enabled()) chain_->Update(false);
   });
+  ioParams_.SetEnableAdjustOrientation(true);
 
   panels_->CollapseAll();
   UpdateThumbnailSize();
-  if (firstRun_) setWindowState(windowState() | Qt::WindowMaximized);
+  if (firstRun_) {
+    // Centred at the designed size, then maximized; leaving the maximized state comes back here.
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+      QRect r = geometry();
+      r.moveCenter(screen->availableGeometry().center());
+      setGeometry(r);
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
   qApp->installEventFilter(this);
 }
 
@@ -1023,6 +1038,10 @@ void MainWindow::OnFolderChosen(const QString& folder) {
   currentFileMD5Hash_.clear();
   theFileName_.clear();
   lastInfo_.clear();
+  if (timing_) {
+    folderStart_ = QDateTime::currentMSecsSinceEpoch();
+    thumbsReported_ = 0;
+  }
   thumbs_->SetFolder(clean);
   changingFolder_ = false;
   // The strip's folder changed.
@@ -1103,17 +1122,24 @@ void MainWindow::OnStripCurrentChanged(int row) {
 // ---- opening photos --------------------------------------------------------------------------
 
 void MainWindow::LoadPhotoIntoView(const QString& path) {
+  if (timing_) openStart_ = QDateTime::currentMSecsSinceEpoch();
   QApplication::setOverrideCursor(Qt::BusyCursor);
   try {
-    LoadedPhoto photo;
-    LoadPhoto(path.toStdString(), photo);
-    lastInfo_ = ImageInfoText(photo);
-    imageView_->SetBitmap(std::move(photo.bitmap));
-    chain_->ImageLoaded();
+    TIEBitmap bitmap;
+    LoadPhoto(path.toStdString(), bitmap, ioParams_);
+    imageView_->SetBitmap(std::move(bitmap));
+    // A new image resets the chain: records gone, original bitmap freed, chain off.
+    chain_->IE_Reset(true);
+    lastInfo_ = QString::fromStdString(ioParams_.ImageInfoStr());
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
+    chain_->IE_Reset(true);
     imageView_->ClearImage();
     lastInfo_.clear();
+    currentFileMD5Hash_.clear();
+    theFileName_.clear();
+    strCaptionAdd_CardPrepare_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
+    RefreshTitle();
     ShowError(this, QString::fromUtf8(e.what()));
     UpdateStatus();
     return;
@@ -1122,33 +1148,65 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
   NewImagePackViewImageLoaded(path);
 }
 
+bool MainWindow::AnyEffectEnabled() const {
+  if (!imageView_->HasImage() || !chain_->Enabled()) return false;
+  for (int i = 0; i < chain_->Count(); ++i)
+    if (chain_->Items(i).Enabled) return true;
+  return false;
+}
+
+void MainWindow::ResetRAWParams() {
+  SetCameraRawEngine(TIECameraRawEngine::Automatic);
+  const TIOParams defaults;
+  ioParams_.RAW_AutoAdjustColors = false;
+  ioParams_.RAW_UseAutoWB = true;
+  ioParams_.RAW_UseCameraWB = true;
+  ioParams_.RAW_QuickInterpolate = false;
+  ioParams_.RAW_FourColorRGB = false;
+  ioParams_.RAW_AutoBright = false;
+  ioParams_.RAW_OutputColorSpace = iercsSRGB;
+  ioParams_.RAW_Highlight = defaults.RAW_Highlight;
+  ioParams_.RAW_Interpolation = defaults.RAW_Interpolation;
+  ioParams_.RAW_Gamma = 2.222;
+  ioParams_.RAW_GammaToeSlope = 4.5;
+  ioParams_.RAW_Bright = 1.0;
+}
+
 void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
   if (skipLoadingEvent_) return;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   struct CursorGuard {
     ~CursorGuard() { QApplication::restoreOverrideCursor(); }
-  } guard;
+  } guard;  // restored also when a step fails
   RunGuarded([&] {
     rightColumn_->setEnabled(true);
     rawSettingsChanged_ = false;
     theFileName_ = path;
     currentFileMD5Hash_ = QString::fromStdString(ComputeFileMD5(path.toStdString()));
-    const QString store = paths_.EditStoreFolder();
-    const QString chainFile = QDir(store).filePath(currentFileMD5Hash_ + QStringLiteral(".ndeg"));
-    const QString rawFile = QDir(store).filePath(currentFileMD5Hash_ + QStringLiteral(".nder"));
-    currentFileIsRAW_ = IsCameraRawFile(path.toStdString());
-    (void)rawFile;  // the RAW options come back with the parameter set (RAW panel)
+    currentFileIsRAW_ = IsRawFile(path.toStdString());
+    const EditStore store(paths_.EditStoreFolder().toStdString());
+    const StoredEdits stored = ReadStoredEdits(store, currentFileMD5Hash_.toStdString(), currentFileIsRAW_);
+    if (currentFileIsRAW_) {
+      ResetRAWParams();
+      if (stored.rawParams) ioParams_.LoadFromStream(*stored.rawParams, true);
+    }
     panels_->ShowRAWPanel(currentFileIsRAW_);
-    if (!currentFileMD5Hash_.isEmpty() && QFileInfo::exists(chainFile)) {
+    if (stored.chain) {
       if (!chain_->Enabled()) chain_->SetEnabled(true);
-      chain_->LoadFromFileBytes(ReadWholeFile(chainFile.toStdString()));
+      BinaryReader reader(*stored.chain);
+      chain_->LoadFromStream(reader, false);
     } else {
       chain_->SetEnabled(false);
     }
     previewScheduler_->Cancel();
     rawScheduler_->Cancel();
     skipChanges_ = true;
-    panels_->ShowRAWParams();
+    try {
+      panels_->ShowRAWParams();
+    } catch (...) {
+      skipChanges_ = false;
+      throw;
+    }
     skipChanges_ = false;
     panels_->FillPanelsFromEffectsChain();
     panels_->SyncEffectsChain();
@@ -1166,34 +1224,54 @@ void MainWindow::ReloadRAW() {
   if (theFileName_.isEmpty()) return;
   std::vector<uint8_t> saved;
   const bool keep = chain_->Enabled();
-  if (keep) saved = chain_->FileBytes();
-  LoadedPhoto photo;
+  if (keep) {
+    BinaryWriter writer;
+    chain_->SaveToStream(writer);
+    saved = writer.TakeData();
+  }
+  TIEBitmap bitmap;
+  bool aborted = false;
   skipLoadingEvent_ = true;
   try {
-    LoadPhoto(theFileName_.toStdString(), photo);
-  } catch (...) {
-    skipLoadingEvent_ = false;
-    throw Error("This image could not be loaded.");
+    LoadFromFileRAW(theFileName_.toStdString(), bitmap, ioParams_);
+  } catch (const std::exception&) {
+    aborted = true;
   }
   skipLoadingEvent_ = false;
-  imageView_->SetBitmap(std::move(photo.bitmap));
-  chain_->ImageLoaded();
+  if (!aborted) {
+    imageView_->SetBitmap(std::move(bitmap));
+    chain_->IE_Reset(true);
+  }
   if (keep) {
     chain_->SetEnabled(true);
-    chain_->LoadFromFileBytes(saved);
+    BinaryReader reader(saved);
+    chain_->LoadFromStream(reader, false);
     panels_->SyncEffectsChain();
+  }
+  if (aborted) {
+    throw Error(CameraRawEngine() == TIECameraRawEngine::WIC
+                    ? Translate("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.")
+                    : Translate("This image could not be loaded."));
   }
 }
 
 void MainWindow::SaveNonDestructiveEdits() {
-  if (currentFileMD5Hash_.isEmpty() || !imageView_->HasImage()) return;
-  const QDir store(paths_.EditStoreFolder());
-  const QString chainFile = store.filePath(currentFileMD5Hash_ + QStringLiteral(".ndeg"));
-  if (chain_->AnyEffectEnabled()) {
-    WriteFileAtomic(chainFile.toStdString(), chain_->FileBytes());
-  } else if (QFileInfo::exists(chainFile)) {
-    QFile::remove(chainFile);
-  }
+  OpenPhotoEdits photo;
+  photo.key = currentFileMD5Hash_.toStdString();
+  photo.hasImage = imageView_->HasImage();
+  photo.anyEffectEnabled = AnyEffectEnabled();
+  photo.isRaw = currentFileIsRAW_;
+  photo.rawSettingsChanged = rawSettingsChanged_;
+  const EditStore store(paths_.EditStoreFolder().toStdString());
+  const SaveEditsResult result = vantrel::SaveNonDestructiveEdits(
+      store, photo,
+      [this] {
+        BinaryWriter writer;
+        chain_->SaveToStream(writer);
+        return writer.TakeData();
+      },
+      [this] { return ioParams_.SaveToBytes(); });
+  if (result.clearRawSettingsChanged) rawSettingsChanged_ = false;
 }
 
 // ---- translation -----------------------------------------------------------------------------
@@ -1313,6 +1391,33 @@ void MainWindow::AddLanguageClick() {
   TranslatedMessageDlg(this, text, MsgType::Information, QMessageBox::Ok);
 }
 
+void MainWindow::EnableTimingProbe(qint64 started) {
+  timing_ = true;
+  timingStart_ = started;
+  auto report = [](const char* what, qint64 ms, const QString& detail = {}) {
+    fprintf(stderr, "timing %s %lld %s\n", what, static_cast<long long>(ms), qPrintable(detail));
+    fflush(stderr);
+  };
+  connect(imageView_, &ImageView::painted, this, [this, report] {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!firstPaintReported_) {
+      firstPaintReported_ = true;
+      report("first-paint", now - timingStart_);
+    }
+    if (openStart_ && imageView_->HasImage()) {
+      report("open-to-fitted-preview", now - openStart_, theFileName_);
+      openStart_ = 0;
+    }
+  });
+  connect(thumbs_, &ThumbnailModel::thumbnailReady, this, [this, report] {
+    ++thumbsReported_;
+    if (folderStart_ && (thumbsReported_ == 1 || thumbsReported_ == 8)) {
+      report(thumbsReported_ == 1 ? "first-thumbnail" : "eighth-thumbnail",
+             QDateTime::currentMSecsSinceEpoch() - folderStart_, QString::number(thumbs_->Count()));
+    }
+  });
+}
+
 void MainWindow::SetEditingPanels(std::unique_ptr<EditingPanels> panels) {
   if (!panels) return;
   QWidget* old = rightColumn_->takeWidget();
@@ -1324,8 +1429,5 @@ void MainWindow::SetEditingPanels(std::unique_ptr<EditingPanels> panels) {
   PostRelayout();
 }
 
-void MainWindow::SetChainLink(std::unique_ptr<ChainLink> link) {
-  if (link) chain_ = std::move(link);
-}
 
 }  // namespace vantrel::app

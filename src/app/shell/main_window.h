@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "app/shell/app_paths.h"
+#include "core/effects/effects_list.h"
+#include "core/io/io_params.h"
 #include "core/shell/throttled_scheduler.h"
 
 class QAction;
@@ -29,7 +31,6 @@ class QTreeView;
 
 namespace vantrel::app {
 
-class ChainLink;
 class EditingPanels;
 class ImageView;
 class ThumbnailModel;
@@ -67,9 +68,13 @@ class MainWindow : public QMainWindow {
   // Replaces the right column's contents (the editing panels plug in here).
   void SetEditingPanels(std::unique_ptr<EditingPanels> panels);
   EditingPanels* Panels() const { return panels_.get(); }
-  // Attaches the effects chain of the view's bitmap.
-  void SetChainLink(std::unique_ptr<ChainLink> link);
-  ChainLink* Chain() const { return chain_.get(); }
+  // The effects chain of the view's bitmap, and the view's parameter set (RAW options included).
+  TIEImageEffectsList& Chain() { return *chain_; }
+  TIOParams& IOParams() { return ioParams_; }
+  // At least one enabled record in the switched-on chain of a loaded image.
+  bool AnyEffectEnabled() const;
+  // Puts the RAW development options back to their defaults (the size options stay).
+  void ResetRAWParams();
 
   // Settings.
   bool LoadSettingsFromRegistry();
@@ -152,6 +157,9 @@ class MainWindow : public QMainWindow {
   int BottomPanelHeight() const;
   void SetLeftPanelWidth(int w);
   void SetBottomPanelHeight(int h);
+  // With VANTREL_TIMING set, prints on standard error how long the start, each photo opening
+  // and the first thumbnails of a folder took ("timing NAME MS"), measured from `started`.
+  void EnableTimingProbe(qint64 startedMsSinceEpoch);
   // The window title: the open photo's name and " - ", then "Vantrel 1.0".
   QString TitleText() const;
 
@@ -189,7 +197,8 @@ class MainWindow : public QMainWindow {
   ShellPaths paths_;
   Hooks hooks_;
   std::unique_ptr<EditingPanels> panels_;
-  std::unique_ptr<ChainLink> chain_;
+  std::unique_ptr<TIEImageEffectsList> chain_;
+  TIOParams ioParams_;
 
   // Settings-backed fields.
   bool fStayOnTop_ = false;
@@ -268,6 +277,12 @@ class MainWindow : public QMainWindow {
   int bottomHeight_ = 120;
   void ApplyPanelSizes();
   bool spaceDown_ = false;
+  bool timing_ = false;
+  qint64 timingStart_ = 0;
+  qint64 openStart_ = 0;
+  qint64 folderStart_ = 0;
+  bool firstPaintReported_ = false;
+  int thumbsReported_ = 0;
 };
 
 }  // namespace vantrel::app

@@ -18,20 +18,7 @@ constexpr int kFastLinear = 9;
 constexpr int kSettleMs = 150;
 // Above this many target pixels a whole-image filter would cost too much on every still frame;
 // such zooms keep the fast linear drawing.
-constexpr double kQualityBudgetPixels = 40e6;
-
-QImage ToQImage(const TIEBitmap& b) {
-  QImage rgb(b.Bits(), b.Width(), b.Height(), static_cast<qsizetype>(b.Stride()),
-             QImage::Format_BGR888);
-  if (!b.HasAlpha()) return rgb.copy();
-  QImage argb = rgb.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < b.Height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(argb.scanLine(y));
-    const uint8_t* a = b.AlphaLine(y);
-    for (int x = 0; x < b.Width(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | (uint32_t(a[x]) << 24);
-  }
-  return argb;
-}
+constexpr double kQualityBudgetPixels = 16e6;
 
 void DrawChessboard(QPainter& p, const QRect& r) {
   constexpr int kCell = 8;
@@ -73,6 +60,7 @@ void ImageView::SetBitmap(TIEBitmap&& bitmap) {
 
 void ImageView::ClearImage() {
   bitmap_.Clear();
+  fullCache_.bitmap.Clear();
   selection_ = QRect();
   ++generation_;
   UpdateScrollBars();
@@ -305,16 +293,16 @@ void ImageView::PaintImage(QPainter& painter, const QRect& exposed) {
     if (filter == 0 && full == QSize(bitmap_.Width(), bitmap_.Height())) {
       part = bitmap_.Crop(targetRect.x(), targetRect.y(), targetRect.width(), targetRect.height());
     } else {
-      const TIEBitmap* source = &bitmap_;
-      TIEBitmap converted;
-      if (bitmap_.Format() != PixelFormat::BGR24) {
-        converted = bitmap_.ToBGR24();
-        source = &converted;
-      }
-      RenderZoomed(*source, full.width(), full.height(), targetRect, filter, part);
+      // The quality filters resample the whole image once per zoom; panning cuts from that.
+      const bool fullValid = fullCache_.generation == generation_ && fullCache_.full == full &&
+                             fullCache_.filter == filter;
+      RenderZoomed(bitmap_, full.width(), full.height(), targetRect, filter, part,
+                   &fullCache_.bitmap, fullValid);
+      fullCache_.generation = generation_;
+      fullCache_.full = full;
+      fullCache_.filter = filter;
     }
-    if (part.Format() != PixelFormat::BGR24 && !part.Empty()) part.ConvertToBGR24();
-    cache_ = {generation_, full, targetRect, filter, part.Empty() ? QImage() : ToQImage(part)};
+    cache_ = {generation_, full, targetRect, filter, BitmapToQImage(part)};
   }
   lastDrawnFilter_ = filter;
   if (cache_.image.hasAlphaChannel()) DrawChessboard(painter, visible);
@@ -335,6 +323,8 @@ void ImageView::paintEvent(QPaintEvent* event) {
     painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
     painter.drawRect(sel);
   }
+  painter.end();
+  emit painted();
 }
 
 QImage ImageView::RenderVisible() {

@@ -85,6 +85,7 @@ class ImageView : public QAbstractScrollArea {
   void zoomChanged(double percent);
   void selectionChanged();
   void imageChanged();
+  void painted();  // a paint of the viewport finished (speed measurements)
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -129,6 +130,12 @@ class ImageView : public QAbstractScrollArea {
     int filter = -1;
     QImage image;
   } cache_;
+  struct FullCache {
+    uint64_t generation = ~0ULL;
+    QSize full;
+    int filter = -1;
+    TIEBitmap bitmap;
+  } fullCache_;
 };
 
 }  // namespace vantrel::app

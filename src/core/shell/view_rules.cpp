@@ -1,14 +1,8 @@
 #include "core/shell/view_rules.h"
 
-#include "core/util/path.h"
 #include "core/util/rounding.h"
 
 namespace vantrel {
-
-const char* const kCameraRawExtensionList =
-    "*.crw;*.cr2;*.cr3;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;*.sr2;"
-    "*.arw;*.kdc;*.mef;*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;"
-    "*.pxn;*.rdc;*.rw2;*.rwl;*.iiq;*.srw;";
 
 std::optional<int> ParseZoomBoxText(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -33,13 +27,6 @@ std::optional<int> ParseZoomBoxText(std::string_view text) {
 
 std::string FormatZoomBoxText(double zoomPercent) {
   return std::to_string(Round64(zoomPercent)) + "%";
-}
-
-bool IsCameraRawFile(std::string_view path) {
-  const std::string ext = ExtensionOf(FileNameOf(path));
-  if (ext.empty()) return false;
-  const std::string needle = "*" + AsciiLower(ext) + ";";
-  return std::string_view(kCameraRawExtensionList).find(needle) != std::string_view::npos;
 }
 
 }  // namespace vantrel

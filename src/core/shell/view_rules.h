@@ -1,5 +1,5 @@
 #pragma once
-// Small rules of the main window that need no window: the zoom box, the camera-RAW test.
+// Small rules of the main window that need no window: the zoom box.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +13,5 @@ namespace vantrel {
 std::optional<int> ParseZoomBoxText(std::string_view text);
 // What the zoom box shows for a zoom in percent: rounded (halves to even), then "%".
 std::string FormatZoomBoxText(double zoomPercent);
-
-// The 36 camera RAW extensions as the program lists them ("*.crw;*.cr2;...;").
-extern const char* const kCameraRawExtensionList;
-// A camera RAW file by extension, compared without regard to case: "*" + lower-cased extension +
-// ";" is looked for in the list, so ".cr" (a prefix of ".cr2") and names without extension are
-// not RAW.
-bool IsCameraRawFile(std::string_view path);
 
 }  // namespace vantrel

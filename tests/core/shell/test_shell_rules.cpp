@@ -204,14 +204,5 @@ TEST(ViewRules, ZoomBox) {
   EXPECT_EQ(FormatZoomBoxText(33.7), "34%");
 }
 
-TEST(ViewRules, CameraRawTest) {
-  for (const char* n : {"a.NEF", "/x/y/b.cr2", "c.Dng", "d.srw", "e.3fr"}) EXPECT_TRUE(IsCameraRawFile(n)) << n;
-  for (const char* n : {"a.cr", "noext", "a.jpg", "/dir.nef/file", "x.cr2;", "a."})
-    EXPECT_FALSE(IsCameraRawFile(n)) << n;
-  int count = 0;
-  for (const char* p = kCameraRawExtensionList; *p; ++p) count += *p == ';';
-  EXPECT_EQ(count, 36);
-}
-
 }  // namespace
 }  // namespace vantrel

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Speed of the desktop shell, measured on the real window under Xvfb:
+#   start to first painted window, selecting a 24 MP JPEG to its fitted preview, and the first
+#   thumbnails of a 500-photo folder.
+# The program prints "timing NAME MS" lines when VANTREL_TIMING is set.
+#   bench/shell_timing.sh [BUILD_DIR]      (default: build, a Release build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+APP=$BUILD/bin/vantrel
+[ -x "$APP" ] || { echo "build $APP first (./build.sh run builds it)" >&2; exit 1; }
+command -v xvfb-run >/dev/null || { echo "needs xvfb-run (apt-get install xvfb xauth)" >&2; exit 1; }
+command -v convert >/dev/null || apt-get install -y -qq imagemagick >/dev/null
+
+WORK=$(mktemp -d /tmp/vantrel-shell-bench.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/home" "$WORK/big" "$WORK/many"
+# A 24 MP photo with detail, and 500 photos of 12 MP (copies of a few distinct ones: the
+# thumbnail cache is keyed by path, so every copy is decoded).
+convert -size 1500x1000 plasma:orange-navy -resize 6000x4000! -quality 90 "$WORK/big/photo24mp.jpg"
+for i in 1 2 3 4 5; do
+  convert -size 1000x750 -seed $i plasma: -resize 4000x3000! -quality 90 "$WORK/seed$i.jpg"
+done
+for i in $(seq 1 500); do cp "$WORK/seed$(( (i % 5) + 1 )).jpg" "$WORK/many/IMG_$i.jpg"; done
+
+run() {  # seconds, arguments...
+  local secs=$1; shift
+  HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share \
+  VANTREL_TIMING=$((secs * 1000)) xvfb-run -a -s "-screen 0 1920x1080x24" "$APP" "$@" 2>&1 |
+    grep '^timing' || true
+}
+echo "== start, then open the 24 MP JPEG (argument: the file)"
+for r in 1 2 3; do run 8 "$WORK/big/photo24mp.jpg"; rm -rf "$WORK/home"/*; done
+echo "== the 500-photo folder"
+for r in 1 2 3; do run 10 "$WORK/many"; rm -rf "$WORK/home"/*; done

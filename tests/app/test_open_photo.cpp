@@ -1,0 +1,134 @@
+// Opening photos: the edit store brings a photo's chain back under any name in any folder.
+#include <QtTest/QtTest>
+
+#include <QFile>
+
+#include "app/browser/thumbnail_model.h"
+#include "app/browser/thumbnail_strip.h"
+#include "app/shell/main_window.h"
+#include "app/view/image_view.h"
+#include "app_test_support.h"
+#include "core/i18n/translation.h"
+#include "core/store/md5.h"
+
+using vantrel::app::MainWindow;
+using vantrel::test::Sandbox;
+
+class TestOpenPhoto : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    vantrel::GlobalTranslation().SetCurrentCode("en");
+    vantrel::GlobalTranslation().LoadFromFile(VANTREL_SOURCE_DIR "/data/transl.dt");
+  }
+
+  void storedChainFollowsTheContent() {
+    Sandbox box;
+    const QString first = box.Folder(QStringLiteral("first"));
+    const QString second = box.Folder(QStringLiteral("second"));
+    vantrel::test::WritePhoto(first + QStringLiteral("/a.png"), 120, 80, 3);
+    vantrel::test::WritePhoto(first + QStringLiteral("/b.png"), 60, 40, 5);
+    QVERIFY(QFile::copy(first + QStringLiteral("/a.png"), second + QStringLiteral("/renamed copy.png")));
+    QDir().mkpath(QFileInfo(box.paths.settingsFile).absolutePath());
+    QSettings(box.paths.settingsFile, QSettings::IniFormat).setValue("OpenDialog_Sorting", 1);
+
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(first);
+    QCOMPARE(w.windowTitle(), QStringLiteral("a.png - Vantrel 1.0"));
+    const QString key = QString::fromStdString(vantrel::ComputeFileMD5((first + QStringLiteral("/a.png")).toStdString()));
+    QCOMPARE(w.CurrentFileMD5Hash(), key);
+    QVERIFY(!w.CurrentFileIsRAW());
+    QVERIFY(!w.Chain().Enabled());  // nothing stored for this photo
+    const vantrel::TIEBitmap plain = w.View()->Bitmap();
+
+    // An edit: one tone record through the chain, as the panels would make it.
+    vantrel::TIEImageEffectsList& chain = w.Chain();
+    chain.SetEnabled(true);
+    const int i = chain.Add(vantrel::peBrightnessContrastExposure);
+    chain.Items(i).BrightnessContrastExposure_Gamma = 2.0;
+    chain.Update(true);
+    const vantrel::TIEBitmap edited = w.View()->Bitmap();
+    QVERIFY(!edited.SamePixels(plain));
+    QVERIFY(w.AnyEffectEnabled());
+
+    // Moving on stores the chain under the content's key; a JPEG/PNG never gets RAW options.
+    w.NextImage();
+    const QString ndeg = box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg");
+    QVERIFY(QFileInfo::exists(ndeg));
+    QVERIFY(!QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".nder")));
+    QVERIFY(!w.Chain().Enabled());  // b.png has no edits
+
+    // The byte-identical copy elsewhere opens with the same edits.
+    w.OpenFolder(second);
+    QCOMPARE(w.windowTitle(), QStringLiteral("renamed copy.png - Vantrel 1.0"));
+    QCOMPARE(w.CurrentFileMD5Hash(), key);
+    QVERIFY(w.Chain().Enabled());
+    QCOMPARE(w.Chain().Count(), 1);
+    QVERIFY(w.View()->Bitmap().SamePixels(edited));
+    QVERIFY(w.ImageIsLoadedAndUpdated());
+
+    // Switching every effect off and moving on deletes the stored chain.
+    w.Chain().Items(0).Enabled = false;
+    w.Chain().Update(true);
+    QVERIFY(w.View()->Bitmap().SamePixels(plain));
+    w.OpenFolder(first);
+    QVERIFY(!QFileInfo::exists(ndeg));
+  }
+
+  void closingStoresTheOpenPhotosEdits() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("c"));
+    vantrel::test::WritePhoto(folder + QStringLiteral("/only.png"), 50, 50, 7);
+    const QString key = QString::fromStdString(vantrel::ComputeFileMD5((folder + QStringLiteral("/only.png")).toStdString()));
+    {
+      MainWindow w(box.paths);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      w.OpenFolder(folder);
+      w.Chain().SetEnabled(true);
+      w.Chain().Add(vantrel::peBrightnessContrastExposure);
+      w.Chain().Items(0).BrightnessContrastExposure_Gamma = 0.5;
+      w.close();
+    }
+    QVERIFY(QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg")));
+  }
+
+  void previewSchedulerRecomputesFromTheChain() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("s"));
+    vantrel::test::WritePhoto(folder + QStringLiteral("/p.png"), 80, 60, 2);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    const vantrel::TIEBitmap plain = w.View()->Bitmap();
+    w.Chain().SetEnabled(true);
+    w.Chain().Add(vantrel::peBrightnessContrastExposure);
+    w.Chain().Items(0).BrightnessContrastExposure_Gamma = 1.8;
+    w.SetImageIsLoadedAndUpdated(false);
+    w.RequestPreviewUpdate(false);
+    w.RequestPreviewUpdate(false);  // a second request while scheduled only sets the pending flag
+    QVERIFY(w.PreviewScheduler().Pending());
+    QTRY_VERIFY(w.ImageIsLoadedAndUpdated());
+    QVERIFY(!w.View()->Bitmap().SamePixels(plain));
+    QTRY_VERIFY(!w.PreviewScheduler().Pending() && !w.PreviewScheduler().InProgress());
+  }
+
+  void unreadableFileShowsTheError() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("bad"));
+    vantrel::test::WriteFile(folder + QStringLiteral("/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 16));
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList messages = vantrel::test::CloseModalBoxes([&] { w.OpenFolder(folder); });
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(!w.View()->HasImage());
+    QVERIFY(w.CurrentFileMD5Hash().isEmpty());
+  }
+};
+
+QTEST_MAIN(TestOpenPhoto)
+#include "test_open_photo.moc"
