@@ -52,6 +52,7 @@
 #include "core/io/image_io.h"
 #include "core/store/edit_store.h"
 #include "core/store/md5.h"
+#include "core/store/photo_edits.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 #include "core/version.h"
@@ -1149,28 +1150,10 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
 }
 
 bool MainWindow::AnyEffectEnabled() const {
-  if (!imageView_->HasImage() || !chain_->Enabled()) return false;
-  for (int i = 0; i < chain_->Count(); ++i)
-    if (chain_->Items(i).Enabled) return true;
-  return false;
+  return imageView_->HasImage() && vantrel::AnyEffectEnabled(chain_.get());
 }
 
-void MainWindow::ResetRAWParams() {
-  SetCameraRawEngine(TIECameraRawEngine::Automatic);
-  const TIOParams defaults;
-  ioParams_.RAW_AutoAdjustColors = false;
-  ioParams_.RAW_UseAutoWB = true;
-  ioParams_.RAW_UseCameraWB = true;
-  ioParams_.RAW_QuickInterpolate = false;
-  ioParams_.RAW_FourColorRGB = false;
-  ioParams_.RAW_AutoBright = false;
-  ioParams_.RAW_OutputColorSpace = iercsSRGB;
-  ioParams_.RAW_Highlight = defaults.RAW_Highlight;
-  ioParams_.RAW_Interpolation = defaults.RAW_Interpolation;
-  ioParams_.RAW_Gamma = 2.222;
-  ioParams_.RAW_GammaToeSlope = 4.5;
-  ioParams_.RAW_Bright = 1.0;
-}
+void MainWindow::ResetRAWParams() { vantrel::ResetRAWParams(ioParams_); }
 
 void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
   if (skipLoadingEvent_) return;
@@ -1184,20 +1167,11 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
     theFileName_ = path;
     currentFileMD5Hash_ = QString::fromStdString(ComputeFileMD5(path.toStdString()));
     currentFileIsRAW_ = IsRawFile(path.toStdString());
+    // RAW options back to their reset values, then the photo's own from KEY.nder; the chain
+    // from KEY.ndeg, or switched off.
     const EditStore store(paths_.EditStoreFolder().toStdString());
-    const StoredEdits stored = ReadStoredEdits(store, currentFileMD5Hash_.toStdString(), currentFileIsRAW_);
-    if (currentFileIsRAW_) {
-      ResetRAWParams();
-      if (stored.rawParams) ioParams_.LoadFromStream(*stored.rawParams, true);
-    }
+    LoadNonDestructiveEdits(store, currentFileMD5Hash_.toStdString(), currentFileIsRAW_, ioParams_, *chain_);
     panels_->ShowRAWPanel(currentFileIsRAW_);
-    if (stored.chain) {
-      if (!chain_->Enabled()) chain_->SetEnabled(true);
-      BinaryReader reader(*stored.chain);
-      chain_->LoadFromStream(reader, false);
-    } else {
-      chain_->SetEnabled(false);
-    }
     previewScheduler_->Cancel();
     rawScheduler_->Cancel();
     skipChanges_ = true;
@@ -1256,21 +1230,10 @@ void MainWindow::ReloadRAW() {
 }
 
 void MainWindow::SaveNonDestructiveEdits() {
-  OpenPhotoEdits photo;
-  photo.key = currentFileMD5Hash_.toStdString();
-  photo.hasImage = imageView_->HasImage();
-  photo.anyEffectEnabled = AnyEffectEnabled();
-  photo.isRaw = currentFileIsRAW_;
-  photo.rawSettingsChanged = rawSettingsChanged_;
   const EditStore store(paths_.EditStoreFolder().toStdString());
   const SaveEditsResult result = vantrel::SaveNonDestructiveEdits(
-      store, photo,
-      [this] {
-        BinaryWriter writer;
-        chain_->SaveToStream(writer);
-        return writer.TakeData();
-      },
-      [this] { return ioParams_.SaveToBytes(); });
+      store, currentFileMD5Hash_.toStdString(), imageView_->HasImage(), chain_.get(), currentFileIsRAW_,
+      rawSettingsChanged_, ioParams_);
   if (result.clearRawSettingsChanged) rawSettingsChanged_ = false;
 }
 
