@@ -16,6 +16,8 @@
 #include "core/io/image_io.h"
 #include "core/io/io_params.h"
 #include "core/store/md5.h"
+#include "core/store/photo_edits.h"
+#include "support/synthetic_dng.h"
 #include "support/test_support.h"
 
 namespace vantrel {
@@ -378,6 +380,34 @@ TEST(CliExport, FormatParametersShowInTheOutput) {
   const auto f = test::RunProcess("file", {"-b", d.out + "/q.jpg"});
   EXPECT_NE(f.out.find("progressive"), std::string::npos) << f.out;
   EXPECT_NE(f.out.find("48x40"), std::string::npos) << f.out;
+}
+
+// A camera RAW photo is developed with its stored RAW options: half size comes out half size,
+// for any copy of the file; without stored options it is developed at full size.
+TEST(CliExport, RawPhotoDevelopedWithItsStoredOptions) {
+  Dirs d;
+  test::WriteSyntheticDng(d.in + "/shot.dng", 64, 48, false);
+  fs::copy_file(d.in + "/shot.dng", d.in + "/copy.DNG");
+  test::WriteSyntheticDng(d.in + "/plain.dng", 64, 48, false);
+  test::WriteText(d.in + "/plain.dng.tmp", test::ReadText(d.in + "/plain.dng") + " ");
+  fs::rename(d.in + "/plain.dng.tmp", d.in + "/plain.dng");  // other content, other key
+  TIOParams options;
+  ResetRAWParams(options);
+  options.RAW_HalfSize = true;
+  options.SaveToFile(d.store + "/" + ComputeFileMD5(d.in + "/shot.dng") + ".nder");
+
+  const auto r = RunCli({"export", "--out", d.out, "--store", d.store, "--format", "png",
+                         d.in + "/copy.DNG", d.in + "/plain.dng"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const TIEBitmap half = Read(d.out + "/copy.png");
+  EXPECT_EQ(half.Width(), 32);
+  EXPECT_EQ(half.Height(), 24);
+  const TIEBitmap full = Read(d.out + "/plain.png");
+  EXPECT_EQ(full.Width(), 64);
+  EXPECT_EQ(full.Height(), 48);
+  // The scene: red on the left, blue on the right.
+  EXPECT_GT(half.RGBRow(12)[4].r, half.RGBRow(12)[4].b);
+  EXPECT_GT(half.RGBRow(12)[28].b, half.RGBRow(12)[28].r);
 }
 
 // Several photos at once give the same files and the same report as one at a time.
