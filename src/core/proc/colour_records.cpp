@@ -15,7 +15,8 @@ void ApplyTempTintSat(TIEBitmap& bitmap, int TempTintSat_Temp, int TempTintSat_T
   const ChannelTables temp = RangeWeightedOffsetLuts(3, t, Round(t / 2.0), -Round(t / 2.0));
   const ChannelTables tint = RangeWeightedOffsetLuts(3, Round(n / 2.0), -Round(n / 2.0), n);
   const ChannelTables pre = temp.Then(tint);
-  colour_detail::RunSaturation(bitmap, (TempTintSat_Sat + 100) / 100.0, &pre);
+  // In double: the sum cannot overflow for any int32 the record may carry.
+  colour_detail::RunSaturation(bitmap, (static_cast<double>(TempTintSat_Sat) + 100) / 100, &pre);
 }
 
 void ApplyRGB(TIEBitmap& bitmap, int RGB_R_, int RGB_G, int RGB_B, int RGB_Range) {

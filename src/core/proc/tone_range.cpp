@@ -1,7 +1,7 @@
 // Highlights, shadows and midtones: a lightness table applied through an HSL round trip.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 
 #include "core/image/hsl.h"
 #include "core/proc/tone.h"
@@ -13,37 +13,39 @@
 namespace vantrel {
 
 bool ToneRangeTable(ToneRange range, int low, int high, int amount, double table[101]) {
-  if (low == 100 || high == 0 || high <= low || amount == 0 || std::abs(high - low) < 2)
-    return false;
-  const int mid = Trunc(low + (high - low) / 2.0);
+  // 64-bit bounds: any int32 pair is accepted without overflow (the record passes 0 and 100).
+  const int64_t lo = low, hi = high;
+  if (lo == 100 || hi == 0 || hi <= lo || amount == 0 || hi - lo < 2) return false;
+  const int64_t mid = Trunc64(lo + (hi - lo) / 2.0);
   const double half = amount / 2.0;
-  const double f = range == ToneRange::Midtones ? half / (mid - low) : half / (high - low);
+  const double f = range == ToneRange::Midtones ? half / static_cast<double>(mid - lo)
+                                                : half / static_cast<double>(hi - lo);
   double t[101];
   for (int k = 0; k <= 100; ++k) t[k] = k;
   // Bounds outside 0..100 still count in the running sum; only entries of the table are written.
-  auto add = [&](int k, double s) {
+  auto add = [&](int64_t k, double s) {
     if (k >= 0 && k <= 100) t[k] = t[k] + s;
   };
   double s = 0;
   switch (range) {
     case ToneRange::Highlights:
-      for (int k = low; k <= high; ++k) {
+      for (int64_t k = lo; k <= hi; ++k) {
         s = s + f;
         add(k, s);
       }
       break;
     case ToneRange::Shadows:
-      for (int k = high; k >= low; --k) {
+      for (int64_t k = hi; k >= lo; --k) {
         s = s + f;
         add(k, s);
       }
       break;
     case ToneRange::Midtones:
-      for (int k = low; k <= mid; ++k) {
+      for (int64_t k = lo; k <= mid; ++k) {
         s = s + f;
         add(k, s);
       }
-      for (int k = mid + 1; k <= high; ++k) {
+      for (int64_t k = mid + 1; k <= hi; ++k) {
         s = s - f;
         add(k, s);
       }

@@ -89,6 +89,34 @@ TEST(Colour, TemperatureTintSaturationRecord) {
   }
 }
 
+// The record folds the temperature and tint tables into one and runs them in the saturation's
+// pass; that must give the bytes of the three steps run one by one.
+TEST(Colour, TempTintSatRecordEqualsItsStepsRunSeparately) {
+  const TIEBitmap source = test::RandomImage(97, 13, 22);
+  const int settings[][3] = {{37, -81, 45}, {-100, 180, -60}, {5, -5, 0}, {0, 33, -100}};
+  for (const auto& v : settings) {
+    TIEBitmap fused = source, steps = source;
+    ApplyTempTintSat(fused, v[0], v[1], v[2]);
+    const int t = v[0], n = v[1];
+    // Round(T / 2) with halves to even, worked out: 37 / 2 = 18.5 -> 18, -81 / 2 = -40.5 -> -40,
+    // 5 / 2 = 2.5 -> 2, 33 / 2 = 16.5 -> 16, -100 / 2 = -50, 180 / 2 = 90.
+    auto half = [](int x) {
+      switch (x) {
+        case 37: return 18;
+        case -81: return -40;
+        case 5: return 2;
+        case -5: return -2;
+        case 33: return 16;
+        default: return x / 2;  // even values
+      }
+    };
+    RangeWeightedOffset(steps, 3, t, half(t), -half(t));
+    RangeWeightedOffset(steps, 3, half(n), -half(n), n);
+    Saturation(steps, (v[2] + 100) / 100.0);
+    EXPECT_TRUE(fused.SamePixels(steps)) << v[0] << " " << v[1] << " " << v[2];
+  }
+}
+
 TEST(Colour, SaturationFactor) {
   // d = 0.5 on (200, 100, 50): red 75.5 * 0.5 + 124.5 = 162.25 -> 162,
   // green -24.5 * 0.5 + 124.5 = 112.25 -> 112, blue -74.5 * 0.5 + 124.5 = 87.25 -> 87.

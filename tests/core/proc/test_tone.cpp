@@ -181,6 +181,24 @@ TEST(Tone, RecordRunsItsStepsInOrder) {
   EXPECT_EQ(PixelsOf(b)[0], Grey(129));
 }
 
+// The record folds exposure and contrast into one table and runs the tone ranges and gamma in
+// the same pass over each row; that must give the bytes of the six steps run one by one.
+TEST(Tone, RecordEqualsItsStepsRunSeparately) {
+  const TIEBitmap source = test::RandomImage(97, 13, 21);
+  const int settings[][5] = {{12, -30, 40, -25, 33}, {-60, 80, 0, 55, 0}, {0, 0, -70, 0, -45}};
+  for (const auto& v : settings) {
+    TIEBitmap fused = source, steps = source;
+    ApplyBrightnessContrastExposure(fused, v[0], v[1], v[2], v[3], v[4], 0.7);
+    Exposure(steps, v[0]);
+    Contrast(steps, v[1]);
+    AdjustToneRange(steps, ToneRange::Highlights, 0, 100, v[2]);
+    AdjustToneRange(steps, ToneRange::Shadows, 0, 100, v[3]);
+    AdjustToneRange(steps, ToneRange::Midtones, 0, 100, v[4]);
+    GammaCorrection(steps, 0.7);
+    EXPECT_TRUE(fused.SamePixels(steps)) << v[0] << " " << v[1] << " " << v[2];
+  }
+}
+
 TEST(Tone, NeutralRecordLeavesImageIdentical) {
   const TIEBitmap source = test::RandomImage(37, 11, 1);
   TIEBitmap b = source;
