@@ -7,23 +7,46 @@
 
 namespace vantrel::tone_kernels {
 
+namespace {
+
+// One pass over two groups of eight pixels side by side: the passes of one group depend on each
+// other (each starts from the bytes the previous one left), so two independent groups give the
+// processor work to overlap. Each lane's operations are those of the scalar kernel.
+inline void Pass(const hsl_avx512::Pixels8& px, const double* table, hsl_avx512::Bytes8& out) {
+  using namespace hsl_avx512;
+  const Hsl8 c = RGB2HSL(px);
+  // Trunc(L * 100); black lanes past the row's end read entry 0.
+  const __m256i index = _mm512_cvttpd_epi32(_mm512_mul_pd(c.l, _mm512_set1_pd(100.0)));
+  out = HSL2RGB(c.h, c.s, _mm512_i32gather_pd(index, table, 8));
+}
+
+}  // namespace
+
 void RowAvx512(TRGB* row, int width, const ToneRangeJob& job) {
   using namespace hsl_avx512;
+  if (job.count == 0) return;
   auto* p = reinterpret_cast<uint8_t*>(row);
-  const __m512d hundred = _mm512_set1_pd(100.0);
-  for (int x = 0; x < width; x += 8, p += 24) {
+  int x = 0;
+  for (; x + 16 <= width; x += 16, p += 48) {
+    Pixels8 a = Unpack8(LoadRaw8(p, 8)), b = Unpack8(LoadRaw8(p + 24, 8));
+    Bytes8 oa{}, ob{};
+    for (int i = 0; i < job.count; ++i) {
+      if (i > 0) a = FromBytes(oa), b = FromBytes(ob);
+      Pass(a, job.tables[i], oa);
+      Pass(b, job.tables[i], ob);
+    }
+    StoreRaw8(p, 8, Pack8(oa));
+    StoreRaw8(p + 24, 8, Pack8(ob));
+  }
+  for (; x < width; x += 8, p += 24) {
     const int n = std::min(8, width - x);
     Pixels8 px = Unpack8(LoadRaw8(p, n));
     Bytes8 out{};
     for (int i = 0; i < job.count; ++i) {
       if (i > 0) px = FromBytes(out);
-      const Hsl8 c = RGB2HSL(px);
-      // Trunc(L * 100); black lanes past the row's end read entry 0.
-      const __m256i index = _mm512_cvttpd_epi32(_mm512_mul_pd(c.l, hundred));
-      const __m512d l = _mm512_i32gather_pd(index, job.tables[i], 8);
-      out = HSL2RGB(c.h, c.s, l);
+      Pass(px, job.tables[i], out);
     }
-    if (job.count > 0) StoreRaw8(p, n, Pack8(out));
+    StoreRaw8(p, n, Pack8(out));
   }
 }
 
