@@ -4,8 +4,11 @@
 // bench/peers_resample.sh runs the same cases next to libvips, ImageMagick and Pillow.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "core/io/image_io.h"
 #include "core/resample/resample.h"
 #include "core/util/parallel.h"
 
@@ -13,8 +16,16 @@ namespace {
 
 using namespace vantrel;
 
+// VANTREL_BENCH_IMAGE names an image file to use instead (the peer script passes the file it
+// gives the other tools, so every tool works on the same pixels).
 const TIEBitmap& Photo() {
   static const TIEBitmap photo = [] {
+    if (const char* path = std::getenv("VANTREL_BENCH_IMAGE")) {
+      TIEBitmap loaded;
+      TIOParams params;
+      ReadImageFile(path, loaded, params);
+      return loaded.ToBGR24();
+    }
     TIEBitmap b(6000, 4000, PixelFormat::BGR24);
     for (int y = 0; y < b.Height(); ++y) {
       TRGB* row = b.RGBRow(y);
@@ -44,8 +55,28 @@ void Run(benchmark::State& state, TResampleFilter filter, int w, int h) {
       benchmark::Counter::kIsRate);
 }
 
-void BM_FastLinear_Preview1600(benchmark::State& s) { Run(s, rfFastLinear, 1600, 1067); }
+void BM_FastLinear_Preview1600(benchmark::State& s) {
+  const TIEBitmap& src = Photo();  // the preview's box: at most 1600 px a side
+  const double f = 1600.0 / std::max(src.Width(), src.Height());
+  Run(s, rfFastLinear, static_cast<int>(std::lround(src.Width() * f)),
+      static_cast<int>(std::lround(src.Height() * f)));
+}
 BENCHMARK(BM_FastLinear_Preview1600)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A cold run: the target's buffer is new in every iteration (the first export of a session).
+void BM_CubicHQ_1920_Cold(benchmark::State& state) {
+  const TIEBitmap& src = Photo();
+  SetMaxParallelism(static_cast<int>(state.range(0)));
+  SetPixelMemoryCacheLimit(0);
+  for (auto _ : state) {
+    TIEBitmap dst;
+    ResampleTo(src, dst, 1920, 1280, rfWICCubicHQ);
+    benchmark::DoNotOptimize(dst.Bits());
+  }
+  SetPixelMemoryCacheLimit(size_t{1} << 30);
+  SetMaxParallelism(0);
+}
+BENCHMARK(BM_CubicHQ_1920_Cold)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CubicHQ_1920(benchmark::State& s) { Run(s, rfWICCubicHQ, 1920, 1280); }
 void BM_CubicHQ_1000(benchmark::State& s) { Run(s, rfWICCubicHQ, 1000, 667); }
