@@ -66,6 +66,18 @@ void Taps::Finish() {
   }
 }
 
+void Taps::Rebase(int offset, int size) {
+  for (int32_t& i : index) i -= offset;
+  sourceSize = size;
+  Finish();
+}
+
+std::pair<int, int> Taps::SourceRange() const {
+  if (index.empty()) return {0, 0};
+  const auto [mn, mx] = std::minmax_element(index.begin(), index.end());
+  return {*mn, *mx};
+}
+
 namespace {
 
 template <typename T, int C>

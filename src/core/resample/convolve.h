@@ -9,6 +9,7 @@
 //    merged, gaps and padding filled with zero weights). Integer sums over the window equal
 //    the sums over the list, so both forms give the same bytes.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/resample/paths.h"
@@ -44,6 +45,10 @@ struct Taps {
   }
   void CloseOutput() { start.push_back(static_cast<int32_t>(index.size())); }
   void Finish();  // totals (Divide) and dense windows
+  // Re-expresses the lists for a source that starts `offset` pixels later and holds `size`.
+  void Rebase(int offset, int size);
+  // Smallest and largest source index any list reads.
+  std::pair<int, int> SourceRange() const;
 };
 
 // Raw view of a Taps for the vector code (which must not instantiate shared inline functions).
@@ -69,9 +74,20 @@ inline int NormalizeSum(int32_t sum, const Taps& t, int k, int maxValue) {
 }
 
 // The kernel resampler's contributor lists of one axis (kernel.cpp).
-Taps KernelTaps(int sourceSize, int targetSize, TResampleFilter filter);
+// Outputs first .. first + count - 1 of a full target of targetSize.
+Taps KernelTaps(int sourceSize, int targetSize, TResampleFilter filter, int first, int count);
 // Our scaler's weights of one axis (scaler.cpp).
-Taps ScalerTaps(int sourceSize, int targetSize, ScalerMode mode);
+Taps ScalerTaps(int sourceSize, int targetSize, ScalerMode mode, int first, int count);
+
+// A view of rows [row, row + rows) and columns [column, column + columns) of a plane.
+template <typename T>
+Plane<T> SubPlane(const Plane<T>& p, int column, int columns, int row, int rows) {
+  Plane<T> s = p;
+  s.data = p.Row(row) + static_cast<size_t>(column) * static_cast<size_t>(p.channels);
+  s.width = columns;
+  s.height = rows;
+  return s;
+}
 
 // Scalar reference passes for planes of 1..4 channels. The horizontal pass reads source rows
 // [rowBegin, rowEnd) and writes the same rows of `work` (width = outputs); the vertical pass

@@ -32,11 +32,11 @@ double CubicA1(double t) {  // cubic convolution with a = -1
   return 0;
 }
 
-AxisWeights Axis(int s, int d, bool cubic) {
+AxisWeights Axis(int s, int d, bool cubic, int first, int count) {
   AxisWeights w;
   w.start.push_back(0);
   const double ratio = static_cast<double>(s) / d;
-  for (int i = 0; i < d; ++i) {
+  for (int i = first; i < first + count; ++i) {
     if (ratio < 1) {
       const double pos = (i + 0.5) * ratio - 0.5;
       const int j0 = static_cast<int>(std::floor(pos));
@@ -68,19 +68,26 @@ AxisWeights Axis(int s, int d, bool cubic) {
 
 template <typename T, int C>
 void Run(const Plane<T>& src, const Plane<T>& dst, const uint8_t* alpha, size_t alphaStride,
-         bool cubic) {
+         bool cubic, const Region& r) {
   constexpr int kMax = sizeof(T) == 1 ? 255 : 65535;
-  const AxisWeights ax = Axis(src.width, dst.width, cubic);
-  const AxisWeights ay = Axis(src.height, dst.height, cubic);
+  const AxisWeights ax = Axis(src.width, r.fullWidth, cubic, r.x, dst.width);
+  const AxisWeights ay = Axis(src.height, r.fullHeight, cubic, r.y, dst.height);
+  // Only the source rows the target rows read go through the horizontal pass.
+  int rowLo = src.height, rowHi = -1;
+  for (int e : ay.index) {
+    rowLo = std::min(rowLo, e);
+    rowHi = std::max(rowHi, e);
+  }
+  if (rowHi < rowLo) return;
   // Horizontal sums per source row: C weighted colour sums, the alpha weight, C plain sums.
   constexpr int kStride = 2 * C + 1;
   const size_t rowValues = static_cast<size_t>(dst.width) * kStride;
-  std::vector<double> mid(rowValues * static_cast<size_t>(src.height));
-  ParallelFor(src.height, 0, 16, [&](int begin, int end, int) {
-    for (int y = begin; y < end; ++y) {
+  std::vector<double> mid(rowValues * static_cast<size_t>(rowHi - rowLo + 1));
+  ParallelFor(rowHi - rowLo + 1, 0, 16, [&](int begin, int end, int) {
+    for (int y = rowLo + begin; y < rowLo + end; ++y) {
       const T* p = src.Row(y);
       const uint8_t* a = alpha ? alpha + static_cast<size_t>(y) * alphaStride : nullptr;
-      double* out = mid.data() + rowValues * static_cast<size_t>(y);
+      double* out = mid.data() + rowValues * static_cast<size_t>(y - rowLo);
       for (int x = 0; x < dst.width; ++x) {
         double acc[kStride] = {};
         for (int e = ax.start[static_cast<size_t>(x)]; e < ax.start[static_cast<size_t>(x) + 1]; ++e) {
@@ -104,7 +111,7 @@ void Run(const Plane<T>& src, const Plane<T>& dst, const uint8_t* alpha, size_t 
         double acc[kStride] = {};
         for (int e = ay.start[static_cast<size_t>(y)]; e < ay.start[static_cast<size_t>(y) + 1]; ++e) {
           const double w = ay.weight[static_cast<size_t>(e)];
-          const double* m = mid.data() + rowValues * static_cast<size_t>(ay.index[static_cast<size_t>(e)]) +
+          const double* m = mid.data() + rowValues * static_cast<size_t>(ay.index[static_cast<size_t>(e)] - rowLo) +
                             static_cast<size_t>(x) * kStride;
           for (int k = 0; k < kStride; ++k) acc[k] += w * m[k];
         }
@@ -126,21 +133,22 @@ void Run(const Plane<T>& src, const Plane<T>& dst, const uint8_t* alpha, size_t 
 
 }  // namespace
 
-void InterpolatePath(const TIEBitmap& source, TIEBitmap& target, bool cubic) {
+void InterpolatePath(const TIEBitmap& source, TIEBitmap& target, bool cubic, const Region& r) {
   const uint8_t* alpha = source.HasAlpha() ? source.AlphaLine(0) : nullptr;
   const size_t as = static_cast<size_t>(source.Width());
   switch (source.Format()) {
-    case PixelFormat::Gray8: Run<uint8_t, 1>(Plane8(source), Plane8(target), alpha, as, cubic); break;
-    case PixelFormat::BGR24: Run<uint8_t, 3>(Plane8(source), Plane8(target), alpha, as, cubic); break;
-    case PixelFormat::BGRX32: Run<uint8_t, 4>(Plane8(source), Plane8(target), alpha, as, cubic); break;
-    case PixelFormat::Gray16: Run<uint16_t, 1>(Plane16(source), Plane16(target), alpha, as, cubic); break;
-    case PixelFormat::RGB48: Run<uint16_t, 3>(Plane16(source), Plane16(target), alpha, as, cubic); break;
+    case PixelFormat::Gray8: Run<uint8_t, 1>(Plane8(source), Plane8(target), alpha, as, cubic, r); break;
+    case PixelFormat::BGR24: Run<uint8_t, 3>(Plane8(source), Plane8(target), alpha, as, cubic, r); break;
+    case PixelFormat::BGRX32: Run<uint8_t, 4>(Plane8(source), Plane8(target), alpha, as, cubic, r); break;
+    case PixelFormat::Gray16: Run<uint16_t, 1>(Plane16(source), Plane16(target), alpha, as, cubic, r); break;
+    case PixelFormat::RGB48: Run<uint16_t, 3>(Plane16(source), Plane16(target), alpha, as, cubic, r); break;
     default: break;
   }
 }
 
-void InterpolatePlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, bool cubic) {
-  Run<uint8_t, 1>(src, dst, nullptr, 0, cubic);
+void InterpolatePlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, bool cubic,
+                       const Region& r) {
+  Run<uint8_t, 1>(src, dst, nullptr, 0, cubic, r);
 }
 
 }  // namespace vantrel::resample_detail

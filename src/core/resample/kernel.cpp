@@ -72,7 +72,7 @@ double Support(TResampleFilter f) {
 // Contributor lists of one axis, built once and only read by the passes. The edge rule mirrors
 // j < 0 to -j and j >= S to 2S - 1 - j, then clamps into the source (which only matters when
 // the kernel is wider than the image).
-Taps KernelTaps(int sourceSize, int targetSize, TResampleFilter filter) {
+Taps KernelTaps(int sourceSize, int targetSize, TResampleFilter filter, int first, int count) {
   Taps t;
   t.mode = Normalize::Divide;
   t.sourceSize = sourceSize;
@@ -83,7 +83,7 @@ Taps KernelTaps(int sourceSize, int targetSize, TResampleFilter filter) {
   const bool shrinking = scale < 1;
   const double width = shrinking ? support / scale : support;
   const double fscale = shrinking ? 1 / scale : 1;
-  for (int i = 0; i < targetSize; ++i) {
+  for (int i = first; i < first + count; ++i) {
     const double center = i / scale;
     const int left = static_cast<int>(std::floor(center - width));
     const int right = static_cast<int>(std::ceil(center + width));
@@ -114,17 +114,23 @@ int KernelBandCount(int64_t sourcePixels) {
 void SetKernelProcessorCountForTesting(int count) { gProcessorsForTesting.store(count); }
 
 void KernelRGB(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter,
-               const ResampleProgress& progress) {
+               const ResampleProgress& progress, const Region& r) {
   const int sw = source.Width(), sh = source.Height();
   const int dw = target.Width(), dh = target.Height();
-  const Taps across = KernelTaps(sw, dw, filter);
-  const Taps down = KernelTaps(sh, dh, filter);
-  TIEBitmap work(dw, sh, PixelFormat::BGR24);
-  const Plane<uint8_t> src = Plane8(source), mid = Plane8(work), dst = Plane8(target);
+  const Taps across = KernelTaps(sw, r.fullWidth, filter, r.x, dw);
+  Taps down = KernelTaps(sh, r.fullHeight, filter, r.y, dh);
+  // The horizontal pass only needs the source rows the vertical lists read (all of them unless
+  // a part of the result is asked for).
+  const auto [rowLo, rowHi] = down.SourceRange();
+  const int rows = rowHi - rowLo + 1;
+  if (rowLo != 0 || rows != sh) down.Rebase(rowLo, rows);
+  TIEBitmap work(dw, rows, PixelFormat::BGR24);
+  const Plane<uint8_t> src = SubPlane(Plane8(source), 0, sw, rowLo, rows);
+  const Plane<uint8_t> mid = Plane8(work), dst = Plane8(target);
   const int bands = KernelBandCount(int64_t{sw} * sh);
   // Each band owns consecutive source rows (Sh div n, the last band the rest) and writes only
   // those rows of the work buffer; the lists are shared read-only. Only the first band reports.
-  ParallelFor(sh, bands, 1, [&](int begin, int end, int part) {
+  ParallelFor(rows, bands, 1, [&](int begin, int end, int part) {
     if (part != 0 || !progress) {
       HorizontalPass8(src, mid, across, begin, end, true);
       return;
@@ -144,25 +150,38 @@ void KernelRGB(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filte
   });
 }
 
-void KernelPlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, TResampleFilter filter) {
-  const Taps across = KernelTaps(src.width, dst.width, filter);
-  const Taps down = KernelTaps(src.height, dst.height, filter);
-  PixelMemory buffer(static_cast<size_t>(dst.width) * src.channels * src.height);
-  const Plane<uint8_t> mid{buffer.Data(), dst.width, src.height,
-                           static_cast<size_t>(dst.width) * src.channels, src.channels};
-  HorizontalPass8(src, mid, across, 0, src.height, true);
-  VerticalPass8(mid, dst, down, 0, dst.height, true);
+namespace {
+
+template <typename T>
+void KernelPlane(const Plane<T>& src, const Plane<T>& dst, TResampleFilter filter, const Region& r) {
+  const Taps across = KernelTaps(src.width, r.fullWidth, filter, r.x, dst.width);
+  Taps down = KernelTaps(src.height, r.fullHeight, filter, r.y, dst.height);
+  const auto [rowLo, rowHi] = down.SourceRange();
+  const int rows = rowHi - rowLo + 1;
+  if (rowLo != 0 || rows != src.height) down.Rebase(rowLo, rows);
+  const size_t stride = static_cast<size_t>(dst.width) * static_cast<size_t>(src.channels) * sizeof(T);
+  PixelMemory buffer(stride * static_cast<size_t>(rows));
+  const Plane<T> mid{reinterpret_cast<T*>(buffer.Data()), dst.width, rows, stride, src.channels};
+  const Plane<T> part = SubPlane(src, 0, src.width, rowLo, rows);
+  if constexpr (sizeof(T) == 1) {
+    HorizontalPass8(part, mid, across, 0, rows, true);
+    VerticalPass8(mid, dst, down, 0, dst.height, true);
+  } else {
+    HorizontalPass16(part, mid, across, 0, rows);
+    VerticalPass16(mid, dst, down, 0, dst.height);
+  }
+}
+
+}  // namespace
+
+void KernelPlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, TResampleFilter filter,
+                  const Region& r) {
+  KernelPlane(src, dst, filter, r);
 }
 
 void KernelPlane16(const Plane<uint16_t>& src, const Plane<uint16_t>& dst,
-                   TResampleFilter filter) {
-  const Taps across = KernelTaps(src.width, dst.width, filter);
-  const Taps down = KernelTaps(src.height, dst.height, filter);
-  PixelMemory buffer(static_cast<size_t>(dst.width) * src.channels * src.height * 2);
-  const Plane<uint16_t> mid{reinterpret_cast<uint16_t*>(buffer.Data()), dst.width, src.height,
-                            static_cast<size_t>(dst.width) * src.channels * 2, src.channels};
-  HorizontalPass16(src, mid, across, 0, src.height);
-  VerticalPass16(mid, dst, down, 0, dst.height);
+                   TResampleFilter filter, const Region& r) {
+  KernelPlane(src, dst, filter, r);
 }
 
 }  // namespace vantrel::resample_detail

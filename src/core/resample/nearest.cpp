@@ -56,9 +56,9 @@ void NearestPath(const TIEBitmap& source, TIEBitmap& target, int fullWidth, int 
   }
 }
 
-void NearestPlane(const Plane<uint8_t>& source, const Plane<uint8_t>& target) {
-  const std::vector<int> xs = Map(target.width, source.width, 0, target.width);
-  const std::vector<int> ys = Map(target.height, source.height, 0, target.height);
+void NearestPlane(const Plane<uint8_t>& source, const Plane<uint8_t>& target, const Region& r) {
+  const std::vector<int> xs = Map(r.fullWidth, source.width, r.x, target.width);
+  const std::vector<int> ys = Map(r.fullHeight, source.height, r.y, target.height);
   const int c = source.channels;
   for (int y = 0; y < target.height; ++y) {
     const uint8_t* s = source.Row(ys[static_cast<size_t>(y)]);

@@ -57,17 +57,18 @@ void AllocateLike(TIEBitmap& target, int w, int h, PixelFormat format, const TIE
 }
 
 // An 8-bit plane (gray pixels or an alpha plane) by the single-channel path of `filter`.
-void ResamplePlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, TResampleFilter filter) {
+void ResamplePlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, TResampleFilter filter,
+                    const Region& r) {
   if (filter == rfNone) {
-    NearestPlane(src, dst);
+    NearestPlane(src, dst, r);
   } else if (IsKernelFilter(filter)) {
-    KernelPlane8(src, dst, filter);
+    KernelPlane8(src, dst, filter, r);
   } else if (UsesFastLinear(filter)) {
-    FastLinearPlane8(src, dst, dst.width, dst.height, 0, 0);
+    FastLinearPlane8(src, dst, r.fullWidth, r.fullHeight, r.x, r.y);
   } else if (filter == rfBilinear || filter == rfBicubic) {
-    InterpolatePlane8(src, dst, filter == rfBicubic);
+    InterpolatePlane8(src, dst, filter == rfBicubic, r);
   } else {
-    ScalerPlane8(src, dst, static_cast<ScalerMode>(filter - rfWICNearestNeighbor));
+    ScalerPlane8(src, dst, static_cast<ScalerMode>(filter - rfWICNearestNeighbor), r);
   }
 }
 
@@ -76,7 +77,8 @@ ScalerMode ModeOf(TResampleFilter filter) {
 }
 
 // The colour of a BW1 source through its 0/255 grey copy; the target is 24-bit.
-void ResampleBW1Colour(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter) {
+void ResampleBW1Colour(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter,
+                       const Region& r) {
   TIEBitmap gray(source.Width(), source.Height(), PixelFormat::Gray8);
   for (int y = 0; y < source.Height(); ++y) {
     const uint8_t* s = source.ScanLine(y);
@@ -85,11 +87,11 @@ void ResampleBW1Colour(const TIEBitmap& source, TIEBitmap& target, TResampleFilt
   }
   TIEBitmap small(target.Width(), target.Height(), PixelFormat::Gray8);
   if (filter == rfBilinear || filter == rfBicubic) {
-    InterpolatePath(gray, small, filter == rfBicubic);
+    InterpolatePath(gray, small, filter == rfBicubic, r);
   } else if (IsScalerFilter(filter)) {
-    ScalerPath(gray, small, ModeOf(filter));
+    ScalerPath(gray, small, ModeOf(filter), r);
   } else {
-    ResamplePlane8(Plane8(gray), Plane8(small), filter);
+    ResamplePlane8(Plane8(gray), Plane8(small), filter, r);
   }
   for (int y = 0; y < target.Height(); ++y) {
     const uint8_t* s = small.ScanLine(y);
@@ -98,22 +100,23 @@ void ResampleBW1Colour(const TIEBitmap& source, TIEBitmap& target, TResampleFilt
   }
 }
 
+// Fills `target` (allocated here as w x h) with the pixels from (r.x, r.y) of the full result.
 void Dispatch(const TIEBitmap& source, TIEBitmap& target, int w, int h, TResampleFilter filter,
-              const ResampleProgress& progress) {
+              const ResampleProgress& progress, const Region& r) {
   const PixelFormat format = source.Format();
   if (filter == rfNone) {
     AllocateLike(target, w, h, format, source);
-    NearestPath(source, target, w, h, 0, 0);  // alpha included
+    NearestPath(source, target, r.fullWidth, r.fullHeight, r.x, r.y);  // alpha included
     return;
   }
   bool alphaDone = false;
   if (format == PixelFormat::BW1) {
     if (filter == rfProjectBW || filter == rfProjectWB) {
       AllocateLike(target, w, h, PixelFormat::BW1, source);
-      ProjectPath(source.ToBGR24(), target, filter == rfProjectBW);
+      ProjectPath(source.ToBGR24(), target, filter == rfProjectBW, r);
     } else {
       AllocateLike(target, w, h, PixelFormat::BGR24, source);
-      ResampleBW1Colour(source, target, filter);
+      ResampleBW1Colour(source, target, filter, r);
     }
   } else {
     const bool interpolating = filter == rfBilinear || filter == rfBicubic;
@@ -126,20 +129,20 @@ void Dispatch(const TIEBitmap& source, TIEBitmap& target, int w, int h, TResampl
     }
     if (filter == rfBilinear || filter == rfBicubic) {
       AllocateLike(target, w, h, format, source);
-      InterpolatePath(source, target, filter == rfBicubic);
+      InterpolatePath(source, target, filter == rfBicubic, r);
     } else if (IsScalerFilter(filter)) {
       AllocateLike(target, w, h, format, source);
-      ScalerPath(source, target, ModeOf(filter));
+      ScalerPath(source, target, ModeOf(filter), r);
       alphaDone = true;
     } else if (format == PixelFormat::Gray8) {
       AllocateLike(target, w, h, format, source);
-      ResamplePlane8(Plane8(source), Plane8(target), filter);
+      ResamplePlane8(Plane8(source), Plane8(target), filter, r);
     } else if (format == PixelFormat::Gray16) {
       AllocateLike(target, w, h, format, source);
       if (IsKernelFilter(filter)) {
-        KernelPlane16(Plane16(source), Plane16(target), filter);
+        KernelPlane16(Plane16(source), Plane16(target), filter, r);
       } else {
-        FastLinearPlane16(Plane16(source), Plane16(target), w, h, 0, 0);
+        FastLinearPlane16(Plane16(source), Plane16(target), r.fullWidth, r.fullHeight, r.x, r.y);
       }
     } else {
       TIEBitmap copy;
@@ -147,19 +150,19 @@ void Dispatch(const TIEBitmap& source, TIEBitmap& target, int w, int h, TResampl
       const TIEBitmap& rgb = format == PixelFormat::BGR24 ? source : copy;
       if (filter == rfProjectBW || filter == rfProjectWB) {
         AllocateLike(target, w, h, PixelFormat::BW1, source);
-        ProjectPath(rgb, target, filter == rfProjectBW);
+        ProjectPath(rgb, target, filter == rfProjectBW, r);
       } else if (filter == rfFastLinear) {
         AllocateLike(target, w, h, PixelFormat::BGR24, source);
-        FastLinearPlane8(Plane8(rgb), Plane8(target), w, h, 0, 0);
+        FastLinearPlane8(Plane8(rgb), Plane8(target), r.fullWidth, r.fullHeight, r.x, r.y);
       } else {
         AllocateLike(target, w, h, PixelFormat::BGR24, source);
-        KernelRGB(rgb, target, filter, progress);
+        KernelRGB(rgb, target, filter, progress, r);
       }
     }
   }
   // The alpha plane follows the colour with the same filter through the single-channel path.
   if (source.HasAlpha() && !alphaDone)
-    ResamplePlane8(AlphaPlane(source), AlphaPlane(target), filter);
+    ResamplePlane8(AlphaPlane(source), AlphaPlane(target), filter, r);
 }
 
 }  // namespace
@@ -183,7 +186,7 @@ void ResampleTo(const TIEBitmap& source, TIEBitmap& target, int TargetWidth, int
     return;
   }
   if (!ResampleFilterFromValue(static_cast<int>(filter))) filter = DefaultResampleFilter();
-  Dispatch(source, target, w, h, filter, progress);
+  Dispatch(source, target, w, h, filter, progress, Region{w, h, 0, 0});
   if (progress) progress(100);
 }
 
@@ -205,6 +208,12 @@ void Resample(TIEBitmap& bitmap, double ScaleBy, TResampleFilter filter,
 
 void ResampleRectTo(const TIEBitmap& source, TIEBitmap& target, int fullWidth, int fullHeight,
                     const TResampleRect& rect, TResampleFilter filter) {
+  if (&source == &target) {
+    TIEBitmap result;
+    ResampleRectTo(source, result, fullWidth, fullHeight, rect, filter);
+    target.Swap(result);
+    return;
+  }
   const auto [fw, fh] = ResolveResampleSize(source, fullWidth, fullHeight);
   const int x0 = std::max(0, rect.x), y0 = std::max(0, rect.y);
   const int x1 = std::min(fw, rect.x + rect.width), y1 = std::min(fh, rect.y + rect.height);
@@ -217,28 +226,8 @@ void ResampleRectTo(const TIEBitmap& source, TIEBitmap& target, int fullWidth, i
     target = source.Crop(x0, y0, w, h);
     return;
   }
-  const PixelFormat format = source.Format();
-  if (filter == rfNone) {
-    AllocateLike(target, w, h, format, source);
-    NearestPath(source, target, fw, fh, x0, y0);
-    return;
-  }
-  const bool fastFormat = format == PixelFormat::BGR24 || format == PixelFormat::Gray8 ||
-                          format == PixelFormat::Gray16;
-  if (filter != rfFastLinear || !fastFormat) {
-    TIEBitmap full;
-    ResampleTo(source, full, fw, fh, filter);
-    target = full.Crop(x0, y0, w, h);
-    return;
-  }
-  AllocateLike(target, w, h, format, source);
-  if (format == PixelFormat::Gray16) {
-    FastLinearPlane16(Plane16(source), Plane16(target), fw, fh, x0, y0);
-  } else {
-    FastLinearPlane8(Plane8(source), Plane8(target), fw, fh, x0, y0);
-  }
-  if (source.HasAlpha())
-    FastLinearPlane8(AlphaPlane(source), AlphaPlane(target), fw, fh, x0, y0);
+  if (!ResampleFilterFromValue(static_cast<int>(filter))) filter = DefaultResampleFilter();
+  Dispatch(source, target, w, h, filter, {}, Region{fw, fh, x0, y0});
 }
 
 }  // namespace vantrel

@@ -46,11 +46,11 @@ struct TResampleRect {
   int height = 0;
 };
 
-// For drawing: fills `target` (allocated here as rect.width x rect.height) with exactly the
-// pixels of `rect` of the image that ResampleTo(source, ..., fullWidth, fullHeight, filter) would
-// produce. rfFastLinear and rfNone compute only those pixels (cost proportional to the rectangle,
-// whatever the zoom); other filters resample the whole image and cut the rectangle out, so keep
-// them for sizes where that is affordable. The rectangle is clipped to the full target size.
+// For drawing: fills `target` (allocated here as the rectangle clipped to the full target size)
+// with exactly the pixels of `rect` of the image that ResampleTo(source, ..., fullWidth,
+// fullHeight, filter) would produce, for every filter. Only the rectangle is computed, from the
+// source pixels it needs, so a zoomed-in view costs what it shows whatever the zoom. The image
+// view draws with rfFastLinear while moving and with its quality filter once still.
 void ResampleRectTo(const TIEBitmap& source, TIEBitmap& target, int fullWidth, int fullHeight,
                     const TResampleRect& rect, TResampleFilter filter);
 

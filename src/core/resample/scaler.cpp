@@ -32,14 +32,14 @@ constexpr int kMinRowsPerPart = 16;
 
 }  // namespace
 
-Taps ScalerTaps(int sourceSize, int targetSize, ScalerMode mode) {
+Taps ScalerTaps(int sourceSize, int targetSize, ScalerMode mode, int first, int count) {
   Taps t;
   t.mode = Normalize::Shift14;
   t.sourceSize = sourceSize;
   const double ratio = static_cast<double>(sourceSize) / targetSize;
   std::vector<int> idx;
   std::vector<double> val;
-  for (int i = 0; i < targetSize; ++i) {
+  for (int i = first; i < first + count; ++i) {
     idx.clear();
     val.clear();
     const double center = (i + 0.5) * ratio;  // in source pixel units, edges at integers
@@ -100,20 +100,24 @@ Taps ScalerTaps(int sourceSize, int targetSize, ScalerMode mode) {
 namespace {
 
 template <typename T>
-void Scale(const Plane<T>& src, const Plane<T>& dst, ScalerMode mode) {
-  const Taps down = ScalerTaps(src.height, dst.height, mode);
-  const Taps across = ScalerTaps(src.width, dst.width, mode);
-  const size_t midStride = static_cast<size_t>(src.width) * src.channels * sizeof(T);
+void Scale(const Plane<T>& src, const Plane<T>& dst, ScalerMode mode, const Region& r) {
+  const Taps down = ScalerTaps(src.height, r.fullHeight, mode, r.y, dst.height);
+  Taps across = ScalerTaps(src.width, r.fullWidth, mode, r.x, dst.width);
+  // The vertical pass only needs the source columns the horizontal lists read.
+  const auto [colLo, colHi] = across.SourceRange();
+  const int cols = colHi - colLo + 1;
+  if (colLo != 0 || cols != src.width) across.Rebase(colLo, cols);
+  const Plane<T> part = SubPlane(src, colLo, cols, 0, src.height);
+  const size_t midStride = static_cast<size_t>(cols) * static_cast<size_t>(src.channels) * sizeof(T);
   PixelMemory buffer(midStride * static_cast<size_t>(dst.height));
-  const Plane<T> mid{reinterpret_cast<T*>(buffer.Data()), src.width, dst.height, midStride,
-                     src.channels};
+  const Plane<T> mid{reinterpret_cast<T*>(buffer.Data()), cols, dst.height, midStride, src.channels};
   // Rows are independent in both passes, so splitting them over threads cannot change a byte.
   ParallelFor(dst.height, 0, kMinRowsPerPart, [&](int begin, int end, int) {
     if constexpr (sizeof(T) == 1) {
-      VerticalPass8(src, mid, down, begin, end, true);
+      VerticalPass8(part, mid, down, begin, end, true);
       HorizontalPass8(mid, dst, across, begin, end, true);
     } else {
-      VerticalPass16(src, mid, down, begin, end);
+      VerticalPass16(part, mid, down, begin, end);
       HorizontalPass16(mid, dst, across, begin, end);
     }
   });
@@ -121,18 +125,19 @@ void Scale(const Plane<T>& src, const Plane<T>& dst, ScalerMode mode) {
 
 }  // namespace
 
-void ScalerPlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, ScalerMode mode) {
-  Scale(src, dst, mode);
+void ScalerPlane8(const Plane<uint8_t>& src, const Plane<uint8_t>& dst, ScalerMode mode,
+                  const Region& r) {
+  Scale(src, dst, mode, r);
 }
 
-void ScalerPath(const TIEBitmap& source, TIEBitmap& target, ScalerMode mode) {
+void ScalerPath(const TIEBitmap& source, TIEBitmap& target, ScalerMode mode, const Region& r) {
   const PixelFormat f = source.Format();
   if (f == PixelFormat::Gray16 || f == PixelFormat::RGB48) {
-    Scale(Plane16(source), Plane16(target), mode);
+    Scale(Plane16(source), Plane16(target), mode, r);
   } else {
-    Scale(Plane8(source), Plane8(target), mode);
+    Scale(Plane8(source), Plane8(target), mode, r);
   }
-  if (source.HasAlpha() && target.HasAlpha()) Scale(AlphaPlane(source), AlphaPlane(target), mode);
+  if (source.HasAlpha() && target.HasAlpha()) Scale(AlphaPlane(source), AlphaPlane(target), mode, r);
 }
 
 }  // namespace vantrel::resample_detail

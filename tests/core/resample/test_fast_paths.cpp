@@ -137,8 +137,9 @@ TEST(ResampleSize, ZeroKeepsASideSameSizeCopiesScaleByRoundsHalvesToEven) {
   EXPECT_TRUE(dst.Empty());
 }
 
-TEST(ResampleRect, FastLinearAndNearestRectanglesMatchTheWholeResult) {
-  for (PixelFormat f : {PixelFormat::Gray8, PixelFormat::Gray16, PixelFormat::BGR24}) {
+TEST(ResampleRect, EveryFilterGivesThePixelsOfTheWholeResult) {
+  for (PixelFormat f : {PixelFormat::BW1, PixelFormat::Gray8, PixelFormat::Gray16,
+                        PixelFormat::BGR24, PixelFormat::RGB48}) {
     TIEBitmap src(37, 23, f);
     src.AddAlpha();
     for (int y = 0; y < src.Height(); ++y)
@@ -152,7 +153,8 @@ TEST(ResampleRect, FastLinearAndNearestRectanglesMatchTheWholeResult) {
       TResampleRect r;
     } cases[] = {{11, 7, {3, 2, 5, 4}}, {100, 61, {40, 17, 33, 30}}, {80, 9, {0, 0, 80, 9}},
                  {15, 50, {14, 48, 9, 9}}};
-    for (TResampleFilter filter : {rfFastLinear, rfNone}) {
+    for (int fi = 0; fi < kResampleFilterCount; ++fi) {
+      const auto filter = static_cast<TResampleFilter>(fi);
       for (const auto& c : cases) {
         TIEBitmap full, part;
         ResampleTo(src, full, c.w, c.h, filter);
