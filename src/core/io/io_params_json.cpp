@@ -177,7 +177,8 @@ void ExifJson(JsonWriter& j, TIOParams& p) {
         break;
       case Enc::UserComment:
         j.Key("EXIF_UserComment").String(r.EXIF_UserComment);
-        j.Key("EXIF_UserCommentCode").String(Hex(r.EXIF_UserCommentCode));
+        j.Key("EXIF_UserCommentCode")
+            .String(Hex({reinterpret_cast<const uint8_t*>(r.EXIF_UserCommentCode.data()), r.EXIF_UserCommentCode.size()}));
         break;
       case Enc::Rationals3Fields:
         for (int i = 0; i < 3; ++i) j.Key(t.names[i]).Double(*static_cast<double*>(t.field(r, i)));

@@ -13,17 +13,19 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/image/bitmap.h"
 
 namespace vantrel {
 
-// The four 8-byte user-comment codes.
-inline constexpr std::array<uint8_t, 8> kUserCommentUnicode = {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0};
-inline constexpr std::array<uint8_t, 8> kUserCommentAscii = {'A', 'S', 'C', 'I', 'I', 0, 0, 0};
-inline constexpr std::array<uint8_t, 8> kUserCommentJis = {'J', 'I', 'S', 0, 0, 0, 0, 0};
-inline constexpr std::array<uint8_t, 8> kUserCommentUndefined = {0, 0, 0, 0, 0, 0, 0, 0};
+// The four 8-byte user-comment codes. EXIF_UserCommentCode holds one of them, or is empty
+// (unset), which writes as the Unicode code.
+inline constexpr std::string_view kUserCommentUnicode("UNICODE\0", 8);
+inline constexpr std::string_view kUserCommentAscii("ASCII\0\0\0", 8);
+inline constexpr std::string_view kUserCommentJis("JIS\0\0\0\0\0", 8);
+inline constexpr std::string_view kUserCommentUndefined("\0\0\0\0\0\0\0\0", 8);
 
 // The maker note, carried opaquely: the value bytes of tag 37500 exactly as read, written
 // back unchanged.
@@ -83,7 +85,7 @@ struct TIEExifRecord {
   std::array<int32_t, 4> EXIF_SubjectArea = {-1, -1, -1, -1};
   TIEMakerNote EXIF_MakerNote;
   std::string EXIF_UserComment;  // wide text
-  std::array<uint8_t, 8> EXIF_UserCommentCode = kUserCommentUndefined;
+  std::string EXIF_UserCommentCode;  // 8 bytes, or empty
   std::string EXIF_SubsecTime;
   std::string EXIF_SubsecTimeOriginal;
   std::string EXIF_SubsecTimeDigitized;

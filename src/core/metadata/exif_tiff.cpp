@@ -187,13 +187,12 @@ int32_t ClampToInt32(int64_t v) {
 }
 
 void ReadUserComment(TIEExifRecord& r, std::span<const uint8_t> v, bool bigEndian) {
-  std::array<uint8_t, 8> code{};
   if (v.size() < 9) {
     r.EXIF_UserCommentCode = kUserCommentUnicode;
     r.EXIF_UserComment.clear();
     return;
   }
-  std::copy(v.begin(), v.begin() + 8, code.begin());
+  const std::string code(reinterpret_cast<const char*>(v.data()), 8);
   const auto rest = v.subspan(8);
   auto eightBit = [](std::span<const uint8_t> b) {
     size_t n = b.size();
@@ -288,7 +287,7 @@ void ReadTag(const tiff::Reader& rd, TIEExifRecord& r, const ExifTagInfo& t, con
         ReadUserComment(r, e->value, rd.BigEndian());
       } else {
         r.EXIF_UserComment.clear();
-        r.EXIF_UserCommentCode = kUserCommentUndefined;
+        r.EXIF_UserCommentCode.clear();
       }
       break;
     case Enc::GpsVersion: {
@@ -473,9 +472,10 @@ void WriteTag(const TIEExifRecord& r, const ExifTagInfo& t, tiff::OutIfd& ifd) {
       break;
     }
     case Enc::UserComment: {
-      if (r.EXIF_UserComment.empty()) break;
-      // An empty code counts as the Unicode one; every stored code is 8 bytes here.
-      std::array<uint8_t, 8> code = r.EXIF_UserCommentCode;
+      // An empty code counts as the Unicode one; a code of another length is not written.
+      const std::string code =
+          r.EXIF_UserCommentCode.empty() ? std::string(kUserCommentUnicode) : r.EXIF_UserCommentCode;
+      if (r.EXIF_UserComment.empty() || code.size() != 8) break;
       std::vector<uint8_t> b(code.begin(), code.end());
       if (code == kUserCommentUnicode) {
         auto text = Utf16Bytes(r.EXIF_UserComment);

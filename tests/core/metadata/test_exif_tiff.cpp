@@ -306,6 +306,17 @@ TEST(ExifTiff, ReadsBigEndianCentimetresAndNormalisesGps) {
   EXPECT_EQ(p.DpiY, 127);
   EXPECT_EQ(p.EXIF_UserComment, "Hey!");
   EXPECT_EQ(p.EXIF_UserCommentCode, kUserCommentAscii);
+  // Unset code: the comment is written as Unicode.
+  TIOParams w;
+  w.EXIF_HasEXIFData = true;
+  w.EXIF_UserComment = "\xE2\x82\xAC";
+  TIOParams r;
+  ReadExifTiff(WriteExifTiff(w), r);
+  EXPECT_EQ(r.EXIF_UserCommentCode, kUserCommentUnicode);
+  EXPECT_EQ(r.EXIF_UserComment, "\xE2\x82\xAC");
+  w.EXIF_UserCommentCode = "BAD";  // not 8 bytes: not written
+  ReadExifTiff(WriteExifTiff(w), r);
+  EXPECT_EQ(r.EXIF_UserComment, "");
   EXPECT_EQ(p.EXIF_GPSVersionID, "2.2.0.0");  // absent from a GPS directory
   EXPECT_EQ(p.EXIF_GPSLatitudeRef, "N");
   EXPECT_EQ(p.EXIF_GPSLatitudeDegrees, 48);
@@ -319,7 +330,7 @@ TEST(ExifTiff, ReadsBigEndianCentimetresAndNormalisesGps) {
 TEST(ExifTiff, UserCommentCodes) {
   struct Case {
     std::vector<uint8_t> value;
-    std::array<uint8_t, 8> code;
+    std::string_view code;
     const char* text;
   };
   const Case cases[] = {
