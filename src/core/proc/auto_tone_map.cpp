@@ -54,21 +54,27 @@ double HalfMean(const Plane& p) {
 void Blur(const Plane& in, Plane& out, double sigma, double offset) {
   const TRecursiveGaussian g = MakeRecursiveGaussian(sigma);
   const int w = in.width, h = in.height;
-  ParallelFor(h, 0, 32, [&](int begin, int end, int) {
-    std::vector<double> work(static_cast<size_t>(w));
-    for (int y = begin; y < end; ++y)
-      RecursiveGaussianLine(g, in.Row(y), 1, out.Row(y), 1, static_cast<size_t>(w), 0.0,
-                            work.data());
+  // Rows, a few at a time: their recursions are independent and overlap in the processor.
+  constexpr int kRowLanes = 4;
+  const int rowGroups = (h + kRowLanes - 1) / kRowLanes;
+  ParallelFor(rowGroups, 0, 8, [&](int begin, int end, int) {
+    std::vector<double> work(static_cast<size_t>(w) * kRowLanes);
+    for (int grp = begin; grp < end; ++grp) {
+      const int y0 = grp * kRowLanes, lanes = std::min(kRowLanes, h - y0);
+      RecursiveGaussianLanes(g, in.Row(y0), 1, static_cast<size_t>(w), out.Row(y0), 1,
+                             static_cast<size_t>(w), static_cast<size_t>(w), lanes, 0.0,
+                             work.data());
+    }
   });
+  // Columns in blocks walked row by row, so each row read serves the whole block.
   const int blocks = (w + kColumnBlock - 1) / kColumnBlock;
   ParallelFor(blocks, 0, 4, [&](int begin, int end, int) {
-    std::vector<double> work(static_cast<size_t>(h));
+    std::vector<double> work(static_cast<size_t>(h) * kColumnBlock);
     for (int b = begin; b < end; ++b) {
-      const int x1 = std::min(w, (b + 1) * kColumnBlock);
-      for (int x = b * kColumnBlock; x < x1; ++x)
-        RecursiveGaussianLine(g, out.Data() + x, static_cast<size_t>(w), out.Data() + x,
-                              static_cast<size_t>(w), static_cast<size_t>(h), offset,
-                              work.data());
+      const int x0 = b * kColumnBlock, lanes = std::min(kColumnBlock, w - x0);
+      RecursiveGaussianLanes(g, out.Data() + x0, static_cast<size_t>(w), 1, out.Data() + x0,
+                             static_cast<size_t>(w), 1, static_cast<size_t>(h), lanes, offset,
+                             work.data());
     }
   });
 }

@@ -66,4 +66,47 @@ void RecursiveGaussianLine(const TRecursiveGaussian& g, const float* in, size_t 
   }
 }
 
+void RecursiveGaussianLanes(const TRecursiveGaussian& g, const float* in, size_t inStep,
+                            size_t inLane, float* out, size_t outStep, size_t outLane, size_t n,
+                            int lanes, double offset, double* w) {
+  const double a1 = g.a1, a2 = g.a2, a3 = g.a3, B = g.B;
+  const double root = std::sqrt(B);
+  double p1[kMaxLanes], p2[kMaxLanes], p3[kMaxLanes];
+  for (int l = 0; l < lanes; ++l) p1[l] = p2[l] = p3[l] = in[l * inLane] / root;
+  for (size_t i = 0; i < n; ++i) {
+    const float* x = in + i * inStep;
+    double* wi = w + i * static_cast<size_t>(lanes);
+    for (int l = 0; l < lanes; ++l) {
+      const double v = static_cast<double>(x[l * inLane]) + a1 * p1[l] + a2 * p2[l] + a3 * p3[l];
+      wi[l] = v;
+      p3[l] = p2[l];
+      p2[l] = p1[l];
+      p1[l] = v;
+    }
+  }
+  double q1[kMaxLanes], q2[kMaxLanes], q3[kMaxLanes];
+  for (int l = 0; l < lanes; ++l) {
+    const double* wl = w + static_cast<size_t>(l);
+    const size_t L = static_cast<size_t>(lanes);
+    const double wLast[3] = {wl[(n - 1) * L], wl[(n - 2) * L], wl[(n - 3) * L]};
+    double y[3];
+    TriggsSdikaEnd(g, wLast, in[(n - 1) * inStep + l * inLane], y);
+    out[(n - 1) * outStep + l * outLane] = static_cast<float>(y[0] + offset);
+    q1[l] = y[0];
+    q2[l] = y[1];
+    q3[l] = y[2];
+  }
+  for (size_t i = n - 1; i-- > 0;) {
+    const double* wi = w + i * static_cast<size_t>(lanes);
+    float* o = out + i * outStep;
+    for (int l = 0; l < lanes; ++l) {
+      const double v = B * wi[l] + a1 * q1[l] + a2 * q2[l] + a3 * q3[l];
+      o[l * outLane] = static_cast<float>(v + offset);
+      q3[l] = q2[l];
+      q2[l] = q1[l];
+      q1[l] = v;
+    }
+  }
+}
+
 }  // namespace vantrel

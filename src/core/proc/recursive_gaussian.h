@@ -22,6 +22,14 @@ TRecursiveGaussian MakeRecursiveGaussian(double sigma);
 void RecursiveGaussianLine(const TRecursiveGaussian& g, const float* in, size_t inStep, float* out,
                            size_t outStep, size_t n, double offset, double* work);
 
+// Several lines at once ("lanes"), each exactly as RecursiveGaussianLine would do it; the lanes
+// only interleave so that independent recursions overlap in the processor. Sample k of lane l is
+// at in[k * inStep + l * inLane]; `work` holds n * lanes doubles; lanes <= kMaxLanes.
+constexpr int kMaxLanes = 16;
+void RecursiveGaussianLanes(const TRecursiveGaussian& g, const float* in, size_t inStep,
+                            size_t inLane, float* out, size_t outStep, size_t outLane, size_t n,
+                            int lanes, double offset, double* work);
+
 // The anti-causal pass's last output and the two beyond the end (y[n-1], y[n], y[n+1]) for the
 // causal outputs w[n-1], w[n-2], w[n-3] and the last input (exposed for the tests).
 void TriggsSdikaEnd(const TRecursiveGaussian& g, const double wLast[3], double lastInput,

@@ -185,5 +185,21 @@ TEST(RecursiveGaussian, TriggsSdikaMatchesALongExtension) {
   }
 }
 
+// Interleaving lines changes nothing: every lane is the single-line filter, bit for bit.
+TEST(RecursiveGaussian, LanesEqualSingleLines) {
+  const TRecursiveGaussian g = MakeRecursiveGaussian(3.0);
+  const size_t n = 37, lanes = 5;
+  std::vector<float> plane(n * lanes);
+  for (size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<float>((i * 7919) % 256) / 255.0f;
+  std::vector<float> byLines(plane.size()), byLanes(plane.size());
+  std::vector<double> work(n * lanes);
+  for (size_t l = 0; l < lanes; ++l)  // lane l is column l of an n x lanes plane
+    RecursiveGaussianLine(g, plane.data() + l, lanes, byLines.data() + l, lanes, n, 0.125,
+                          work.data());
+  RecursiveGaussianLanes(g, plane.data(), lanes, 1, byLanes.data(), lanes, 1, n,
+                         static_cast<int>(lanes), 0.125, work.data());
+  EXPECT_EQ(byLines, byLanes);
+}
+
 }  // namespace
 }  // namespace vantrel
