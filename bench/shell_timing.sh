@@ -29,7 +29,14 @@ run() {  # seconds, arguments...
   VANTREL_TIMING=$((secs * 1000)) xvfb-run -a -s "-screen 0 1920x1080x24" "$APP" "$@" 2>&1 |
     grep '^timing' || true
 }
-echo "== start, then open the 24 MP JPEG (argument: the file)"
-for r in 1 2 3; do run 8 "$WORK/big/photo24mp.jpg"; rm -rf "$WORK/home"/*; done
+echo "== start to the first painted window (no argument, empty pictures folder)"
+for r in 1 2 3; do run 4; rm -rf "$WORK/home"/*; done
+echo "== open the 24 MP JPEG (argument: the file) to its fitted preview"
+for r in 1 2 3; do run 6 "$WORK/big/photo24mp.jpg" | grep open; rm -rf "$WORK/home"/*; done
+echo "== peer: djpeg (libjpeg-turbo) decoding the same 24 MP JPEG, and one of the 12 MP ones"
+for r in 1 2 3; do
+  /usr/bin/time -f "djpeg-24mp %e s" djpeg -outfile /dev/null "$WORK/big/photo24mp.jpg"
+  /usr/bin/time -f "djpeg-12mp-scale-1/8 %e s" djpeg -scale 1/8 -outfile /dev/null "$WORK/seed1.jpg"
+done
 echo "== the 500-photo folder"
-for r in 1 2 3; do run 10 "$WORK/many"; rm -rf "$WORK/home"/*; done
+for r in 1 2 3; do run 10 "$WORK/many" | grep thumbnail; rm -rf "$WORK/home"/*; done

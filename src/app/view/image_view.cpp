@@ -312,7 +312,11 @@ void ImageView::PaintImage(QPainter& painter, const QRect& exposed) {
 void ImageView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.fillRect(viewport()->rect(), background_);
-  if (bitmap_.Empty()) return;
+  if (bitmap_.Empty()) {
+    painter.end();
+    emit painted();
+    return;
+  }
   PaintImage(painter, event->rect());
   if (!selection_.isEmpty()) {
     const QRectF r = ImageRectInViewport();
