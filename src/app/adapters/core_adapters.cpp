@@ -59,20 +59,15 @@ std::vector<FileTypeFilterEntry> ReadableFileFilters() {
 }
 
 void RenderZoomed(const TIEBitmap& source, int fullWidth, int fullHeight, const QRect& rect,
-                  int filter, TIEBitmap& target, TIEBitmap* fullCache, bool fullCacheValid) {
+                  int filter, TIEBitmap& target) {
   const QRect clipped = rect.intersected(QRect(0, 0, fullWidth, fullHeight));
   if (clipped.isEmpty() || source.Empty()) {
     target.Clear();
     return;
   }
-  const auto f = static_cast<TResampleFilter>(filter);
-  if (f == rfFastLinear || f == rfNone || !fullCache) {
-    ResampleRectTo(source, target, fullWidth, fullHeight,
-                   {clipped.x(), clipped.y(), clipped.width(), clipped.height()}, f);
-    return;
-  }
-  if (!fullCacheValid) ResampleTo(source, *fullCache, fullWidth, fullHeight, f);
-  target = fullCache->Crop(clipped.x(), clipped.y(), clipped.width(), clipped.height());
+  ResampleRectTo(source, target, fullWidth, fullHeight,
+                 {clipped.x(), clipped.y(), clipped.width(), clipped.height()},
+                 static_cast<TResampleFilter>(filter));
 }
 
 }  // namespace vantrel::app

@@ -31,11 +31,10 @@ struct FileTypeFilterEntry {
 std::vector<FileTypeFilterEntry> ReadableFileFilters();
 
 // Draws part of a zoomed image: `target` becomes the pixels of `rect` (target coordinates) of
-// `source` scaled to fullWidth x fullHeight with zoom filter `filter` (0..18). The fast linear and
-// "None" filters compute only the rectangle; the others resample the whole image, so their result
-// is kept in `fullCache` (keyed by the caller) and cut from there.
+// `source` scaled to fullWidth x fullHeight with zoom filter `filter` (0..18). Every filter
+// computes only that rectangle, so the cost follows what the view shows, whatever the zoom.
 void RenderZoomed(const TIEBitmap& source, int fullWidth, int fullHeight, const QRect& rect,
-                  int filter, TIEBitmap& target, TIEBitmap* fullCache, bool fullCacheValid);
+                  int filter, TIEBitmap& target);
 
 // A bitmap of any format as a QImage (a deep copy; alpha kept).
 QImage BitmapToQImage(const TIEBitmap& bitmap);

@@ -16,9 +16,6 @@ constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 64.0;
 constexpr int kFastLinear = 9;
 constexpr int kSettleMs = 150;
-// Above this many target pixels a whole-image filter would cost too much on every still frame;
-// such zooms keep the fast linear drawing.
-constexpr double kQualityBudgetPixels = 16e6;
 
 void DrawChessboard(QPainter& p, const QRect& r) {
   constexpr int kCell = 8;
@@ -60,7 +57,6 @@ void ImageView::SetBitmap(TIEBitmap&& bitmap) {
 
 void ImageView::ClearImage() {
   bitmap_.Clear();
-  fullCache_.bitmap.Clear();
   selection_ = QRect();
   ++generation_;
   UpdateScrollBars();
@@ -284,8 +280,6 @@ void ImageView::PaintImage(QPainter& painter, const QRect& exposed) {
   const QRect targetRect = visible.translated(-imageRect.topLeft().toPoint());
   int filter = moving_ ? kFastLinear : zoomFilter_;
   if (filter < 0 || filter > 18) filter = kFastLinear;
-  if (!moving_ && filter != kFastLinear && static_cast<double>(full.width()) * full.height() > kQualityBudgetPixels)
-    filter = kFastLinear;
   if (full == QSize(bitmap_.Width(), bitmap_.Height())) filter = 0;  // 100 %: a plain copy
   if (cache_.generation != generation_ || cache_.full != full || cache_.rect != targetRect ||
       cache_.filter != filter) {
@@ -293,14 +287,7 @@ void ImageView::PaintImage(QPainter& painter, const QRect& exposed) {
     if (filter == 0 && full == QSize(bitmap_.Width(), bitmap_.Height())) {
       part = bitmap_.Crop(targetRect.x(), targetRect.y(), targetRect.width(), targetRect.height());
     } else {
-      // The quality filters resample the whole image once per zoom; panning cuts from that.
-      const bool fullValid = fullCache_.generation == generation_ && fullCache_.full == full &&
-                             fullCache_.filter == filter;
-      RenderZoomed(bitmap_, full.width(), full.height(), targetRect, filter, part,
-                   &fullCache_.bitmap, fullValid);
-      fullCache_.generation = generation_;
-      fullCache_.full = full;
-      fullCache_.filter = filter;
+      RenderZoomed(bitmap_, full.width(), full.height(), targetRect, filter, part);
     }
     cache_ = {generation_, full, targetRect, filter, BitmapToQImage(part)};
   }

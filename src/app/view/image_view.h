@@ -130,12 +130,7 @@ class ImageView : public QAbstractScrollArea {
     int filter = -1;
     QImage image;
   } cache_;
-  struct FullCache {
-    uint64_t generation = ~0ULL;
-    QSize full;
-    int filter = -1;
-    TIEBitmap bitmap;
-  } fullCache_;
+
 };
 
 }  // namespace vantrel::app
