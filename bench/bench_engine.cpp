@@ -1,11 +1,15 @@
 // The effects engine on a 24 MP photo (6000 x 4000) with the full standard chain switched on:
 // what a slider move costs in the main view (fast preview) and at full resolution (the export's
 // Apply), an update with no change, an appended record, and opening the photo (preview build).
+// The argument is the number of worker parts (1: all work on the timed thread, so its CPU time
+// is the whole cost even on a loaded machine; 0: the default, every core).
 #include <benchmark/benchmark.h>
 
+#include "core/effects/effect_apply.h"
 #include "core/effects/effects_list.h"
 #include "core/effects/standard_chain.h"
 #include "core/proc/color_curve.h"
+#include "core/util/parallel.h"
 
 namespace {
 
@@ -80,6 +84,7 @@ struct Engine {
 };
 
 void MoveExposure(benchmark::State& state, bool preview) {
+  SetMaxParallelism(static_cast<int>(state.range(0)));
   Engine e(preview);
   int exposure = 10;
   for (auto _ : state) {
@@ -93,10 +98,14 @@ void MoveExposure(benchmark::State& state, bool preview) {
 }
 
 void BM_SliderMove_Preview(benchmark::State& state) { MoveExposure(state, true); }
-BENCHMARK(BM_SliderMove_Preview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliderMove_Preview)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0);
 
 void BM_SliderMove_FullResolution(benchmark::State& state) { MoveExposure(state, false); }
-BENCHMARK(BM_SliderMove_FullResolution)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SliderMove_FullResolution)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(1)
+    ->Arg(0);
 
 void BM_UpdateWithoutChange(benchmark::State& state) {
   Engine e(true);
@@ -105,6 +114,7 @@ void BM_UpdateWithoutChange(benchmark::State& state) {
 BENCHMARK(BM_UpdateWithoutChange)->Unit(benchmark::kMicrosecond);
 
 void BM_AppendOneRecord_Preview(benchmark::State& state) {
+  SetMaxParallelism(static_cast<int>(state.range(0)));
   Engine e(true);
   for (auto _ : state) {
     const int index = e.chain.Add(peRGB);
@@ -116,9 +126,10 @@ void BM_AppendOneRecord_Preview(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_AppendOneRecord_Preview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendOneRecord_Preview)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0);
 
 void BM_OpenPhoto_PreviewBuild(benchmark::State& state) {
+  SetMaxParallelism(static_cast<int>(state.range(0)));
   TIEBitmap owner = SharedPhoto();
   for (auto _ : state) {
     TIEImageEffectsList chain(&owner);
@@ -133,6 +144,29 @@ void BM_OpenPhoto_PreviewBuild(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenPhoto_PreviewBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPhoto_PreviewBuild)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0);
+
+// One slot of the chain above on the 1600 x 1067 fast preview, one core: where a slider
+// move's time goes. Slot 0 (automatic enhancement, tone mapping) is baked into the preview once
+// per parameter set, not paid per move; slot 1 is a quarter turn.
+void BM_PreviewRecord(benchmark::State& state) {
+  SetMaxParallelism(1);
+  TIEImageEffectsList chain;
+  BuildChain(chain);
+  const int slot = static_cast<int>(state.range(0));
+  if (slot == kSlotQuarterTurn) chain.Items(slot).Rotate_Angle = 90;
+  const TIEBitmap preview = [] {
+    Engine e(true);
+    return *e.chain.FastPreviewBitmap();
+  }();
+  TIEBitmap work;
+  for (auto _ : state) {
+    work = preview;
+    ApplyEffect(work, chain.Items(slot));
+    benchmark::DoNotOptimize(work.Bits());
+  }
+  state.SetLabel(chain.Items(slot).AsString().substr(0, 24));
+}
+BENCHMARK(BM_PreviewRecord)->Unit(benchmark::kMillisecond)->DenseRange(0, 11);
 
 }  // namespace

@@ -417,4 +417,13 @@ double TIEImageEffectsList::GetPreviewScale() const {
   return c > 0 ? 1.0 / c : 1.0;
 }
 
+int ApplyEffects(TIEBitmap& bitmap, const TIEImageEffectsList& records) {
+  int applied = 0;
+  for (int i = 0; i < records.Count(); ++i) {
+    const TIEImageEffect& e = records.Items(i);
+    if (e.Enabled && ApplyEffect(bitmap, e)) ++applied;
+  }
+  return applied;
+}
+
 }  // namespace vantrel

@@ -175,4 +175,9 @@ class TIEImageEffectsList {
   int32_t fLoadedVersion = 0;
 };
 
+// Applies every enabled record of `records` to `bitmap` in order (ApplyEffect), outside any
+// engine state; returns how many were carried out. For a one-off rendering of a chain on a
+// bitmap of its own (a thumbnail, a test).
+int ApplyEffects(TIEBitmap& bitmap, const TIEImageEffectsList& records);
+
 }  // namespace vantrel

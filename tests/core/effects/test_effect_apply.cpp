@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/effects/effects_list.h"
+
 namespace vantrel {
 namespace {
 
@@ -114,6 +116,21 @@ TEST(EffectApply, OtherFormatsAreWorkedOnAs24BitColour) {
   TIEBitmap untouched(2, 2, PixelFormat::Gray8);
   EXPECT_FALSE(ApplyEffect(untouched, Record(peAll)));
   EXPECT_EQ(untouched.Format(), PixelFormat::Gray8);
+}
+
+TEST(EffectApply, AListAppliesItsEnabledRecordsInOrder) {
+  TIEImageEffectsList records;
+  records.Items(records.Add(peRGB)).RGB_R_ = 10;
+  TIEImageEffect& off = records.Items(records.Add(peRGB));
+  off.RGB_R_ = 100;
+  off.Enabled = false;
+  TIEImageEffect& crop = records.Items(records.Add(peCrop));
+  crop.Crop_Left = 1;
+  records.Add(peAll);
+  TIEBitmap b = Solid(3, 1, CreateRGB(5, 0, 0));
+  EXPECT_EQ(ApplyEffects(b, records), 2);
+  EXPECT_EQ(b.Width(), 2);
+  EXPECT_EQ(b.GetPixel(0, 0), CreateRGB(15, 0, 0));
 }
 
 }  // namespace
