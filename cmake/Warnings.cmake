@@ -7,6 +7,13 @@ function(vantrel_warnings target)
     # GCC 12 reports false positives on std::vector/std::string inlining at -O2/-O3.
     target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds -Wno-restrict
       -Wno-maybe-uninitialized)
+    # -Wclobbered fires on every function that hosts libjpeg/libpng's setjmp, although no local
+    # there is changed between setjmp and longjmp; the sanitizer build at -O1 also reports
+    # "uninitialized" for the undefined upper lanes that vector intrinsics start from.
+    target_compile_options(${target} PRIVATE -Wno-clobbered)
+    if(VANTREL_SANITIZE)
+      target_compile_options(${target} PRIVATE -Wno-uninitialized)
+    endif()
   endif()
 endfunction()
 

@@ -16,11 +16,6 @@
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 
-// libpng reports errors by longjmp back to the setjmp in the encoder and decoder. No variable
-// that lives across that setjmp is changed after it, so nothing can be clobbered; GCC's
-// -Wclobbered cannot see that at -O3 and would fail the release build.
-#pragma GCC diagnostic ignored "-Wclobbered"
-
 namespace vantrel::codecs {
 namespace {
 
