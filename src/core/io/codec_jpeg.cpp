@@ -20,6 +20,13 @@
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 
+// GCC's -Wclobbered fires on every local that lives across the setjmp, although none of them
+// is changed after it: the objects the error path touches (the library's struct, our message,
+// the output buffer pointer) live in memory, their addresses having been given to the library.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wclobbered"
+#endif
+
 namespace vantrel::codecs {
 namespace {
 
@@ -177,7 +184,7 @@ void ReadJpeg(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   if (orientation >= 1 && orientation <= 8) params.SetTIFF_Orientation(orientation);
 }
 
-void WriteJpeg(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bitmap, const TIOParams& params) {
   RequireImage(bitmap);
   const TIOJPEGColorspace space = params.JPEG_ColorSpace;
   const bool grayOut = space == ioJPEG_GRAYLEV || (bitmap.Format() == PixelFormat::Gray8 && space != ioJPEG_RGB &&
@@ -254,13 +261,19 @@ void WriteJpeg(const TIEBitmap& bitmap, const TIOParams& params, const std::stri
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> file;
   try {
-    WriteFileAtomic(path, {buffer, static_cast<size_t>(size)});
+    file.assign(buffer, buffer + size);
   } catch (...) {
     std::free(buffer);
     throw;
   }
   std::free(buffer);
+  return file;
+}
+
+void WriteJpeg(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+  WriteFileAtomic(path, EncodeJpeg(bitmap, params));
 }
 
 }  // namespace vantrel::codecs

@@ -16,6 +16,13 @@
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 
+// GCC's -Wclobbered fires on every local that lives across the setjmp, although none of them
+// is changed after it: the objects the error path touches (the library's struct, our message,
+// the output buffer pointer) live in memory, their addresses having been given to the library.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wclobbered"
+#endif
+
 namespace vantrel::codecs {
 namespace {
 

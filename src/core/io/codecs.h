@@ -26,6 +26,10 @@ VANTREL_DECLARE_CODEC(Tga)
 VANTREL_DECLARE_CODEC(Pcx)
 VANTREL_DECLARE_CODEC(Ico)
 VANTREL_DECLARE_CODEC(Psd)
+VANTREL_DECLARE_CODEC(Jp2)
+VANTREL_DECLARE_CODEC(J2k)
+VANTREL_DECLARE_CODEC(Hdp)
+VANTREL_DECLARE_CODEC(Dicom)
 VANTREL_DECLARE_CODEC(Pnm)  // reads P1-P6; writes P6 or P5 by the image's format
 void WritePpm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);  // P6
 void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);  // P5
@@ -35,7 +39,15 @@ void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params);
 
 #undef VANTREL_DECLARE_CODEC
 
-// The PNG file in memory (icons embed it).
+// The PNG file in memory (icons embed it); the JPEG file in memory (PDF pages embed it).
 std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params);
+std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bitmap, const TIOParams& params);
+
+// Readers only (beyond the export formats) and the PDF writer.
+bool SniffWebp(Bytes head);
+void ReadWebp(Bytes data, TIEBitmap& bitmap, TIOParams& params);
+bool SniffHeif(Bytes head);
+void ReadHeif(Bytes data, TIEBitmap& bitmap, TIOParams& params);
+void WritePdf(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);
 
 }  // namespace vantrel::codecs

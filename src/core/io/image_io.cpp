@@ -42,6 +42,13 @@ std::vector<ImageCodec> BuildRegistry() {
   list.push_back({"PSD", "Photoshop", ioft::kPSD, {".psd", ".psb"}, SniffPsd, ReadPsd, WritePsd});
   list.push_back({"ICO", "Windows Icon", ioft::kICO, {".ico"}, SniffIco, ReadIco, WriteIco});
   list.push_back({"CUR", "Windows Cursor", ioft::kICO, {".cur"}, nullptr, ReadIco, nullptr});
+  list.push_back({"JP2", "JPEG 2000", ioft::kJP2, {".jp2", ".jpx"}, SniffJp2, ReadJp2, WriteJp2});
+  list.push_back({"J2K", "JPEG 2000 Code Stream", ioft::kJ2K, {".j2k", ".j2c", ".jpc"}, SniffJ2k, ReadJ2k, WriteJ2k});
+  list.push_back({"HDP", "HD Photo", ioft::kHDP, {".hdp", ".jxr", ".wdp"}, SniffHdp, ReadHdp, WriteHdp});
+  list.push_back({"DICOM", "DICOM Medical Image", ioft::kDICOM, {".dicom", ".dcm", ".dic"}, SniffDicom, ReadDicom, WriteDicom});
+  list.push_back({"WEBP", "Google WebP", ioft::kWEBP, {".webp"}, SniffWebp, ReadWebp, nullptr});
+  list.push_back({"HEIF", "HEIF/AVIF Image", ioft::kHEIF, {".heic", ".heif", ".avif", ".hif"}, SniffHeif, ReadHeif, nullptr});
+  list.push_back({"PDF", "Adobe PDF", ioft::kPDF, {".pdf"}, nullptr, nullptr, WritePdf});
   list.push_back({"PPM", "Portable PixelMap", ioft::kPNM, {".ppm", ".pnm"}, SniffPnm, ReadPnm, WritePpm});
   list.push_back({"PGM", "Portable Graymap", ioft::kPNM, {".pgm"}, nullptr, ReadPnm, WritePgm});
   list.push_back({"PBM", "Portable Bitmap", ioft::kPNM, {".pbm"}, nullptr, ReadPnm, nullptr});

@@ -1,0 +1,90 @@
+// Readers beyond the export formats: WebP (libwebp) and HEIF/AVIF (libheif). Both decode to BGR
+// with the alpha plane when the file has one; libheif already turns the picture by the
+// container's rotation and mirror properties.
+#include <libheif/heif.h>
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/io/codec_util.h"
+#include "core/io/codecs.h"
+#include "core/io/image_io.h"
+#include "core/util/error.h"
+
+namespace vantrel::codecs {
+
+bool SniffWebp(Bytes h) { return h.size() >= 12 && std::memcmp(h.data(), "RIFF", 4) == 0 && std::memcmp(h.data() + 8, "WEBP", 4) == 0; }
+
+void ReadWebp(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+  WebPBitstreamFeatures f;
+  if (WebPGetFeatures(data.data(), data.size(), &f) != VP8_STATUS_OK) ThrowDamaged("WebP", "bad header");
+  CheckImageSize("WebP", f.width, f.height);
+  TIEBitmap out(f.width, f.height, PixelFormat::BGR24);
+  if (f.has_alpha) {
+    std::vector<uint8_t> bgra(static_cast<size_t>(f.width) * f.height * 4);
+    if (!WebPDecodeBGRAInto(data.data(), data.size(), bgra.data(), bgra.size(), f.width * 4)) ThrowDamaged("WebP", "bad data");
+    out.AddAlpha();
+    for (int y = 0; y < f.height; ++y) {
+      const uint8_t* s = bgra.data() + static_cast<size_t>(y) * f.width * 4;
+      uint8_t* d = out.ScanLine(y);
+      for (int x = 0; x < f.width; ++x) {
+        std::memcpy(d + 3 * x, s + 4 * x, 3);
+        out.AlphaLine(y)[x] = s[4 * x + 3];
+      }
+    }
+  } else if (!WebPDecodeBGRInto(data.data(), data.size(), out.Bits(), out.ByteSize(), static_cast<int>(out.Stride()))) {
+    ThrowDamaged("WebP", "bad data");
+  }
+  bitmap = std::move(out);
+  SetLoadedImageInfo(params, ioft::kWEBP, f.width, f.height, 8, f.has_alpha ? 4 : 3);
+  params.SetImageCount(1);
+}
+
+bool SniffHeif(Bytes h) {
+  if (h.size() < 12 || std::memcmp(h.data() + 4, "ftyp", 4) != 0) return false;
+  static const char* const kBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis"};
+  return std::any_of(std::begin(kBrands), std::end(kBrands), [&](const char* b) { return std::memcmp(h.data() + 8, b, 4) == 0; });
+}
+
+void ReadHeif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+  if (!SniffHeif(data)) ThrowDamaged("HEIF", "wrong signature");
+  std::unique_ptr<heif_context, void (*)(heif_context*)> ctx(heif_context_alloc(), heif_context_free);
+  if (!ctx) throw Error("The HEIF decoder could not be started.");
+  heif_context_set_maximum_image_size_limit(ctx.get(), kMaxSide);
+  auto check = [](const heif_error& e) {
+    if (e.code != heif_error_Ok) throw Error(std::string("The HEIF file could not be decoded (") + (e.message ? e.message : "error") + ").");
+  };
+  check(heif_context_read_from_memory_without_copy(ctx.get(), data.data(), data.size(), nullptr));
+  heif_image_handle* rawHandle = nullptr;
+  check(heif_context_get_primary_image_handle(ctx.get(), &rawHandle));
+  std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(rawHandle, heif_image_handle_release);
+  const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+  heif_image* rawImage = nullptr;
+  check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
+  std::unique_ptr<heif_image, void (*)(const heif_image*)> image(rawImage, heif_image_release);
+  const int w = heif_image_get_width(image.get(), heif_channel_interleaved), h = heif_image_get_height(image.get(), heif_channel_interleaved);
+  CheckImageSize("HEIF", w, h);
+  int stride = 0;
+  const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  if (!plane || stride < w * (alpha ? 4 : 3)) ThrowDamaged("HEIF", "no pixels");
+  TIEBitmap out(w, h, PixelFormat::BGR24);
+  if (alpha) out.AddAlpha();
+  const int n = alpha ? 4 : 3;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = plane + static_cast<size_t>(y) * stride;
+    uint8_t* d = out.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      d[3 * x] = s[n * x + 2];
+      d[3 * x + 1] = s[n * x + 1];
+      d[3 * x + 2] = s[n * x];
+      if (alpha) out.AlphaLine(y)[x] = s[n * x + 3];
+    }
+  }
+  bitmap = std::move(out);
+  SetLoadedImageInfo(params, ioft::kHEIF, w, h, heif_image_handle_get_luma_bits_per_pixel(handle.get()), n);
+  params.SetImageCount(heif_context_get_number_of_top_level_images(ctx.get()));
+}
+
+}  // namespace vantrel::codecs
