@@ -1,4 +1,4 @@
-// vantrel-cli resize --filter NAME|INDEX --size WxH INPUT OUTPUT : one image resampled with one
+// vantrel-cli resize --filter NAME|INDEX --size WxH [--params FILE] INPUT OUTPUT : one image resampled with one
 // of the nineteen filters, read and written through the codec layer (format by extension).
 #include <ostream>
 
@@ -11,7 +11,7 @@ namespace vantrel::cli {
 namespace {
 
 int RunResize(const std::vector<std::string>& arguments, Context& context) {
-  const Args args(arguments, {"--filter", "--size"}, {});
+  const Args args(arguments, {"--filter", "--size", "--params"}, {});
   args.ExpectPositional(2, 2);
   const auto filterText = args.Value("--filter");
   const auto sizeText = args.Value("--size");
@@ -32,6 +32,8 @@ int RunResize(const std::vector<std::string>& arguments, Context& context) {
   TIOParams params;
   ReadImageFile(input, bitmap, params);
   Resample(bitmap, width, height, *filter);
+  // A stored format-parameter set replaces what the input brought, as the export does.
+  if (const auto paramsFile = args.Value("--params")) params.LoadFromFile(*paramsFile);
   WriteImageFile(output, bitmap, params);
   (void)context;  // quiet on success
   return 0;
@@ -39,7 +41,7 @@ int RunResize(const std::vector<std::string>& arguments, Context& context) {
 
 }  // namespace
 
-VANTREL_CLI_COMMAND("resize", "resize --filter NAME|INDEX --size WxH INPUT OUTPUT",
+VANTREL_CLI_COMMAND("resize", "resize --filter NAME|INDEX --size WxH [--params FILE] INPUT OUTPUT",
                     "Resamples an image to WxH (0 keeps a side) with one of the 19 filters.",
                     RunResize);
 
