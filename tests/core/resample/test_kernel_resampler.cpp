@@ -98,6 +98,23 @@ TEST(KernelResampler, SixteenBitGrayUsesTheSameListsAndClampsTo16Bits) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(q[i], expected[i]) << i;
 }
 
+TEST(KernelResampler, ShrinksBeyond512To1KeepTheNearestPixelInsteadOfBlack) {
+  // 1200 -> 2: fscale 1199, so every Triangle weight round(256 (1 - |x|) / 1199) is 0 and the
+  // lists would be empty (total 0 -> 256, sum 0: black). The pixel at the centre stands in.
+  TIEBitmap src(1200, 1, PixelFormat::Gray8);
+  std::fill(src.ScanLine(0), src.ScanLine(0) + 1200, uint8_t{50});
+  src.ScanLine(0)[0] = 77;
+  src.ScanLine(0)[1199] = 199;
+  TIEBitmap dst;
+  ResampleTo(src, dst, 2, 1, rfTriangle);
+  EXPECT_EQ(Row8(dst), (std::vector<int>{77, 199}));
+  // At 1199:4 the weights are 0 or 1 (|centre - j| <= 124) and the lists average as defined:
+  // the last one reads 1075..1323, mirrored to 1075..1199 and 1199..1076, so 199 counts twice:
+  // (2 * 199 + 247 * 50) / 249 = 51.
+  ResampleTo(src, dst, 5, 1, rfTriangle);
+  EXPECT_EQ(Row8(dst), (std::vector<int>{50, 50, 50, 50, 51}));
+}
+
 TEST(KernelResampler, BandsStartAt65536Pixels) {
   using resample_detail::KernelBandCount;
   using resample_detail::SetKernelProcessorCountForTesting;
