@@ -286,14 +286,18 @@ TEST(CliExport, UnreadablePhotoIsReportedAndTheOthersAreExported) {
   Dirs d;
   test::WriteText(d.in + "/broken.jpg", "this is not a JPEG");
   Write(d.in + "/good.png", Pattern(8, 8));
+  // A damaged stored chain is the chain's format error for that photo alone.
+  Write(d.in + "/damaged.png", Pattern(9, 8));
+  test::WriteText(d.store + "/" + ComputeFileMD5(d.in + "/damaged.png") + ".ndeg", "IECHAIN?");
   const auto r = RunCli({"export", "--out", d.out, "--store", d.store, d.in + "/broken.jpg",
-                         d.in + "/missing.png", d.in + "/good.png"});
+                         d.in + "/missing.png", d.in + "/damaged.png", d.in + "/good.png"});
   EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("failed  " + d.in + "/damaged.png: "), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("vantrel-cli export: " + d.in + "/broken.jpg: "), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("vantrel-cli export: " + d.in + "/missing.png: "), std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find("1 written, 0 skipped, 2 failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 written, 0 skipped, 3 failed"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(d.out + "/good.jpg"));
   EXPECT_FALSE(fs::exists(d.out + "/broken.jpg"));
   int files = 0;
