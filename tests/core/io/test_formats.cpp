@@ -8,6 +8,7 @@
 
 #include "core/io/image_io.h"
 #include "core/util/error.h"
+#include "support/bitmap_compare.h"
 #include "support/test_support.h"
 
 namespace vantrel {
@@ -28,16 +29,7 @@ bool MagickDecode(const std::string& file, const test::TempDir& dir, TIEBitmap& 
   return true;
 }
 
-int MaxDiff(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return 1000;
-  int worst = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) {
-      const TRGB p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-      worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-    }
-  return worst;
-}
+using test::MaxDiff;
 
 TEST(Readers, AgreeWithImageMagickOnDebianSamples) {
   if (!test::HaveTool("convert")) GTEST_SKIP() << "imagemagick missing";

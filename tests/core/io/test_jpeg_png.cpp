@@ -8,6 +8,7 @@
 
 #include "core/io/image_io.h"
 #include "core/util/error.h"
+#include "support/bitmap_compare.h"
 #include "support/test_support.h"
 
 namespace vantrel {
@@ -18,19 +19,7 @@ const std::string kSdlData = "/usr/libexec/installed-tests/SDL2_image/";
 
 bool Exists(const std::string& p) { return std::filesystem::exists(p); }
 
-// Largest per-channel difference.
-int MaxDiff(const TIEBitmap& a, const TIEBitmap& b) {
-  EXPECT_EQ(a.Width(), b.Width());
-  EXPECT_EQ(a.Height(), b.Height());
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return 999;
-  int worst = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) {
-      const TRGB p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-      worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-    }
-  return worst;
-}
+using test::MaxDiff;
 
 TIEBitmap Gradient(int w, int h) {
   TIEBitmap b(w, h, PixelFormat::BGR24);
