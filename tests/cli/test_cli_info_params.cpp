@@ -3,6 +3,7 @@
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
 #include "core/io/io_params.h"
+#include "support/synthetic_dng.h"
 #include "support/test_support.h"
 
 namespace vantrel {
@@ -103,6 +104,38 @@ TEST(CliInfo, TiffWithExiftoolMetadata) {
                            "\"Current Size:\": \"4 x 4 pixels\"", "\"Number of Unique Colors:\": \"1\""}) {
     EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << r.out.substr(0, 4000);
   }
+}
+
+// A camera RAW file shows its own EXIF data (the loader reads it while developing), and what
+// only LibRaw knows fills the gaps.
+TEST(CliInfo, RawShowsItsExif) {
+  if (!test::HaveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
+  test::TempDir dir;
+  const std::string dng = dir / "shot.dng";
+  test::WriteSyntheticDng(dng, 64, 48, true);
+  const auto w = test::RunProcess(
+      "exiftool", {"-overwrite_original", "-Make=Vantrel Optics", "-Model=VX-1", "-ExposureTime=1/250", "-FNumber=5.6",
+                   "-ISO=400", "-DateTimeOriginal=2025:03:04 05:06:07", "-FocalLength=35", "-LensModel=Prime 35",
+                   "-Keywords=mountain", dng});
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  const auto r = test::RunCli({"info", "--json", dng});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* part : {"\"exif_enabled\": true", "\"Make\": \"Vantrel Optics\"", "\"Model\": \"VX-1\"",
+                           "\"Exposure Time\": \"1/250 sec\"", "\"F-Number\": \"5.6\"", "\"Focal Length\": \"35\"",
+                           "\"Date/Time Original\": \"2025:03:04 05:06:07\"", "\"Lens Model\": \"Prime 35\"",
+                           "\"Original Size:\": \"64 x 48 pixels\""}) {
+    EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << r.out.substr(0, 4000);
+  }
+  // The window has no ISO row and shows IPTC for JPEG and TIFF names only; the set has both.
+  // The developed pixels are in LibRaw's output space, so no profile of the file comes along.
+  TIEBitmap developed;
+  TIOParams p;
+  p.InputICCProfile.assign(200, 1);
+  ReadImageFile(dng, developed, p);
+  EXPECT_EQ(p.EXIF_ISOSpeedRatings[0], 400);
+  EXPECT_EQ(p.EXIF_Make, "Vantrel Optics");
+  EXPECT_EQ(ReadIPTCField(p.IPTC_Info, 2, 25), "mountain");
+  EXPECT_TRUE(p.InputICCProfile.empty());
 }
 
 TEST(CliInfo, PngHasNoIptcAndMissingFileFails) {

@@ -37,8 +37,9 @@ int RunInfo(const std::vector<std::string>& arguments, Context& context) {
   if (!FileExists(path)) throw FileError("File not found: " + path);
   path = std::filesystem::absolute(path).lexically_normal().string();
 
-  // Decode when a codec can (the pixels give the distinct colours), and take the metadata
-  // from the file itself, so every container (RAW included) shows its EXIF.
+  // Decode when a codec can (the pixels give the distinct colours); the loaders fill the
+  // metadata of every container (camera RAW included) as they go. A file no codec decodes
+  // still shows what its metadata says.
   TIOParams params;
   TIEBitmap bitmap;
   bool decoded = false;
@@ -48,9 +49,7 @@ int RunInfo(const std::vector<std::string>& arguments, Context& context) {
   } catch (const Error&) {
     params.SetDefaultParams();
   }
-  if (decoded) {
-    MergeFileMetadata(path, params);
-  } else {
+  if (!decoded) {
     TIOParams meta;
     if (ReadFileMetadata(path, meta, true)) params = meta;
   }

@@ -10,6 +10,8 @@
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
+#include "core/io/jpeg_metadata_glue.h"
+#include "core/metadata/icc_profile.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 
@@ -81,6 +83,15 @@ void ReadHdp(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
     params.SetDpiX(static_cast<int32_t>(std::lround(rx)));
     params.SetDpiY(static_cast<int32_t>(std::lround(ry)));
   }
+  // The container is a TIFF structure (its own magic number): EXIF / GPS pointers, XMP, IPTC
+  // and the ICC profile (tag 34675) sit in its first directory, read like a TIFF file's.
+  // The decoder has placed the picture as the codec's own header says; an orientation in the
+  // EXIF data is not applied on top, as before.
+  const int32_t dpiX = params.DpiX, dpiY = params.DpiY, orientation = params.TIFF_Orientation;
+  ReadTiffMetadataInto(data, params);
+  params.DpiX = dpiX;
+  params.DpiY = dpiY;
+  params.SetTIFF_Orientation(orientation);
 }
 
 void WriteHdp(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
@@ -113,6 +124,8 @@ void WriteHdp(const TIEBitmap& bitmap, const TIOParams& params, const std::strin
     o.streamOwnedByEncoder = true;  // released with the encoder
     check(o.encoder->SetPixelFormat(o.encoder, grey ? GUID_PKPixelFormat8bppGray : GUID_PKPixelFormat24bppBGR));
     check(o.encoder->SetSize(o.encoder, src.Width(), src.Height()));
+    const std::span<const uint8_t> icc = IccProfileToEmbed(params, grey ? 1 : 3);
+    if (!icc.empty()) check(o.encoder->SetColorContext(o.encoder, icc.data(), static_cast<U32>(icc.size())));
     check(o.encoder->SetResolution(o.encoder, static_cast<Float>(std::max(1, params.DpiX)), static_cast<Float>(std::max(1, params.DpiY))));
     check(o.encoder->WritePixels(o.encoder, static_cast<U32>(src.Height()), const_cast<U8*>(src.Bits()), static_cast<U32>(src.Stride())));
   });

@@ -192,7 +192,7 @@ std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bitmap, const TIOParams& params
   const bool cmykOut = space == ioJPEG_CMYK || space == ioJPEG_YCbCrK;
   TIEBitmap storage;
   const TIEBitmap& src = grayOut ? AsGray8(bitmap, storage) : AsBGR24(bitmap, storage);
-  const std::vector<std::vector<uint8_t>> segments = JpegMetadataSegments(params);
+  const std::vector<std::vector<uint8_t>> segments = JpegMetadataSegments(params, grayOut ? 1 : cmykOut ? 4 : 3);
 
   jpeg_compress_struct cinfo;
   ErrorManager err;

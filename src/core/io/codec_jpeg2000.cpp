@@ -15,6 +15,8 @@
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
+#include "core/metadata/icc_profile.h"
+#include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 
@@ -173,6 +175,50 @@ void DecodeJpeg2000(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool codeS
   params.OriginalHeight = static_cast<int32_t>(fullH);
   params.SetImageCount(1);
   params.J2000_ColorSpace = colour ? (ycc ? ioJ2000_YCbCr : ioJ2000_RGB) : ioJ2000_GRAYLEV;
+  // The .jp2 box form may carry an ICC profile (its colr box) and EXIF / XMP boxes;
+  // a bare code stream has none.
+  if (!codeStream && params.GetMetaData) MergeContainerMetadata(data, params, true);
+}
+
+uint32_t BoxLength(const std::vector<uint8_t>& b, size_t at) {
+  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+void PutBoxLength(std::vector<uint8_t>& b, size_t at, size_t length) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+}
+
+// OpenJPEG's encoder writes only an enumerated colour space (its ICC path is unfinished in the
+// version Debian ships), so the profile goes in afterwards: the colour box ('colr') inside
+// the header box becomes method 2 (restricted ICC) with the profile. The boxes OpenJPEG writes
+// have plain 32-bit lengths and nothing in the file points at an offset, so the header box just
+// grows. A file laid out otherwise is left as it is.
+void EmbedIccProfile(std::vector<uint8_t>& file, std::span<const uint8_t> icc) {
+  if (icc.empty()) return;
+  size_t pos = 0;
+  while (pos + 8 <= file.size()) {
+    const size_t length = BoxLength(file, pos);
+    if (length < 8 || length > file.size() - pos) return;
+    if (std::memcmp(file.data() + pos + 4, "jp2h", 4) == 0) {
+      const size_t end = pos + length;
+      for (size_t sub = pos + 8; sub + 8 <= end;) {
+        const size_t subLength = BoxLength(file, sub);
+        if (subLength < 8 || subLength > end - sub) return;
+        if (std::memcmp(file.data() + sub + 4, "colr", 4) == 0) {
+          std::vector<uint8_t> colr = {0, 0, 0, 0, 'c', 'o', 'l', 'r', 2, 0, 0};
+          colr.insert(colr.end(), icc.begin(), icc.end());
+          if (length - subLength + colr.size() > 0xFFFFFFFFu) return;
+          PutBoxLength(colr, 0, colr.size());
+          PutBoxLength(file, pos, length - subLength + colr.size());
+          file.erase(file.begin() + static_cast<long>(sub), file.begin() + static_cast<long>(sub + subLength));
+          file.insert(file.begin() + static_cast<long>(sub), colr.begin(), colr.end());
+          return;
+        }
+        sub += subLength;
+      }
+      return;
+    }
+    pos += length;
+  }
 }
 
 void EncodeJpeg2000(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path, bool codeStream) {
@@ -249,6 +295,7 @@ void EncodeJpeg2000(const TIEBitmap& bitmap, const TIOParams& params, const std:
   opj_stream_destroy(g.stream);  // flushes
   g.stream = nullptr;
   bytes.resize(ms.size);
+  if (!codeStream) EmbedIccProfile(bytes, IccProfileToEmbed(params, static_cast<int>(n)));
   WriteFileAtomic(path, bytes);
 }
 

@@ -13,8 +13,11 @@
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
 #include "core/io/quantize.h"
+#include "core/metadata/exif_tiff.h"
+#include "core/metadata/icc_profile.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
+#include "core/util/text.h"
 
 // GCC's -Wclobbered fires on every local that lives across the setjmp, although none of them
 // is changed after it: the objects the error path touches (the library's struct, our message,
@@ -51,6 +54,111 @@ void WriteToMemory(png_structp png, png_bytep src, png_size_t n) {
   io->out->insert(io->out->end(), src, src + n);
 }
 void FlushNothing(png_structp) {}
+
+// The XMP packet travels in an iTXt chunk of this keyword; it goes to XMP_Info, not to the
+// text lists.
+constexpr char kXmpKeyword[] = "XML:com.adobe.xmp";
+
+// tEXt and zTXt chunks hold Latin-1; the set holds UTF-8.
+std::string Latin1ToUtf8(const char* text, size_t n) {
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// The Latin-1 form of a UTF-8 text, or false when a character lies beyond U+00FF.
+bool Utf8ToLatin1(const std::string& text, std::string& out) {
+  const std::u16string wide = Utf8ToUtf16(text);
+  out.clear();
+  for (const char16_t c : wide) {
+    if (c > 0xFF) return false;
+    out.push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+// A keyword libpng writes as it is: 1 to 79 printable Latin-1 characters, no leading,
+// trailing or doubled space. Other keywords are left out rather than altered.
+bool IsValidPngKeyword(const std::string& key) {
+  if (key.empty() || key.size() > 79 || key.front() == ' ' || key.back() == ' ') return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    if (c < 32 || (c > 126 && c < 161)) return false;
+    if (c == ' ' && i > 0 && key[i - 1] == ' ') return false;
+  }
+  return true;
+}
+
+// Text chunks, the XMP packet and the ICC profile of a decoded PNG into the set.
+void ReadPngMetadata(png_structp png, png_infop info, TIOParams& params) {
+  png_textp texts = nullptr;
+  const int count = png_get_text(png, info, &texts, nullptr);
+  for (int i = 0; i < count && texts; ++i) {
+    const png_text& t = texts[i];
+    if (!t.key) continue;
+    const bool international = t.compression == PNG_ITXT_COMPRESSION_NONE || t.compression == PNG_ITXT_COMPRESSION_zTXt;
+    const size_t length = international ? t.itxt_length : t.text_length;
+    const char* value = t.text ? t.text : "";
+    if (international && std::strcmp(t.key, kXmpKeyword) == 0) {
+      params.XMP_Info.assign(value, length);
+      continue;
+    }
+    params.PNG_TextKeys.push_back(Latin1ToUtf8(t.key, std::strlen(t.key)));
+    params.PNG_TextValues.push_back(international ? std::string(value, length) : Latin1ToUtf8(value, length));
+  }
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profileLength = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile &&
+      IsWellFormedIccProfile({profile, profileLength}))
+    params.InputICCProfile.assign(profile, profile + profileLength);
+  png_bytep exif = nullptr;
+  png_uint_32 exifLength = 0;
+  if (png_get_eXIf_1(png, info, &exifLength, &exif) && exif) ReadExifTiff({exif, exifLength}, params);
+}
+
+// The set's texts (keys and values at equal positions) and ICC profile into the file being
+// written. Plain Latin-1 values go into tEXt chunks (zTXt beyond 1 KiB), others into iTXt
+// chunks as UTF-8.
+void WritePngMetadata(png_structp png, png_infop info, const TIOParams& params, int colorChannels,
+                      std::vector<std::string>& storage, std::vector<png_text>& texts) {
+  const std::span<const uint8_t> icc = IccProfileToEmbed(params, colorChannels);
+  if (!icc.empty())
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, icc.data(), static_cast<png_uint_32>(icc.size()));
+  const size_t n = std::min(params.PNG_TextKeys.size(), params.PNG_TextValues.size());
+  storage.clear();
+  storage.reserve(2 * n);  // no reallocation: the chunks point into these strings
+  for (size_t i = 0; i < n; ++i) {
+    std::string key, value;
+    if (!Utf8ToLatin1(params.PNG_TextKeys[i], key) || !IsValidPngKeyword(key) || key == kXmpKeyword) continue;
+    const std::string& utf8 = params.PNG_TextValues[i];
+    const bool latin1 = Utf8ToLatin1(utf8, value) && value.find('\0') == std::string::npos;
+    png_text t{};
+    storage.push_back(std::move(key));
+    t.key = storage.back().data();
+    storage.push_back(latin1 ? std::move(value) : utf8);
+    t.text = storage.back().data();
+    if (latin1) {
+      t.compression = storage.back().size() > 1024 ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
+      t.text_length = storage.back().size();
+    } else {
+      t.compression = storage.back().size() > 1024 ? PNG_ITXT_COMPRESSION_zTXt : PNG_ITXT_COMPRESSION_NONE;
+      t.itxt_length = storage.back().size();
+    }
+    texts.push_back(t);
+  }
+  if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+}
 
 }  // namespace
 
@@ -115,7 +223,8 @@ void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
     for (int y = 0; y < ih; ++y) rows[static_cast<size_t>(y)] = out.ScanLine(y);
   }
   png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
+  // Text and EXIF chunks may also follow the image data.
+  png_read_end(png, info);
   png_uint_32 resX = 0, resY = 0;
   int unit = 0;
   const bool hasPhys = png_get_pHYs(png, info, &resX, &resY, &unit) != 0;
@@ -123,6 +232,7 @@ void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   png_uint_32 exifLength = 0;
   int orientation = 0;
   if (png_get_eXIf_1(png, info, &exifLength, &exif) && exif) orientation = ExifOrientationFromTiff({exif, exifLength});
+  if (params.GetMetaData) ReadPngMetadata(png, info, params);
   png_destroy_read_struct(&png, &info, nullptr);
 
   if (alpha) {
@@ -168,6 +278,8 @@ std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params)
   std::vector<uint8_t> rowBuffer(static_cast<size_t>(w) * 4 + 8);
   std::vector<uint8_t> file;
   std::vector<png_color> pal;
+  std::vector<std::string> textStorage;
+  std::vector<png_text> texts;
   PngIO io;
   io.out = &file;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnPngError, OnPngWarning);
@@ -213,6 +325,10 @@ std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params)
   if (params.DpiX > 0 && params.DpiY > 0)
     png_set_pHYs(png, info, static_cast<png_uint_32>(params.DpiX / 0.0254 + 0.5),
                  static_cast<png_uint_32>(params.DpiY / 0.0254 + 0.5), PNG_RESOLUTION_METER);
+  // A profile or a text libpng finds fault with is left out with a warning instead of failing
+  // the whole file.
+  png_set_benign_errors(png, 1);
+  WritePngMetadata(png, info, params, bilevel ? 1 : 3, textStorage, texts);
   png_write_info(png, info);
   if (!bilevel && !paletted) png_set_bgr(png);
   const int passes = png_set_interlace_handling(png);

@@ -18,6 +18,7 @@
 #include "core/io/image_io.h"
 #include "core/io/jpeg_metadata_glue.h"
 #include "core/io/quantize.h"
+#include "core/metadata/icc_profile.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 
@@ -394,6 +395,10 @@ void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, const std::stri
     // Positions are stored in resolution units (inches), from pixels at the image's resolution.
     if (params.TIFF_XPos != 0) TIFFSetField(tif, TIFFTAG_XPOSITION, static_cast<float>(params.TIFF_XPos) / std::max(1, params.DpiX));
     if (params.TIFF_YPos != 0) TIFFSetField(tif, TIFFTAG_YPOSITION, static_cast<float>(params.TIFF_YPos) / std::max(1, params.DpiY));
+    // The palette's entries are RGB colours, so an RGB profile describes them too.
+    const int colorChannels = kind == Kind::Bilevel || kind == Kind::Grey ? 1 : kind == Kind::Cmyk ? 4 : 3;
+    const std::span<const uint8_t> icc = IccProfileToEmbed(params, colorChannels);
+    if (!icc.empty()) TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
     std::vector<uint16_t> cmap;
     if (kind == Kind::Palette) {
       cmap.assign(3 * 256, 0);

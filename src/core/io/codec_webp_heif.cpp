@@ -11,6 +11,9 @@
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
+#include "core/metadata/exif_tiff.h"
+#include "core/metadata/icc_profile.h"
+#include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
 
 namespace vantrel::codecs {
@@ -40,7 +43,46 @@ void ReadWebp(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   bitmap = std::move(out);
   SetLoadedImageInfo(params, ioft::kWEBP, f.width, f.height, 8, f.has_alpha ? 4 : 3);
   params.SetImageCount(1);
+  // EXIF, XMP and ICCP chunks of the extended form, through the metadata module.
+  if (params.GetMetaData) MergeContainerMetadata(data, params, true);
 }
+
+namespace {
+
+// The EXIF block, XMP packet and ICC profile of the primary image, as libheif hands them out.
+// libheif has already turned the picture by the container's own rotation and mirror
+// properties, which take precedence over the EXIF orientation, so that one is set to 1.
+void ReadHeifMetadata(const heif_image_handle* handle, TIOParams& params) {
+  const int count = heif_image_handle_get_number_of_metadata_blocks(handle, nullptr);
+  std::vector<heif_item_id> ids(static_cast<size_t>(std::max(0, count)));
+  if (count > 0) heif_image_handle_get_list_of_metadata_block_IDs(handle, nullptr, ids.data(), count);
+  for (const heif_item_id id : ids) {
+    const char* type = heif_image_handle_get_metadata_type(handle, id);
+    const char* contentType = heif_image_handle_get_metadata_content_type(handle, id);
+    const bool exif = type && std::strcmp(type, "Exif") == 0;
+    const bool xmp = type && std::strcmp(type, "mime") == 0 && contentType && std::strcmp(contentType, "application/rdf+xml") == 0;
+    if (!exif && !xmp) continue;
+    std::vector<uint8_t> block(heif_image_handle_get_metadata_size(handle, id));
+    if (block.empty() || heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) continue;
+    if (xmp) {
+      params.XMP_Info.assign(block.begin(), block.end());
+    } else if (block.size() > 4 && !params.EXIF_HasEXIFData) {
+      // Four bytes (big-endian) tell how far past them the TIFF header starts.
+      const size_t skip = (size_t{block[0]} << 24) | (size_t{block[1]} << 16) | (size_t{block[2]} << 8) | block[3];
+      if (skip < block.size() - 4) ReadExifTiff(std::span<const uint8_t>(block).subspan(4 + skip), params);
+    }
+  }
+  const heif_color_profile_type profileType = heif_image_handle_get_color_profile_type(handle);
+  if (profileType == heif_color_profile_type_prof || profileType == heif_color_profile_type_rICC) {
+    std::vector<uint8_t> profile(heif_image_handle_get_raw_color_profile_size(handle));
+    if (!profile.empty() && heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok &&
+        IsWellFormedIccProfile(profile))
+      params.InputICCProfile = std::move(profile);
+  }
+  params.SetTIFF_Orientation(1);
+}
+
+}  // namespace
 
 bool SniffHeif(Bytes h) {
   if (h.size() < 12 || std::memcmp(h.data() + 4, "ftyp", 4) != 0) return false;
@@ -85,6 +127,7 @@ void ReadHeif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   bitmap = std::move(out);
   SetLoadedImageInfo(params, ioft::kHEIF, w, h, heif_image_handle_get_luma_bits_per_pixel(handle.get()), n);
   params.SetImageCount(heif_context_get_number_of_top_level_images(ctx.get()));
+  if (params.GetMetaData) ReadHeifMetadata(handle.get(), params);
 }
 
 }  // namespace vantrel::codecs

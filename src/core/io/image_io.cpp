@@ -6,6 +6,7 @@
 
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
+#include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 #include "core/util/path.h"
@@ -152,6 +153,7 @@ void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, T
   const ImageCodec* codec = ChooseCodec(data, nameHint);
   if (!codec) throw Error("Unknown or unsupported image format.");
   TIEBitmap loaded;
+  ClearLoadedMetadata(params);
   params.SetTIFF_Orientation(0);
   params.ColorMap.clear();
   codec->read(data, loaded, params);
@@ -206,6 +208,7 @@ void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& para
   }
   params.FileName = path;
   TIEBitmap loaded;
+  ClearLoadedMetadata(params);
   params.SetTIFF_Orientation(0);
   ReadRaw(data, loaded, params);
   if (params.EnableAdjustOrientation && params.EXIF_Orientation >= 2 && params.EXIF_Orientation <= 8) {

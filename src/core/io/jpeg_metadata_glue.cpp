@@ -1,5 +1,6 @@
 #include "core/io/jpeg_metadata_glue.h"
 
+#include "core/metadata/icc_profile.h"
 #include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
 
@@ -13,7 +14,7 @@ void ReadTiffMetadataInto(std::span<const uint8_t> file, TIOParams& params) {
   if (params.GetMetaData) ReadTiffMetadata(file, params);
 }
 
-std::vector<std::vector<uint8_t>> JpegMetadataSegments(const TIOParams& params) {
+std::vector<std::vector<uint8_t>> JpegMetadataSegments(const TIOParams& params, int colorComponents) {
   std::vector<std::vector<uint8_t>> segments;
   auto add = [&](uint8_t marker, const std::vector<uint8_t>& payload) {
     if (payload.empty() || payload.size() > 65533) return;
@@ -22,6 +23,7 @@ std::vector<std::vector<uint8_t>> JpegMetadataSegments(const TIOParams& params) 
     segments.push_back(std::move(s));
   };
   add(0xE1, BuildExifApp1(params));
+  for (const auto& chunk : BuildIccApp2Payloads(IccProfileToEmbed(params, colorComponents))) add(0xE2, chunk);
   add(0xED, BuildIptcApp13(params));
   // Other application segments kept from the file the set was read from (XMP, comments ...).
   for (const auto& m : params.JPEG_MarkerList)

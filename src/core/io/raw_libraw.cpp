@@ -16,6 +16,7 @@
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
+#include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
 
 namespace vantrel::codecs {
@@ -114,21 +115,32 @@ int OrientationOfFlip(int flip) {
   }
 }
 
-void FillRawDescription(const LibRaw& raw, TIOParams& params) {
+// The shot's metadata: the file's own EXIF record, IPTC list and XMP through the metadata
+// module (read from the bytes already in memory, no second read of the file), then what LibRaw
+// decoded from the maker's own structures for every field the EXIF record lacks (some cameras
+// keep ISO or the shutter time only in their maker notes). The developed pixels are in the
+// output colour space LibRaw was asked for, so no profile of the file is kept.
+void FillRawDescription(const LibRaw& raw, Bytes file, TIOParams& params) {
   const auto& d = raw.imgdata;
   params.RAW_Camera = std::string(d.idata.make) + (d.idata.make[0] ? " " : "") + d.idata.model;
-  // What LibRaw tells about the shot goes into the EXIF record; the metadata module may add more.
+  // A thumbnail needs none of it (its orientation comes from LibRaw), so the browser's strip
+  // does not pay for it.
+  if (params.GetMetaData && !params.GetThumbnail) MergeContainerMetadata(file, params, false);
+  params.InputICCProfile.clear();
   params.EXIF_HasEXIFData = true;
-  params.EXIF_Make = d.idata.make;
-  params.EXIF_Model = d.idata.model;
-  if (d.other.iso_speed > 0) params.EXIF_ISOSpeedRatings = {static_cast<int32_t>(std::lround(d.other.iso_speed)), 0};
-  if (d.other.shutter > 0) params.EXIF_ExposureTime = d.other.shutter;
-  if (d.other.aperture > 0) params.EXIF_FNumber = d.other.aperture;
-  if (d.other.focal_len > 0) params.EXIF_FocalLength = d.other.focal_len;
-  if (d.other.timestamp > 0) {
+  if (params.EXIF_Make.empty()) params.EXIF_Make = d.idata.make;
+  if (params.EXIF_Model.empty()) params.EXIF_Model = d.idata.model;
+  if (params.EXIF_ISOSpeedRatings[0] <= 0 && d.other.iso_speed > 0)
+    params.EXIF_ISOSpeedRatings = {static_cast<int32_t>(std::lround(d.other.iso_speed)), 0};
+  if (params.EXIF_ExposureTime <= 0 && d.other.shutter > 0) params.EXIF_ExposureTime = d.other.shutter;
+  if (params.EXIF_FNumber <= 0 && d.other.aperture > 0) params.EXIF_FNumber = d.other.aperture;
+  if (params.EXIF_FocalLength <= 0 && d.other.focal_len > 0) params.EXIF_FocalLength = d.other.focal_len;
+  if (params.EXIF_DateTimeOriginal.empty() && d.other.timestamp > 0) {
+    // LibRaw turned the camera's clock text into a time with mktime (local time), so the
+    // local calendar gives that text back.
     std::tm tm{};
     const std::time_t t = d.other.timestamp;
-    if (gmtime_r(&t, &tm)) {
+    if (localtime_r(&t, &tm)) {
       char text[32];
       std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &tm);
       params.EXIF_DateTimeOriginal = text;
@@ -187,7 +199,7 @@ void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   raw->set_dataerror_handler(nullptr, nullptr);
   if (data.empty() || raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) != LIBRAW_SUCCESS)
     throw Error(failure);
-  FillRawDescription(*raw, params);
+  FillRawDescription(*raw, data, params);
   params.SetImageCount(1);
   // Half-size development shrinks LibRaw's own size fields; the file's size is taken now.
   const int sensorWidth = raw->imgdata.sizes.flip & 4 ? raw->imgdata.sizes.height : raw->imgdata.sizes.width;

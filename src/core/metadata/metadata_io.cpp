@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <mutex>
 
 #include <exiv2/exiv2.hpp>
@@ -10,6 +9,7 @@
 #include "core/io/io_params.h"
 #include "core/metadata/exif_table.h"
 #include "core/metadata/exif_tiff.h"
+#include "core/metadata/icc_profile.h"
 #include "core/metadata/tiff_structure.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint8_t kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
-constexpr char kIccId[] = "ICC_PROFILE";
+constexpr char kIccId[] = "ICC_PROFILE";  // with its NUL, then sequence number and count
 constexpr char kPhotoshopId[] = "Photoshop 3.0";
 constexpr size_t kMaxSegmentPayload = 65533;
 
@@ -113,6 +113,8 @@ void MuteExiv2() {
   std::call_once(once, [] {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     Exiv2::XmpParser::initialize();
+    // ISO base media files (HEIF, AVIF, Canon CR3) are read only when asked for.
+    Exiv2::enableBMFF(true);
   });
 }
 
@@ -143,7 +145,7 @@ void ReadJpegMetadata(std::span<const uint8_t> file, TIOParams& params) {
   params.IPTC_Info.SetUserChanged(false);
   params.JPEG_MarkerList.clear();
   params.XMP_Info.clear();
-  std::map<int, std::vector<uint8_t>> iccChunks;
+  std::vector<std::span<const uint8_t>> iccChunks;
   bool exifSeen = false, iptcSeen = false;
   WalkJpegSegments(file, [&](uint8_t marker, std::span<const uint8_t> p) {
     if (marker == 0xE1 && StartsWith(p, kExifId, 6)) {
@@ -153,8 +155,8 @@ void ReadJpegMetadata(std::span<const uint8_t> file, TIOParams& params) {
     }
     if (marker == 0xE1 && StartsWith(p, kXmpId, sizeof kXmpId)) {
       params.XMP_Info.assign(p.begin() + sizeof kXmpId, p.end());
-    } else if (marker == 0xE2 && StartsWith(p, kIccId, sizeof kIccId) && p.size() > sizeof kIccId + 2) {
-      iccChunks[p[sizeof kIccId]].assign(p.begin() + sizeof kIccId + 2, p.end());
+    } else if (marker == 0xE2 && StartsWith(p, kIccId, sizeof kIccId)) {
+      iccChunks.push_back(p);
       return;
     } else if (marker == 0xED && StartsWith(p, kPhotoshopId, sizeof kPhotoshopId)) {
       const auto iptc = FindPhotoshopResource(p.subspan(sizeof kPhotoshopId), 0x0404);
@@ -169,11 +171,7 @@ void ReadJpegMetadata(std::span<const uint8_t> file, TIOParams& params) {
     const bool regenerated = marker == 0xE0 || marker == 0xEE || (marker >= 0xC0 && marker <= 0xDF);
     if (marker >= 0xE0 && !regenerated) params.JPEG_MarkerList.push_back({marker, {p.begin(), p.end()}});
   });
-  params.InputICCProfile.clear();
-  for (const auto& [seq, chunk] : iccChunks) {
-    (void)seq;
-    params.InputICCProfile.insert(params.InputICCProfile.end(), chunk.begin(), chunk.end());
-  }
+  params.InputICCProfile = AssembleIccApp2Chunks(iccChunks);
 }
 
 void ReadTiffMetadata(std::span<const uint8_t> file, TIOParams& params) {
@@ -199,7 +197,8 @@ void ReadTiffMetadata(std::span<const uint8_t> file, TIOParams& params) {
   const auto xmp = bytes(700);
   params.XMP_Info.assign(xmp.begin(), xmp.end());
   const auto icc = bytes(34675);
-  params.InputICCProfile.assign(icc.begin(), icc.end());
+  if (IsWellFormedIccProfile(icc)) params.InputICCProfile.assign(icc.begin(), icc.end());
+  else params.InputICCProfile.clear();
   auto text = [&](uint16_t tag) {
     const auto v = bytes(tag);
     size_t n = 0;
@@ -213,10 +212,12 @@ void ReadTiffMetadata(std::span<const uint8_t> file, TIOParams& params) {
 
 namespace {
 
-bool ReadWithExiv2(const std::string& path, TIOParams& params, bool fillImageInfo) {
+// `open` gives the exiv2 image (of a path or of bytes in memory).
+template <typename Open>
+bool ReadWithExiv2(Open&& open, TIOParams& params, bool fillImageInfo) {
   MuteExiv2();
   try {
-    auto image = Exiv2::ImageFactory::open(path);
+    auto image = open();
     if (!image.get()) return false;
     image->readMetadata();
     params.ResetEXIF();
@@ -241,9 +242,11 @@ bool ReadWithExiv2(const std::string& path, TIOParams& params, bool fillImageInf
       params.IPTC_Info.SetUserChanged(false);
     }
     params.XMP_Info = image->xmpPacket();
+    params.InputICCProfile.clear();
     if (image->iccProfileDefined()) {
       const Exiv2::DataBuf* icc = image->iccProfile();
-      params.InputICCProfile.assign(icc->pData_, icc->pData_ + icc->size_);
+      const std::span<const uint8_t> bytes(icc->pData_, icc->size_ > 0 ? static_cast<size_t>(icc->size_) : 0);
+      if (IsWellFormedIccProfile(bytes)) params.InputICCProfile.assign(bytes.begin(), bytes.end());
     }
     if (fillImageInfo && image->pixelWidth() > 0 && image->pixelHeight() > 0) {
       params.Width = params.OriginalWidth = image->pixelWidth();
@@ -297,20 +300,50 @@ bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImage
     if (fillImageInfo) FillFromTiffDirectory(file, params);
     return true;
   }
-  const bool ok = ReadWithExiv2(path, params, fillImageInfo);
+  const bool ok = ReadWithExiv2([&] { return Exiv2::ImageFactory::open(path); }, params, fillImageInfo);
   if (ok && fillImageInfo && isTiff) params.FileType = kFileTypeRAW;
   return ok;
 }
 
-bool MergeFileMetadata(const std::string& path, TIOParams& params) {
-  TIOParams meta;
-  if (!ReadFileMetadata(path, meta, false)) return false;
+namespace {
+
+bool MergeInto(const TIOParams& meta, TIOParams& params, bool withIccProfile) {
   if (!meta.IPTC_Info.Empty()) params.IPTC_Info = meta.IPTC_Info;
   if (!meta.XMP_Info.empty()) params.XMP_Info = meta.XMP_Info;
+  if (withIccProfile && !meta.InputICCProfile.empty()) params.InputICCProfile = meta.InputICCProfile;
   if (!meta.EXIF_HasEXIFData) return false;
   static_cast<TIEExifRecord&>(params) = static_cast<const TIEExifRecord&>(meta);
   params.TIFF_Orientation = meta.EXIF_Orientation;
   return true;
+}
+
+}  // namespace
+
+bool MergeFileMetadata(const std::string& path, TIOParams& params) {
+  TIOParams meta;
+  if (!ReadFileMetadata(path, meta, false)) return false;
+  return MergeInto(meta, params, false);
+}
+
+bool MergeContainerMetadata(std::span<const uint8_t> file, TIOParams& params, bool withIccProfile) {
+  if (file.empty()) return false;
+  TIOParams meta;
+  // exiv2 reads the caller's bytes in place (its memory stream copies nothing until written).
+  const bool ok = ReadWithExiv2(
+      [&] { return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.data()), static_cast<long>(file.size())); },
+      meta, false);
+  return ok && MergeInto(meta, params, withIccProfile);
+}
+
+void ClearLoadedMetadata(TIOParams& params) {
+  params.ResetEXIF();
+  params.IPTC_Info.Clear();
+  params.IPTC_Info.SetUserChanged(false);
+  params.XMP_Info.clear();
+  params.InputICCProfile.clear();
+  params.JPEG_MarkerList.clear();
+  params.PNG_TextKeys.clear();
+  params.PNG_TextValues.clear();
 }
 
 std::vector<uint8_t> BuildExifApp1(const TIOParams& params) {

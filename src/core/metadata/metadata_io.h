@@ -5,7 +5,8 @@
 //   Readers: after decoding (or instead of decoding, for the information window), call
 //     ReadJpegMetadata / ReadTiffMetadata with the whole file's bytes, or ReadFileMetadata
 //     with a path for any format (camera RAW, PNG, WebP, HEIF, ... go through exiv2). They fill
-//     the EXIF record, the IPTC list, XMP_Info, the ICC profile (InputICCProfile) and, for JPEG,
+//     the EXIF record, the IPTC list, XMP_Info, the ICC profile (InputICCProfile, kept only when
+//     well-formed; JPEG chunks only as a complete sequence, see icc_profile.h) and, for JPEG,
 //     the marker list: every APPn and COM segment except those a writer regenerates from the
 //     set (APP0 JFIF, APP1 Exif, APP2 ICC, APP13 Photoshop, APP14 Adobe). They never throw on
 //     damaged metadata: what cannot be read is left unset.
@@ -47,6 +48,17 @@ bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImage
 // of `params`; DpiX/DpiY and the image fields stay as the loader set them. Returns whether EXIF
 // data was found.
 bool MergeFileMetadata(const std::string& path, TIOParams& params);
+
+// The same for a loader that already holds the whole file in memory (read in place, no second
+// read of the file): EXIF record, IPTC list and XMP through exiv2, and the ICC profile when
+// `withIccProfile` is true and the file has a well-formed one. Used by the camera RAW, WebP
+// and JPEG 2000 readers. Returns whether EXIF data was found.
+bool MergeContainerMetadata(std::span<const uint8_t> file, TIOParams& params, bool withIccProfile);
+
+// Forgets the metadata of the image loaded before (EXIF record, IPTC list, XMP, input ICC
+// profile, JPEG markers, PNG texts); loading an image starts with this, so a file without
+// metadata never shows another photo's.
+void ClearLoadedMetadata(TIOParams& params);
 
 // APP1 payload "Exif\0\0" + WriteExifTiff(params) when EXIF_HasEXIFData, else empty.
 std::vector<uint8_t> BuildExifApp1(const TIOParams& params);

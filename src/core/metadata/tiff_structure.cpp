@@ -24,7 +24,9 @@ Reader::Reader(std::span<const uint8_t> data) : data_(data) {
   } else {
     return;
   }
-  if (U16(data.data() + 2) != 42) return;
+  // 42 for TIFF; 0x01BC for HD Photo, whose container is the same structure (little-endian).
+  const uint16_t magic = U16(data.data() + 2);
+  if (magic != 42 && !(magic == 0x01BC && !bigEndian_)) return;
   firstIfd_ = U32(data.data() + 4);
   valid_ = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Bounds-checked access to a TIFF structure (classic TIFF, either byte order) for the metadata
+// Bounds-checked access to a TIFF structure (classic TIFF, either byte order; also the HD Photo
+// container, which is the same structure under another magic number) for the metadata
 // readers, and a little-endian directory builder for the writers. Nothing here trusts an
 // offset or a count: a value that does not lie inside the data is reported as absent.
 #include <cstdint>

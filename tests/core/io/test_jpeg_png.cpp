@@ -218,6 +218,36 @@ TEST(Png, EveryColourTypeRoundTripsExactly) {
   }
 }
 
+// The set's text lists become text chunks (Latin-1 as tEXt, longer ones as zTXt, anything
+// else as UTF-8 iTXt) and come back in order; a keyword PNG cannot hold is left out, and the
+// XMP packet goes to XMP_Info, not to the lists. A photo loaded next does not keep them.
+TEST(Png, TextChunksRoundTrip) {
+  test::TempDir dir;
+  TIOParams p;
+  const std::string longText(3000, 'x');
+  p.PNG_TextKeys = {"Title", "Author", "Comment", "Bad  key", "Description", "Orphan"};
+  p.PNG_TextValues = {"Lake", "J\xC3\xBCrgen", "\xE6\x97\xA5\xE6\x9C\xAC", "dropped", longText};
+  WriteImageFile(dir / "t.png", Gradient(5, 4), p);
+  TIEBitmap back;
+  TIOParams q;
+  ReadImageFile(dir / "t.png", back, q);
+  EXPECT_EQ(q.PNG_TextKeys, (TIETextList{"Title", "Author", "Comment", "Description"}));
+  EXPECT_EQ(q.PNG_TextValues, (TIETextList{"Lake", "J\xC3\xBCrgen", "\xE6\x97\xA5\xE6\x9C\xAC", longText}));
+  if (test::HaveTool("exiftool")) {
+    const auto r = test::RunProcess("exiftool", {"-s3", "-Author", "-Comment", dir / "t.png"});
+    EXPECT_EQ(r.out, "J\xC3\xBCrgen\n\xE6\x97\xA5\xE6\x9C\xAC\n");
+    const auto x = test::RunProcess("exiftool", {"-overwrite_original", "-XMP-dc:Title=Xmp title", dir / "t.png"});
+    ASSERT_EQ(x.exitCode, 0) << x.err;
+    ReadImageFile(dir / "t.png", back, q);
+    EXPECT_NE(q.XMP_Info.find("Xmp title"), std::string::npos);
+    EXPECT_EQ(q.PNG_TextKeys.size(), 4u);
+  }
+  WriteImageFile(dir / "plain.png", Gradient(5, 4), TIOParams());
+  ReadImageFile(dir / "plain.png", back, q);
+  EXPECT_TRUE(q.PNG_TextKeys.empty());
+  EXPECT_TRUE(q.XMP_Info.empty());
+}
+
 TEST(Png, DamagedFilesFailClearly) {
   test::TempDir dir;
   TIOParams p;
