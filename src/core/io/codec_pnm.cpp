@@ -99,6 +99,16 @@ void ReadPnm(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   const int channels = colour ? 3 : 1;
   const bool wide = maxval > 255;
 
+  // A short file claiming a huge image is refused before the pixels are allocated: binary rows
+  // have a fixed size, and a plain sample takes at least one digit (plain PBM digits need no
+  // separator; the other plain forms need one between samples).
+  const size_t samples = static_cast<size_t>(w) * static_cast<size_t>(h) * channels;
+  const size_t rowBytes = bilevel ? (static_cast<size_t>(w) + 7) / 8
+                                  : static_cast<size_t>(w) * channels * (wide ? 2 : 1);
+  const size_t needed = binary ? s.Pos() + 1 + rowBytes * static_cast<size_t>(h)
+                               : s.Pos() + (bilevel ? samples : 2 * samples - 1);
+  if (data.size() < needed) ThrowDamaged(kFormat, "it ends early");
+
   TIEBitmap out(w, h, bilevel ? PixelFormat::BW1 : colour ? PixelFormat::BGR24 : PixelFormat::Gray8);
   // Scales a sample to 0..255, rounding halves up (maxval 255 passes through).
   auto scale = [maxval](uint32_t v) -> uint8_t {
@@ -109,9 +119,6 @@ void ReadPnm(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   if (binary) {
     s.EndOfHeader();
     size_t pos = s.Pos();
-    const size_t rowBytes = bilevel ? (static_cast<size_t>(w) + 7) / 8
-                                    : static_cast<size_t>(w) * channels * (wide ? 2 : 1);
-    if (data.size() - pos < rowBytes * static_cast<size_t>(h)) ThrowDamaged(kFormat, "it ends early");
     for (int y = 0; y < h; ++y, pos += rowBytes) {
       const uint8_t* src = data.data() + pos;
       uint8_t* dst = out.ScanLine(y);

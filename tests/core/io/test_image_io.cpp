@@ -2,6 +2,7 @@
 // orientation, and the Netpbm codec.
 #include <gtest/gtest.h>
 
+#include "core/image/pixel_memory.h"
 #include "core/io/image_io.h"
 #include "core/util/error.h"
 #include "support/test_support.h"
@@ -88,6 +89,18 @@ TEST(Pnm, ReadsEveryFormOfTheSamePicture) {
   ReadImageMemory(Bytes("P1\n# two by two\n2 2\n0 1\n1 1\n"), "", bmp, params);
   ASSERT_EQ(params.PXM_Comments.size(), 1u);
   EXPECT_EQ(params.PXM_Comments[0], "two by two");
+}
+
+// A few header bytes claiming a large image must not cost its pixel memory: the reader checks
+// the length before it allocates (a freed buffer would show up in the pixel-memory cache).
+TEST(Pnm, ShortFileClaimingLargeImageAllocatesNothing) {
+  for (const char* text : {"P5\n8000 8000\n255\n\x01", "P2 8000 8000 255 1 2 3", "P1 8000 8000 0101"}) {
+    PixelMemoryTrim();
+    TIEBitmap bmp;
+    TIOParams params;
+    EXPECT_THROW(ReadImageMemory(Bytes(text), ".pgm", bmp, params), Error) << text;
+    EXPECT_EQ(PixelMemoryCachedBytes(), 0u) << text;
+  }
 }
 
 TEST(Pnm, DamagedFilesFailClearly) {
