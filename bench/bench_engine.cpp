@@ -100,6 +100,53 @@ void MoveExposure(benchmark::State& state, bool preview) {
 void BM_SliderMove_Preview(benchmark::State& state) { MoveExposure(state, true); }
 BENCHMARK(BM_SliderMove_Preview)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0);
 
+// The case the speed goal names: a 4:3 photo (4000 x 3000) whose fast preview is 1600 x 1200,
+// every slot from 1 to 11 on with ordinary values (the quarter turn included), no automatic
+// enhancement. Real time, so /0 shows what two cores give a slider move.
+const TIEBitmap& SharedPhoto43() {
+  static const TIEBitmap photo = [] {
+    constexpr int w = 4000, h = 3000;
+    TIEBitmap b(w, h, PixelFormat::BGR24);
+    for (int y = 0; y < h; ++y) {
+      TRGB* row = b.RGBRow(y);
+      for (int x = 0; x < w; ++x)
+        row[x] = CreateRGB(uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x ^ y) & 255));
+    }
+    return b;
+  }();
+  return photo;
+}
+
+void BM_SliderMove_Preview1600x1200(benchmark::State& state) {
+  SetMaxParallelism(static_cast<int>(state.range(0)));
+  TIEBitmap owner = SharedPhoto43();
+  TIEImageEffectsList chain(&owner);
+  TIEChainView view;
+  view.Tag = kFastPreviewMarker;
+  chain.SetView(view);
+  chain.SetEnabled(true);
+  BuildChain(chain);
+  chain.Items(kSlotQuarterTurn).Rotate_Angle = 90;
+  chain.Update(true);
+  int exposure = 10;
+  for (auto _ : state) {
+    exposure = exposure == 10 ? 11 : 10;
+    chain.Items(kSlotTone).BrightnessContrastExposure_Exposure = exposure;
+    chain.Update(false);
+    benchmark::DoNotOptimize(owner.Bits());
+  }
+  state.counters["preview_w"] = chain.FastPreviewBitmap()->Width();
+  state.counters["preview_h"] = chain.FastPreviewBitmap()->Height();
+  state.counters["out_w"] = owner.Width();
+  state.counters["out_h"] = owner.Height();
+  SetMaxParallelism(0);
+}
+BENCHMARK(BM_SliderMove_Preview1600x1200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Arg(1)
+    ->Arg(0);
+
 void BM_SliderMove_FullResolution(benchmark::State& state) { MoveExposure(state, false); }
 BENCHMARK(BM_SliderMove_FullResolution)
     ->Unit(benchmark::kMillisecond)
@@ -149,16 +196,12 @@ BENCHMARK(BM_OpenPhoto_PreviewBuild)->Unit(benchmark::kMillisecond)->Arg(1)->Arg
 // One slot of the chain above on the 1600 x 1067 fast preview, one core: where a slider
 // move's time goes. Slot 0 (automatic enhancement, tone mapping) is baked into the preview once
 // per parameter set, not paid per move; slot 1 is a quarter turn.
-void BM_PreviewRecord(benchmark::State& state) {
+void RecordOnPreview(benchmark::State& state, const TIEBitmap& preview) {
   SetMaxParallelism(1);
   TIEImageEffectsList chain;
   BuildChain(chain);
   const int slot = static_cast<int>(state.range(0));
   if (slot == kSlotQuarterTurn) chain.Items(slot).Rotate_Angle = 90;
-  const TIEBitmap preview = [] {
-    Engine e(true);
-    return *e.chain.FastPreviewBitmap();
-  }();
   TIEBitmap work;
   for (auto _ : state) {
     work = preview;
@@ -166,7 +209,34 @@ void BM_PreviewRecord(benchmark::State& state) {
     benchmark::DoNotOptimize(work.Bits());
   }
   state.SetLabel(chain.Items(slot).AsString().substr(0, 24));
+  SetMaxParallelism(0);
+}
+
+void BM_PreviewRecord(benchmark::State& state) {
+  static const TIEBitmap preview = [] {
+    Engine e(true);
+    return *e.chain.FastPreviewBitmap();
+  }();
+  RecordOnPreview(state, preview);
 }
 BENCHMARK(BM_PreviewRecord)->Unit(benchmark::kMillisecond)->DenseRange(0, 11);
+
+// The same on the 1600 x 1200 preview of the 4:3 photo (the size the speed goal names), slots 1
+// to 11 (the copy of the preview each round, about 0.4 ms, is included as above).
+void BM_PreviewRecord_1600x1200(benchmark::State& state) {
+  static const TIEBitmap preview = [] {
+    TIEBitmap owner = SharedPhoto43();
+    TIEImageEffectsList chain(&owner);
+    TIEChainView view;
+    view.Tag = kFastPreviewMarker;
+    chain.SetView(view);
+    chain.SetEnabled(true);
+    BuildChain(chain);
+    chain.Update(true);
+    return *chain.FastPreviewBitmap();
+  }();
+  RecordOnPreview(state, preview);
+}
+BENCHMARK(BM_PreviewRecord_1600x1200)->Unit(benchmark::kMillisecond)->DenseRange(1, 11);
 
 }  // namespace
