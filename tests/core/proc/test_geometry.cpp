@@ -151,6 +151,18 @@ TEST(Geometry, ShearVectorLoopsMatchTheScalarReference) {
   SetSimdLevelForTesting(saved);
 }
 
+TEST(Geometry, QuarterTurnBlocksMatchThePixelLoop) {
+  // Sizes with and without whole 8 x 8 blocks and 32 x 32 tiles, rows with and without padding.
+  for (auto [w, h] : {std::pair{64, 48}, std::pair{77, 41}, std::pair{8, 8}, std::pair{7, 130},
+                      std::pair{129, 9}, std::pair{1, 1}}) {
+    TIEBitmap src = test::Noise(w, h, static_cast<uint32_t>(w * h));
+    src.AddAlpha(7);
+    src.AlphaLine(h - 1)[w - 1] = 99;
+    test::ExpectSameAtEverySimdLevel(src, [](TIEBitmap& b) { QuarterTurnClockwise(b); });
+    test::ExpectSameAtEverySimdLevel(src, [](TIEBitmap& b) { QuarterTurnCounterClockwise(b); });
+  }
+}
+
 TEST(Geometry, LensVectorLoopMatchesTheScalarReference) {
   const SimdLevel saved = CpuSimdLevel();
   for (int intensity : {-100, -37, 55, 100}) {
