@@ -4,7 +4,9 @@
 // The same IEEE double operations in the same order in both builds (lens_kernels.cpp and the
 // AVX2 lens_kernels_avx2.cpp), so the offsets are identical; lens_distortion.cpp picks one.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vantrel::lens_kernels {
 
@@ -20,6 +22,41 @@ using RowFn = void (*)(const Radial& k, int width, int cx, double dy, int32_t* o
                        int32_t* offY);
 RowFn ScalarRow();
 RowFn Avx2Row();
+RowFn Avx512Row();
+
+// One target row of the symmetric remap (lens_distortion.cpp): pixels x = 0 .. w - 1 of a row
+// whose vertical offset is sy * magY[|x - cx|] (sy = +1 or -1) and whose horizontal offset is
+// sign(x - cx) * magX[|x - cx|], gathered from the source into `row` (3 bytes a pixel, black
+// outside). `row` has room for 64 bytes past the last pixel. Only for sources under 2 GiB
+// (32-bit byte offsets).
+struct GatherSource {
+  const uint8_t* base;
+  size_t stride;
+  int width, height, cx, cy;
+  uint64_t lastSafe;  // largest byte offset a 4-byte load may start at
+};
+using GatherFn = void (*)(const GatherSource& src, const int32_t* magX, const int32_t* magY,
+                          int32_t sy, uint8_t* row);
+GatherFn Avx512Gather();
+
+// The per-pixel step of the gather, shared by the reference build and the vector build's edges:
+// writes 4 bytes at `out` (the fourth is overwritten by the next pixel).
+static inline void GatherPixel(const GatherSource& s, int32_t offX, int32_t offY, uint8_t* out) {
+  // Offsets of kFar (or minus kFar) land far outside; 64-bit sums keep them exact, and one
+  // unsigned comparison per axis tests both ends.
+  const uint64_t xs = static_cast<uint64_t>(int64_t{offX} + s.cx);
+  const uint64_t ys = static_cast<uint64_t>(int64_t{offY} + s.cy);
+  uint32_t v = 0;
+  if (xs < static_cast<uint64_t>(s.width) && ys < static_cast<uint64_t>(s.height)) {
+    const uint64_t at = ys * s.stride + xs * 3;
+    if (at <= s.lastSafe) {
+      std::memcpy(&v, s.base + at, 4);
+    } else {
+      std::memcpy(&v, s.base + at, 3);
+    }
+  }
+  std::memcpy(out, &v, 4);
+}
 
 // Round halves to even by the 1.5 * 2^52 trick (valid well beyond kFarLimit), as Round does.
 static inline int32_t RoundOffset(double v) {

@@ -164,17 +164,17 @@ TEST(Geometry, QuarterTurnBlocksMatchThePixelLoop) {
 }
 
 TEST(Geometry, LensVectorLoopMatchesTheScalarReference) {
-  const SimdLevel saved = CpuSimdLevel();
-  for (int intensity : {-100, -37, 55, 100}) {
-    const TIEBitmap src = test::Noise(203, 150, 4);
-    TIEBitmap scalar = src, vector = src;
-    SetSimdLevelForTesting(SimdLevel::Scalar);
-    LensDistortion(scalar, intensity, 7);
-    SetSimdLevelForTesting(SimdLevel::AVX2);
-    LensDistortion(vector, intensity, 7);
-    EXPECT_TRUE(scalar.SamePixels(vector)) << intensity;
+  // The vector path also uses the symmetry of the four quadrants: odd and even sides, alpha.
+  for (auto [w, h] : {std::pair{203, 150}, std::pair{150, 203}, std::pair{64, 64},
+                      std::pair{1, 1}, std::pair{2, 3}, std::pair{9, 2}, std::pair{48, 17}}) {
+    TIEBitmap src = test::Noise(w, h, 4);
+    src.AddAlpha(77);
+    src.AlphaLine(0)[0] = 5;
+    // Intensity 0 maps every pixel onto itself, the last one of a buffer without row padding
+    // (48 x 17) included.
+    for (int intensity : {-100, -37, 0, 55, 100})
+      test::ExpectSameAtEverySimdLevel(src, [&](TIEBitmap& b) { LensDistortion(b, intensity, 7); });
   }
-  SetSimdLevelForTesting(saved);
 }
 
 TEST(Geometry, RotateAndCropSizes) {

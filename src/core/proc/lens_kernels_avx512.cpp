@@ -1,0 +1,121 @@
+// The lens correction with AVX-512: the offsets eight pixels at a time (the same double
+// operations as RowBody, exact-rounded in vector registers too) and the gather of sixteen
+// pixels at a time (one masked 32-bit gather, one byte permutation to 48 bytes).
+#include <immintrin.h>
+
+#include "core/proc/lens_kernels.h"
+
+namespace vantrel::lens_kernels {
+
+namespace {
+
+void Row(const Radial& k, int width, int cx, double dy, int32_t* offX, int32_t* offY) {
+  const __m512d a = _mm512_set1_pd(k.a), b = _mm512_set1_pd(k.b), c = _mm512_set1_pd(k.c);
+  const __m512d e = _mm512_set1_pd(k.e), r0 = _mm512_set1_pd(k.r0);
+  const __m512d vdy = _mm512_set1_pd(dy), dy2 = _mm512_mul_pd(vdy, vdy);
+  const __m512d magic = _mm512_set1_pd(6755399441055744.0), limit = _mm512_set1_pd(kFarLimit);
+  const __m256i far = _mm256_set1_epi32(kFar);
+  const __m512d step = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+  const auto round = [&](__m512d v) {
+    const __mmask8 inRange = _mm512_cmp_pd_mask(_mm512_abs_pd(v), limit, _CMP_LT_OQ);
+    const __m512d r = _mm512_sub_pd(_mm512_add_pd(v, magic), magic);
+    return _mm256_mask_blend_epi32(inRange, far, _mm512_cvttpd_epi32(r));
+  };
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    // x - cx is exact in double, as in the scalar loop.
+    const __m512d dx = _mm512_add_pd(_mm512_set1_pd(x - cx), step);
+    const __m512d r = _mm512_div_pd(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), dy2)), r0);
+    const __m512d m = _mm512_add_pd(
+        _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(a, r), b), r), c), r), e);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offX + x), round(_mm512_mul_pd(dx, m)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offY + x), round(_mm512_mul_pd(vdy, m)));
+  }
+  if (x < width) ScalarRow()(k, width - x, cx - x, dy, offX + x, offY + x);
+}
+
+// Sixteen pixels whose offsets are (sx * mx, sy * my): gathered into `out` (64 bytes written,
+// the first 48 are the pixels).
+inline void Gather16(const GatherSource& s, __m512i mx, __m512i my, bool left, int32_t sy,
+                     uint8_t* out) {
+  const __m512i cx = _mm512_set1_epi32(s.cx), cy = _mm512_set1_epi32(s.cy);
+  const __m512i xs = left ? _mm512_sub_epi32(cx, mx) : _mm512_add_epi32(cx, mx);
+  const __m512i ys = sy < 0 ? _mm512_sub_epi32(cy, my) : _mm512_add_epi32(cy, my);
+  const __mmask16 inside = _mm512_cmplt_epu32_mask(xs, _mm512_set1_epi32(s.width)) &
+                           _mm512_cmplt_epu32_mask(ys, _mm512_set1_epi32(s.height));
+  // Offsets of outside lanes may wrap; they are masked off.
+  const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(ys, _mm512_set1_epi32(static_cast<int>(s.stride))),
+                                      _mm512_mullo_epi32(xs, _mm512_set1_epi32(3)));
+  // A gather is slow (microcoded on some CPUs). In the gentle parts of the correction eight
+  // neighbouring targets often take one run of neighbouring sources, which a plain load serves:
+  // runs are tested per half, lanes 0..7 against lane 0 and lanes 8..15 against lane 8.
+  const __m512i heads = _mm512_permutexvar_epi32(
+      _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8), at);
+  const __m512i steps = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 0, 3, 6, 9, 12, 15, 18, 21);
+  const __mmask16 inRun = inside & _mm512_cmpeq_epi32_mask(at, _mm512_add_epi32(heads, steps));
+  const __mmask16 covered = static_cast<__mmask16>(((inRun & 0xFF) == 0xFF ? 0x00FF : 0) |
+                                                   ((inRun >> 8) == 0xFF ? 0xFF00 : 0));
+  if (covered != 0xFFFF) {
+    const __mmask16 safe = _mm512_cmple_epu32_mask(at, _mm512_set1_epi32(static_cast<int>(s.lastSafe)));
+    const __mmask16 gatherMask = inside & safe & static_cast<__mmask16>(~covered);
+    const __m512i v = gatherMask ? _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), gatherMask, at, s.base, 1)
+                                 : _mm512_setzero_si512();
+    const __m512i pack = _mm512_set_epi8(
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        62, 61, 60, 58, 57, 56, 54, 53, 52, 50, 49, 48, 46, 45, 44, 42,
+        41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26, 25, 24, 22, 21,
+        20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+    _mm512_storeu_si512(out, _mm512_permutexvar_epi8(pack, v));
+    if (const __mmask16 rest = inside & static_cast<__mmask16>(~safe & ~covered)) {
+      // The last pixel of a buffer without row padding: a 3-byte load into the zeros the
+      // masked gather left in its place.
+      alignas(64) int32_t ox[16], oy[16];
+      _mm512_store_si512(ox, xs);
+      _mm512_store_si512(oy, ys);
+      for (int lane = 0; lane < 16; ++lane)
+        if (rest >> lane & 1)
+          std::memcpy(out + lane * 3, s.base + static_cast<size_t>(oy[lane]) * s.stride +
+                                           static_cast<size_t>(ox[lane]) * 3, 3);
+    }
+  }
+  // Runs: 24 bytes each, loaded and stored exactly (masked), over whatever was stored above.
+  constexpr __mmask32 k24 = 0xFFFFFF;
+  if (covered & 1) {
+    const uint32_t from = static_cast<uint32_t>(_mm512_cvtsi512_si32(at));
+    _mm256_mask_storeu_epi8(out, k24, _mm256_maskz_loadu_epi8(k24, s.base + from));
+  }
+  if (covered >> 8) {
+    const uint32_t from = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_extracti32x4_epi32(at, 2)));
+    _mm256_mask_storeu_epi8(out + 24, k24, _mm256_maskz_loadu_epi8(k24, s.base + from));
+  }
+}
+
+void Gather(const GatherSource& s, const int32_t* magX, const int32_t* magY, int32_t sy,
+            uint8_t* row) {
+  const int w = s.width, cx = s.cx;
+  const __m512i reverse = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  // Left half, x = 0 .. cx - 1 with |dx| = cx - x: the magnitudes read backwards.
+  int x = 0;
+  for (; x + 16 <= cx; x += 16) {
+    const int a = cx - x - 15;  // |dx| of pixel x + 15
+    const __m512i mx = _mm512_permutexvar_epi32(reverse, _mm512_loadu_si512(magX + a));
+    const __m512i my = _mm512_permutexvar_epi32(reverse, _mm512_loadu_si512(magY + a));
+    Gather16(s, mx, my, true, sy, row + static_cast<size_t>(x) * 3);
+  }
+  for (; x < cx; ++x)
+    GatherPixel(s, -magX[cx - x], sy * magY[cx - x], row + static_cast<size_t>(x) * 3);
+  // Right half, x = cx .. w - 1 with |dx| = x - cx.
+  for (; x + 16 <= w; x += 16) {
+    const __m512i mx = _mm512_loadu_si512(magX + (x - cx));
+    const __m512i my = _mm512_loadu_si512(magY + (x - cx));
+    Gather16(s, mx, my, false, sy, row + static_cast<size_t>(x) * 3);
+  }
+  for (; x < w; ++x) GatherPixel(s, magX[x - cx], sy * magY[x - cx], row + static_cast<size_t>(x) * 3);
+}
+
+}  // namespace
+
+RowFn Avx512Row() { return Row; }
+GatherFn Avx512Gather() { return Gather; }
+
+}  // namespace vantrel::lens_kernels
