@@ -21,4 +21,9 @@ inline TIEBitmap LikeWithSize(const TIEBitmap& source, int width, int height) {
   return out;
 }
 
+// Rotate(bitmap, angle, any mode, background) followed by ResizeCanvasCentered(bitmap, width,
+// height, background), with the same bytes; when the cut lies inside the rotated picture only the
+// kept part of it is computed (shear_rotate.cpp).
+void RotateCentredCut(TIEBitmap& bitmap, double angle, TColor background, int width, int height);
+
 }  // namespace vantrel::geometry_detail

@@ -49,10 +49,12 @@ void RotateAndCrop(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias,
   if (bitmap.Empty()) return;
   const int w = bitmap.Width(), h = bitmap.Height();
   angle = Normalised(angle);
-  Rotate(bitmap, angle, antialias, clBlack);
   const TSize target = AngledPhotoCropSize(w, h, angle);
-  // A photo of a pixel or two could round to nothing; keep at least one pixel.
-  ResizeCanvasCentered(bitmap, std::max(1, target.width), std::max(1, target.height), clBlack);
+  // Rotate on black, then the centred cut (a photo of a pixel or two could round to nothing;
+  // keep at least one pixel). Every anti-alias mode is served by the same rotation.
+  (void)antialias;
+  geometry_detail::RotateCentredCut(bitmap, angle, clBlack, std::max(1, target.width),
+                                    std::max(1, target.height));
 }
 
 }  // namespace vantrel

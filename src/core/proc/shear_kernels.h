@@ -1,7 +1,8 @@
 #pragma once
 // The inner loops of the shear rotation: out = (f * prev + (4096 - f) * cur + 2048) >> 12 per
-// byte. Integer arithmetic, so the AVX2 build of the same loops (shear_kernels_avx2.cpp) gives
-// the same bytes; shear_rotate.cpp picks one set once per call.
+// byte, with 0 <= f < 4096. Integer arithmetic: the vector builds (shear_kernels_avx2.cpp,
+// shear_kernels_avx512.cpp) compute the same bytes another exact way; shear_rotate.cpp picks one
+// set once per call and the scalar loops below are the reference.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,7 @@ struct Kernels {
 
 Kernels ScalarKernels();
 Kernels Avx2Kernels();
+Kernels Avx512Kernels();
 
 // The loop bodies, compiled once per instruction set (static: each file keeps its own copy).
 static inline void MixBody(const uint8_t* __restrict prev, const uint8_t* __restrict cur,

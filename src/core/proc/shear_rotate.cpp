@@ -18,7 +18,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kColumnBlock = 256;  // columns sheared together in the column pass
+constexpr int kColumnBlock = 128;  // columns sheared together in the column pass
 
 struct ShearPlan {
   bool positive = true;
@@ -111,14 +111,23 @@ std::vector<uint8_t> Pattern(int width, int channels, const uint8_t* bg) {
   return row;
 }
 
-// The three passes over one plane of C channels.
+// A rectangle of the W3 x H3 result: all of it, or the part a centred cut keeps. Only the rows
+// of the column pass and the pixels of the last pass that fall inside it are computed, so a
+// cut costs nothing extra.
+struct Window {
+  int x0, y0, width, height;
+};
+
+// The three passes over one plane of C channels; buf2 holds the window's rows, dst the window.
 template <int C>
-void ShearPlane(const ShearPlan& p, const uint8_t* src, size_t srcStride, uint8_t* buf1,
-                size_t stride1, uint8_t* buf2, size_t stride2, uint8_t* dst, size_t dstStride,
-                const uint8_t* bg) {
+void ShearPlane(const ShearPlan& p, const Window& win, const uint8_t* src, size_t srcStride,
+                uint8_t* buf1, size_t stride1, uint8_t* buf2, size_t stride2, uint8_t* dst,
+                size_t dstStride, const uint8_t* bg) {
   // The one place the vector loops are chosen.
-  const shear_kernels::Kernels kern =
-      HasAVX2() ? shear_kernels::Avx2Kernels() : shear_kernels::ScalarKernels();
+  const SimdLevel level = CpuSimdLevel();
+  const shear_kernels::Kernels kern = level >= SimdLevel::AVX512 ? shear_kernels::Avx512Kernels()
+                                      : level >= SimdLevel::AVX2 ? shear_kernels::Avx2Kernels()
+                                                                 : shear_kernels::ScalarKernels();
   // Pass 1: rows of W into rows of W1.
   ParallelFor(p.H, 0, 32, [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) {
@@ -129,26 +138,20 @@ void ShearPlane(const ShearPlan& p, const uint8_t* src, size_t srcStride, uint8_
     }
   });
   // Pass 2: columns of H into columns of H3. Column x puts the mix of source rows i - 1 and i
-  // at row n(x) + i. For a block of columns, each source row's mixes are computed in one
-  // vectorisable sweep (each column with its own weight), then copied out in runs of columns
-  // that share n. Rows 0 and H take the background as the missing neighbour; targets no source
-  // row reaches keep the background they were filled with.
+  // at row n(x) + i. Within a block of columns, neighbouring columns mostly share n: for each
+  // source row, every run of columns with one n is mixed (each column with its own weight)
+  // straight into its target row. Rows 0 and H take the background as the missing neighbour;
+  // targets no source row reaches (above n, below n + H) are given the background.
   const std::vector<uint8_t> bgRow = Pattern(p.W1, C, bg);
-  ParallelFor(p.H3, 0, 64, [&](int begin, int end, int) {
-    for (int t = begin; t < end; ++t)
-      std::memcpy(buf2 + static_cast<size_t>(t) * stride2, bgRow.data(), bgRow.size());
-  });
   const int blocks = (p.W1 + kColumnBlock - 1) / kColumnBlock;
   ParallelFor(blocks, 0, 1, [&](int begin, int end, int) {
     std::vector<uint16_t> F(static_cast<size_t>(kColumnBlock) * C), WF(F.size());
-    std::vector<uint8_t> V(F.size());
     struct Run {
       int from, to, n;
     };
     std::vector<Run> runs;
     for (int block = begin; block < end; ++block) {
       const int x0 = block * kColumnBlock, count = std::min(kColumnBlock, p.W1 - x0);
-      const size_t bytes = static_cast<size_t>(count) * C;
       runs.clear();
       for (int j = 0; j < count; ++j) {
         const int x = x0 + j;
@@ -163,49 +166,75 @@ void ShearPlane(const ShearPlan& p, const uint8_t* src, size_t srcStride, uint8_
         else
           runs.back().to = j + 1;
       }
+      for (const Run& r : runs) {
+        const size_t off = static_cast<size_t>(x0 + r.from) * C;
+        const size_t len = static_cast<size_t>(r.to - r.from) * C;
+        // Rows [r.n, r.n + H] are reached, within the window's rows [top, bottom).
+        const int top = win.y0, bottom = win.y0 + win.height;
+        const int first = std::clamp(r.n, top, bottom);
+        const int last = std::clamp(r.n + p.H + 1, first, bottom);
+        for (int t = top; t < first; ++t)
+          std::memcpy(buf2 + static_cast<size_t>(t - top) * stride2 + off, bgRow.data() + off, len);
+        for (int t = last; t < bottom; ++t)
+          std::memcpy(buf2 + static_cast<size_t>(t - top) * stride2 + off, bgRow.data() + off, len);
+      }
       for (int i = 0; i <= p.H; ++i) {
-        const uint8_t* prev = i == 0 ? bgRow.data() + static_cast<size_t>(x0) * C
-                                     : buf1 + static_cast<size_t>(i - 1) * stride1 + static_cast<size_t>(x0) * C;
-        const uint8_t* cur = i == p.H ? bgRow.data() + static_cast<size_t>(x0) * C
-                                      : buf1 + static_cast<size_t>(i) * stride1 + static_cast<size_t>(x0) * C;
-        kern.mixEach(prev, cur, V.data(), bytes, F.data(), WF.data());
+        const uint8_t* prev = i == 0 ? bgRow.data() : buf1 + static_cast<size_t>(i - 1) * stride1;
+        const uint8_t* cur = i == p.H ? bgRow.data() : buf1 + static_cast<size_t>(i) * stride1;
         for (const Run& r : runs) {
-          const int t = r.n + i;
-          if (t < 0 || t >= p.H3) continue;
-          std::memcpy(buf2 + static_cast<size_t>(t) * stride2 + static_cast<size_t>(x0 + r.from) * C,
-                      V.data() + static_cast<size_t>(r.from) * C, static_cast<size_t>(r.to - r.from) * C);
+          const int t = r.n + i - win.y0;
+          if (t < 0 || t >= win.height) continue;
+          const size_t off = static_cast<size_t>(x0 + r.from) * C;
+          const size_t k = static_cast<size_t>(r.from) * C;
+          kern.mixEach(prev + off, cur + off, buf2 + static_cast<size_t>(t) * stride2 + off,
+                       static_cast<size_t>(r.to - r.from) * C, F.data() + k, WF.data() + k);
         }
       }
     }
   });
-  // Pass 3: rows of W1 into rows of W3.
-  ParallelFor(p.H3, 0, 32, [&](int begin, int end, int) {
-    for (int y = begin; y < end; ++y) {
+  // Pass 3: rows of W1 into rows of W3, of which the window's columns are written (target
+  // x0 + j is target j of the same row shifted by x0).
+  ParallelFor(win.height, 0, 32, [&](int begin, int end, int) {
+    for (int row = begin; row < end; ++row) {
+      const int y = win.y0 + row;
       int n, f;
       Split(p.positive ? y * p.g : (p.H3 - y) * p.g, p.k, n, f);
-      ShearRow<C>(kern, buf2 + static_cast<size_t>(y) * stride2, p.W1,
-                  dst + static_cast<size_t>(y) * dstStride, p.W3, n, f, bg);
+      ShearRow<C>(kern, buf2 + static_cast<size_t>(row) * stride2, p.W1,
+                  dst + static_cast<size_t>(row) * dstStride, win.width, n - win.x0, f, bg);
     }
   });
 }
 
-void ShearRotate(TIEBitmap& bitmap, double degrees, TColor background) {
-  const ShearPlan p = Plan(bitmap.Width(), bitmap.Height(), degrees);
+void ShearRotate(TIEBitmap& bitmap, const ShearPlan& p, const Window& win, TColor background) {
   TIEBitmap buf1(p.W1, p.H, PixelFormat::BGR24);
-  TIEBitmap buf2(p.W1, p.H3, PixelFormat::BGR24);
-  TIEBitmap out = geometry_detail::LikeWithSize(bitmap, p.W3, p.H3);
+  TIEBitmap buf2(p.W1, win.height, PixelFormat::BGR24);
+  TIEBitmap out = geometry_detail::LikeWithSize(bitmap, win.width, win.height);
   const TRGB bgPixel = TColor2TRGB(background);
   const uint8_t bg[3] = {bgPixel.b, bgPixel.g, bgPixel.r};
-  ShearPlane<3>(p, bitmap.Bits(), bitmap.Stride(), buf1.Bits(), buf1.Stride(), buf2.Bits(),
+  ShearPlane<3>(p, win, bitmap.Bits(), bitmap.Stride(), buf1.Bits(), buf1.Stride(), buf2.Bits(),
                 buf2.Stride(), out.Bits(), out.Stride(), bg);
   if (bitmap.HasAlpha()) {
     // The uncovered corners take the background, which is opaque.
-    TIEBitmap a1(p.W1, p.H, PixelFormat::Gray8), a2(p.W1, p.H3, PixelFormat::Gray8);
+    TIEBitmap a1(p.W1, p.H, PixelFormat::Gray8), a2(p.W1, win.height, PixelFormat::Gray8);
     const uint8_t opaque[1] = {255};
-    ShearPlane<1>(p, bitmap.AlphaLine(0), static_cast<size_t>(p.W), a1.Bits(), a1.Stride(),
-                  a2.Bits(), a2.Stride(), out.AlphaLine(0), static_cast<size_t>(p.W3), opaque);
+    ShearPlane<1>(p, win, bitmap.AlphaLine(0), static_cast<size_t>(p.W), a1.Bits(), a1.Stride(),
+                  a2.Bits(), a2.Stride(), out.AlphaLine(0), static_cast<size_t>(win.width), opaque);
   }
   bitmap.Swap(out);
+}
+
+// The quarter turns of an angle, done on the bitmap; `residual` is what the shears must do.
+// False (nothing done) for an angle that is not a number.
+bool TurnQuarters(TIEBitmap& bitmap, double angle, double& residual) {
+  int turns = 0;
+  if (!SplitAngle(angle, turns, residual)) return false;
+  if (turns == 1) QuarterTurnCounterClockwise(bitmap);
+  if (turns == 3) QuarterTurnClockwise(bitmap);
+  if (turns == 2) {
+    Mirror(bitmap, true);
+    Mirror(bitmap, false);
+  }
+  return true;
 }
 
 }  // namespace
@@ -224,17 +253,31 @@ void Rotate(TIEBitmap& bitmap, double angle, TIEAntialiasMode /*antialias: all s
             TColor background) {
   geometry_detail::EnsureBGR24(bitmap);
   if (bitmap.Empty()) return;
-  int turns = 0;
   double d = 0;
-  if (!SplitAngle(angle, turns, d)) return;
-  if (turns == 1) QuarterTurnCounterClockwise(bitmap);
-  if (turns == 3) QuarterTurnClockwise(bitmap);
-  if (turns == 2) {
-    Mirror(bitmap, true);
-    Mirror(bitmap, false);
-  }
-  if (d == 0) return;
-  ShearRotate(bitmap, d, background);
+  if (!TurnQuarters(bitmap, angle, d) || d == 0) return;
+  const ShearPlan p = Plan(bitmap.Width(), bitmap.Height(), d);
+  ShearRotate(bitmap, p, Window{0, 0, p.W3, p.H3}, background);
 }
+
+namespace geometry_detail {
+
+void RotateCentredCut(TIEBitmap& bitmap, double angle, TColor background, int width, int height) {
+  EnsureBGR24(bitmap);
+  if (bitmap.Empty()) return;
+  double d = 0;
+  if (TurnQuarters(bitmap, angle, d) && d != 0) {
+    const ShearPlan p = Plan(bitmap.Width(), bitmap.Height(), d);
+    // The cut's first column and row, as ResizeCanvasCentered places them.
+    const int x0 = (p.W3 - width) / 2, y0 = (p.H3 - height) / 2;
+    if (x0 >= 0 && y0 >= 0 && width <= p.W3 && height <= p.H3) {
+      ShearRotate(bitmap, p, Window{x0, y0, width, height}, background);
+      return;
+    }
+    ShearRotate(bitmap, p, Window{0, 0, p.W3, p.H3}, background);
+  }
+  ResizeCanvasCentered(bitmap, width, height, background);
+}
+
+}  // namespace geometry_detail
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/proc/geometry.h"
+#include "core/proc/shear_kernels.h"
 #include "core/util/cpu.h"
 #include "core/util/parallel.h"
 #include "proc_test_util.h"
@@ -137,18 +138,70 @@ TEST(Geometry, ShearRotationIsTheSameOnAnyNumberOfThreads) {
 }
 
 TEST(Geometry, ShearVectorLoopsMatchTheScalarReference) {
-  const SimdLevel saved = CpuSimdLevel();
-  for (double angle : {3.7, -12.25, 44.9, 100.5}) {
+  for (double angle : {3.7, -12.25, 44.9, 100.5, 0.3}) {
     TIEBitmap src = test::Noise(211, 97, 11);
     src.AddAlpha(200);
-    TIEBitmap scalar = src, vector = src;
-    SetSimdLevelForTesting(SimdLevel::Scalar);
-    Rotate(scalar, angle, ierFast, RGBToColor(1, 99, 250));
-    SetSimdLevelForTesting(SimdLevel::AVX2);
-    Rotate(vector, angle, ierFast, RGBToColor(1, 99, 250));
-    EXPECT_TRUE(scalar.SamePixels(vector)) << angle;
+    src.AlphaLine(5)[7] = 0;
+    test::ExpectSameAtEverySimdLevel(
+        src, [&](TIEBitmap& b) { Rotate(b, angle, ierFast, RGBToColor(1, 99, 250)); });
+    // Wide enough for several column blocks and long vector runs.
+    test::ExpectSameAtEverySimdLevel(test::Noise(700, 60, 3), [&](TIEBitmap& b) {
+      RotateAndCrop(b, angle, ierFast, 1.3, iecaAngledPhoto);
+    });
   }
-  SetSimdLevelForTesting(saved);
+}
+
+TEST(Geometry, RotateAndCropEqualsRotationThenCentredCut) {
+  // The straightening computes only the kept window of the rotation: the same bytes as rotating
+  // whole and cutting (quarter turns, residual angles of both signs, odd sizes, alpha).
+  for (double angle : {1.5, -3.25, 12.0, 44.0, 91.5, -135.2, 180.0, 0.0}) {
+    for (auto [w, h] : {std::pair{160, 90}, std::pair{57, 101}, std::pair{3, 2}}) {
+      TIEBitmap src = test::Noise(w, h, static_cast<uint32_t>(w + h));
+      src.AddAlpha(250);
+      src.AlphaLine(h / 2)[w / 2] = 17;
+      TIEBitmap cut = src;
+      RotateAndCrop(cut, angle, ierFast, 1.3, iecaAngledPhoto);
+      TIEBitmap whole = src;
+      Rotate(whole, angle, ierFast, clBlack);
+      const TSize size = AngledPhotoCropSize(w, h, angle);
+      ResizeCanvasCentered(whole, std::max(1, size.width), std::max(1, size.height), clBlack);
+      EXPECT_TRUE(cut.SamePixels(whole)) << angle << " " << w << "x" << h;
+    }
+  }
+}
+
+TEST(Geometry, ShearMixKernelsAreExactForEveryPairOfBytes) {
+  // Every (previous, current) byte pair, with weights at both ends, the middle and in between;
+  // the per-byte weights of the column pass cycle through other values.
+  std::vector<uint8_t> prev(65536 + 37), cur(prev.size());
+  for (size_t k = 0; k < prev.size(); ++k) {
+    prev[k] = static_cast<uint8_t>(k >> 8);
+    cur[k] = static_cast<uint8_t>(k);
+  }
+  std::vector<uint16_t> f(prev.size()), wf(prev.size());
+  for (size_t k = 0; k < f.size(); ++k) {
+    f[k] = static_cast<uint16_t>((k * 2749) % 4096);
+    wf[k] = static_cast<uint16_t>(4096 - f[k]);
+  }
+  std::vector<shear_kernels::Kernels> vector;
+  if (CpuSimdLevel() >= SimdLevel::AVX2) vector.push_back(shear_kernels::Avx2Kernels());
+  if (CpuSimdLevel() >= SimdLevel::AVX512) vector.push_back(shear_kernels::Avx512Kernels());
+  const shear_kernels::Kernels scalar = shear_kernels::ScalarKernels();
+  std::vector<uint8_t> want(prev.size()), got(prev.size());
+  for (const shear_kernels::Kernels& kern : vector) {
+    for (int weight : {0, 1, 2047, 2048, 2049, 3001, 4095}) {
+      scalar.mix(prev.data(), cur.data(), want.data(), want.size(), weight);
+      kern.mix(prev.data(), cur.data(), got.data(), got.size(), weight);
+      EXPECT_EQ(got, want) << weight;
+    }
+    scalar.mixEach(prev.data(), cur.data(), want.data(), want.size(), f.data(), wf.data());
+    kern.mixEach(prev.data(), cur.data(), got.data(), got.size(), f.data(), wf.data());
+    EXPECT_EQ(got, want);
+  }
+  // One hand-worked value: (1000 * 200 + 3096 * 10 + 2048) >> 12 = 233008 / 4096 = 56.9 -> 56.
+  uint8_t p = 200, c = 10, out = 0;
+  scalar.mix(&p, &c, &out, 1, 1000);
+  EXPECT_EQ(out, 56);
 }
 
 TEST(Geometry, QuarterTurnBlocksMatchThePixelLoop) {
