@@ -197,7 +197,7 @@ BENCHMARK(BM_OpenPhoto_PreviewBuild)->Unit(benchmark::kMillisecond)->Arg(1)->Arg
 // move's time goes. Slot 0 (automatic enhancement, tone mapping) is baked into the preview once
 // per parameter set, not paid per move; slot 1 is a quarter turn.
 void RecordOnPreview(benchmark::State& state, const TIEBitmap& preview) {
-  SetMaxParallelism(1);
+  SetMaxParallelism(static_cast<int>(state.range(1)));
   TIEImageEffectsList chain;
   BuildChain(chain);
   const int slot = static_cast<int>(state.range(0));
@@ -219,10 +219,13 @@ void BM_PreviewRecord(benchmark::State& state) {
   }();
   RecordOnPreview(state, preview);
 }
-BENCHMARK(BM_PreviewRecord)->Unit(benchmark::kMillisecond)->DenseRange(0, 11);
+BENCHMARK(BM_PreviewRecord)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {1}});
 
 // The same on the 1600 x 1200 preview of the 4:3 photo (the size the speed goal names), slots 1
-// to 11 (the copy of the preview each round, about 0.4 ms, is included as above).
+// to 11 (the copy of the preview each round, about 0.4 ms, is included as above), on one part and
+// on two (the second argument; real time, to see that both cores work on every step).
 void BM_PreviewRecord_1600x1200(benchmark::State& state) {
   static const TIEBitmap preview = [] {
     TIEBitmap owner = SharedPhoto43();
@@ -237,6 +240,9 @@ void BM_PreviewRecord_1600x1200(benchmark::State& state) {
   }();
   RecordOnPreview(state, preview);
 }
-BENCHMARK(BM_PreviewRecord_1600x1200)->Unit(benchmark::kMillisecond)->DenseRange(1, 11);
+BENCHMARK(BM_PreviewRecord_1600x1200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 11, 1), {1, 2}});
 
 }  // namespace

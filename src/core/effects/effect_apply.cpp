@@ -108,4 +108,12 @@ bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& e) {
   }
 }
 
+bool ApplyEffectInto(const TIEBitmap& source, TIEBitmap& target, const TIEImageEffect& e) {
+  // A rotation record that is only a quarter turn: no flips, no cut, no residual angle.
+  if (e.Operation != peRotate || e.Flip_Horz || e.Flip_Vert || e.Rotate_AndCrop) return false;
+  const int turns = ExactQuarterTurns(e.Rotate_Angle);
+  if (turns != 1 && turns != 3) return false;
+  return QuarterTurnInto(source, target, turns == 1);
+}
+
 }  // namespace vantrel

@@ -14,4 +14,9 @@ namespace vantrel {
 // algorithms pass on as vantrel::Error.
 bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& effect);
 
+// `target = source; ApplyEffect(target, effect)` without the copy, for the records that can read
+// one bitmap and write another (a plain quarter turn). Returns false, with nothing done, for every
+// other record; the caller then copies and applies.
+bool ApplyEffectInto(const TIEBitmap& source, TIEBitmap& target, const TIEImageEffect& effect);
+
 }  // namespace vantrel

@@ -362,9 +362,17 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
   } else if (fItems.size() > 1 && state == eccAddedNew) {
     ApplyOne(*fOwner, *fItems.back());  // applied even when disabled
   } else {
-    *fOwner = *source;
-    for (const auto& e : fItems) {
-      if (e->Enabled) ApplyOne(*fOwner, *e);
+    // The first enabled record may read the source and write the owner directly (a quarter
+    // turn does), which spares a copy of the whole source on every slider move.
+    auto it = std::find_if(fItems.begin(), fItems.end(), [](const auto& e) { return e->Enabled; });
+    if (!fApplier && it != fItems.end() && source != fOwner && ApplyEffectInto(*source, *fOwner, **it)) {
+      ++it;
+    } else {
+      *fOwner = *source;
+      it = fItems.begin();
+    }
+    for (; it != fItems.end(); ++it) {
+      if ((*it)->Enabled) ApplyOne(*fOwner, **it);
     }
   }
 

@@ -20,6 +20,15 @@ void Mirror(TIEBitmap& bitmap, bool horizontal);
 // (y, W - 1 - x); clockwise at (H - 1 - y, x).
 void QuarterTurnCounterClockwise(TIEBitmap& bitmap);
 void QuarterTurnClockwise(TIEBitmap& bitmap);
+// The same turns from one bitmap into another, which spares the caller a copy of a source it
+// must keep. `target` is reallocated (its buffer reused when large enough). False, with nothing
+// done, unless `source` is a non-empty BGR24 bitmap other than `target`.
+bool QuarterTurnInto(const TIEBitmap& source, TIEBitmap& target, bool counterClockwise);
+
+// The quarter turns (1 = counter-clockwise, 3 = clockwise, 2 = half turn, 0 = none) that Rotate
+// does for `angle` when that is all it does; -1 when the angle leaves a residual for the shears
+// or is not a number.
+int ExactQuarterTurns(double angle);
 
 // Rotate_Angle, Rotate_Antialias, Rotate_BackgroundColor. The angle is used to a thousandth of
 // a degree; quarter turns bring it into -45..45, three shears with 4096 fixed-point weights do

@@ -88,12 +88,18 @@ void TurnBlocks(const uint8_t* src, size_t srcStride, int srcW, int srcH, uint8_
   });
 }
 
+// `out` becomes the turned copy of `bitmap` (BGR24, not empty, not `out` itself); its own
+// buffer is reused when it is large enough.
 template <bool CounterClockwise>
-void QuarterTurn(TIEBitmap& bitmap) {
-  geometry_detail::EnsureBGR24(bitmap);
-  if (bitmap.Empty()) return;
+void TurnInto(const TIEBitmap& bitmap, TIEBitmap& out) {
   const int w = bitmap.Width(), h = bitmap.Height();
-  TIEBitmap out = geometry_detail::LikeWithSize(bitmap, h, w);
+  out.Allocate(h, w, PixelFormat::BGR24);
+  if (bitmap.HasAlpha()) {
+    out.AddAlpha(255);
+    out.SetAlphaFullyOpaque(bitmap.AlphaFullyOpaque());
+  } else {
+    out.RemoveAlpha();
+  }
   // The one place the vector block is chosen.
   const quarter_turn_kernels::BlockFn block = HasAVX2() ? quarter_turn_kernels::Avx2Block() : nullptr;
   if (block)
@@ -103,6 +109,14 @@ void QuarterTurn(TIEBitmap& bitmap) {
   if (bitmap.HasAlpha())
     Turn<1, CounterClockwise>(bitmap.AlphaLine(0), static_cast<size_t>(w), w, h, out.AlphaLine(0),
                               static_cast<size_t>(h));
+}
+
+template <bool CounterClockwise>
+void QuarterTurn(TIEBitmap& bitmap) {
+  geometry_detail::EnsureBGR24(bitmap);
+  if (bitmap.Empty()) return;
+  TIEBitmap out;
+  TurnInto<CounterClockwise>(bitmap, out);
   bitmap.Swap(out);
 }
 
@@ -110,5 +124,14 @@ void QuarterTurn(TIEBitmap& bitmap) {
 
 void QuarterTurnCounterClockwise(TIEBitmap& bitmap) { QuarterTurn<true>(bitmap); }
 void QuarterTurnClockwise(TIEBitmap& bitmap) { QuarterTurn<false>(bitmap); }
+
+bool QuarterTurnInto(const TIEBitmap& source, TIEBitmap& target, bool counterClockwise) {
+  if (&source == &target || source.Format() != PixelFormat::BGR24 || source.Empty()) return false;
+  if (counterClockwise)
+    TurnInto<true>(source, target);
+  else
+    TurnInto<false>(source, target);
+  return true;
+}
 
 }  // namespace vantrel

@@ -239,6 +239,13 @@ bool TurnQuarters(TIEBitmap& bitmap, double angle, double& residual) {
 
 }  // namespace
 
+int ExactQuarterTurns(double angle) {
+  int turns = 0;
+  double d = 0;
+  if (!SplitAngle(angle, turns, d) || d != 0) return -1;
+  return turns;
+}
+
 TSize ShearRotatedSize(int width, int height, double degrees) {
   int turns = 0;
   double d = 0;

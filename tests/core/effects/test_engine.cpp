@@ -316,5 +316,34 @@ TEST(Engine, ClearAndReset) {
   EXPECT_TRUE(f.owner.SamePixels(edited));
 }
 
+// A quarter turn as the first enabled record reads the source straight into the owner (no copy
+// first); the result must be what copying and applying every record gives, for each turn, after
+// a disabled first record, with alpha, and on later moves that reuse the owner's buffer.
+TEST(Engine, AQuarterTurnFirstGivesTheCopyAndApplyResult) {
+  TIEBitmap original = Gradient(37, 23);
+  original.AddAlpha(255);
+  original.AlphaLine(4)[9] = 40;
+  for (double angle : {90.0, -90.0, 270.0, 450.0, 180.0, 1.5}) {
+    for (bool disabledFirst : {false, true}) {
+      TIEBitmap owner = original;
+      TIEImageEffectsList chain(&owner);
+      chain.SetEnabled(true);
+      if (disabledFirst) chain.Items(chain.Add(peRGB)).RGB_R_ = 90;  // stays disabled
+      const int turn = chain.Add(peRotate);
+      chain.Items(turn).Rotate_Angle = angle;
+      chain.Items(turn).Enabled = true;
+      const int rgb = chain.Add(peRGB);
+      chain.Items(rgb).Enabled = true;
+      for (int red : {7, -3}) {
+        chain.Items(rgb).RGB_R_ = red;
+        chain.Update(false);
+        TIEBitmap expected = original;
+        ApplyEffects(expected, chain);
+        EXPECT_TRUE(owner.SamePixels(expected)) << angle << " " << disabledFirst << " " << red;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
