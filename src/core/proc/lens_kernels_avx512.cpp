@@ -1,6 +1,7 @@
 // The lens correction with AVX-512: the offsets eight pixels at a time (the same double
 // operations as RowBody, exact-rounded in vector registers too) and the gather of sixteen
-// pixels at a time (one masked 32-bit gather, one byte permutation to 48 bytes).
+// pixels at a time (masked loads of runs of neighbouring sources, or one masked 32-bit gather
+// and one byte permutation to 48 bytes).
 #include <immintrin.h>
 
 #include "core/proc/lens_kernels.h"
@@ -46,47 +47,50 @@ inline void Gather16(const GatherSource& s, __m512i mx, __m512i my, bool left, i
   // Offsets of outside lanes may wrap; they are masked off.
   const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(ys, _mm512_set1_epi32(static_cast<int>(s.stride))),
                                       _mm512_mullo_epi32(xs, _mm512_set1_epi32(3)));
-  // A gather is slow (microcoded on some CPUs). In the gentle parts of the correction eight
-  // neighbouring targets often take one run of neighbouring sources, which a plain load serves:
-  // runs are tested per half, lanes 0..7 against lane 0 and lanes 8..15 against lane 8.
-  const __m512i heads = _mm512_permutexvar_epi32(
-      _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8), at);
-  const __m512i steps = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 0, 3, 6, 9, 12, 15, 18, 21);
-  const __mmask16 inRun = inside & _mm512_cmpeq_epi32_mask(at, _mm512_add_epi32(heads, steps));
-  const __mmask16 covered = static_cast<__mmask16>(((inRun & 0xFF) == 0xFF ? 0x00FF : 0) |
-                                                   ((inRun >> 8) == 0xFF ? 0xFF00 : 0));
-  if (covered != 0xFFFF) {
-    const __mmask16 safe = _mm512_cmple_epu32_mask(at, _mm512_set1_epi32(static_cast<int>(s.lastSafe)));
-    const __mmask16 gatherMask = inside & safe & static_cast<__mmask16>(~covered);
-    const __m512i v = gatherMask ? _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), gatherMask, at, s.base, 1)
-                                 : _mm512_setzero_si512();
-    const __m512i pack = _mm512_set_epi8(
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        62, 61, 60, 58, 57, 56, 54, 53, 52, 50, 49, 48, 46, 45, 44, 42,
-        41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26, 25, 24, 22, 21,
-        20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
-    _mm512_storeu_si512(out, _mm512_permutexvar_epi8(pack, v));
-    if (const __mmask16 rest = inside & static_cast<__mmask16>(~safe & ~covered)) {
-      // The last pixel of a buffer without row padding: a 3-byte load into the zeros the
-      // masked gather left in its place.
-      alignas(64) int32_t ox[16], oy[16];
-      _mm512_store_si512(ox, xs);
-      _mm512_store_si512(oy, ys);
-      for (int lane = 0; lane < 16; ++lane)
-        if (rest >> lane & 1)
-          std::memcpy(out + lane * 3, s.base + static_cast<size_t>(oy[lane]) * s.stride +
-                                           static_cast<size_t>(ox[lane]) * 3, 3);
+  // A gather is slow (microcoded on some CPUs). In all but the strongest corrections the
+  // sixteen targets take a few runs of neighbouring sources (the offsets step by one pixel for a
+  // while, then skip or repeat one), and each run is one masked load of exactly its bytes, put in
+  // place by loading from the run's first source address less its position in the group.
+  // Lane i continues lane i - 1 when both are inside and its byte offset is 3 further on.
+  const __m512i before = _mm512_alignr_epi32(at, _mm512_setzero_si512(), 15);  // lane i: at[i-1]
+  const __mmask16 continues = _mm512_cmpeq_epi32_mask(at, _mm512_add_epi32(before, _mm512_set1_epi32(3))) &
+                              inside & static_cast<__mmask16>(inside << 1);
+  const uint32_t starts = inside & static_cast<__mmask16>(~continues);
+  constexpr int kMostRuns = 5;  // beyond this the gather is cheaper
+  if (__builtin_popcount(starts) <= kMostRuns) {
+    alignas(64) uint32_t offsets[16];
+    _mm512_store_si512(offsets, at);
+    __m512i v = _mm512_setzero_si512();
+    const uint32_t ends = starts | static_cast<uint32_t>(static_cast<__mmask16>(~inside)) | 0x10000u;
+    for (uint32_t rest = starts; rest != 0; rest &= rest - 1) {
+      const int first = static_cast<int>(__builtin_ctz(rest));
+      const int stop = static_cast<int>(__builtin_ctz(ends & (~uint32_t{0} << (first + 1))));
+      const __mmask64 bytes = ((uint64_t{1} << (3 * stop)) - 1) & ~((uint64_t{1} << (3 * first)) - 1);
+      // Only the run's own bytes are read; the address of the group's byte 0 is just arithmetic.
+      const uintptr_t from = reinterpret_cast<uintptr_t>(s.base) + offsets[first] - 3u * static_cast<uint32_t>(first);
+      v = _mm512_or_si512(v, _mm512_maskz_loadu_epi8(bytes, reinterpret_cast<const void*>(from)));
     }
+    _mm512_storeu_si512(out, v);
+    return;
   }
-  // Runs: 24 bytes each, loaded and stored exactly (masked), over whatever was stored above.
-  constexpr __mmask32 k24 = 0xFFFFFF;
-  if (covered & 1) {
-    const uint32_t from = static_cast<uint32_t>(_mm512_cvtsi512_si32(at));
-    _mm256_mask_storeu_epi8(out, k24, _mm256_maskz_loadu_epi8(k24, s.base + from));
-  }
-  if (covered >> 8) {
-    const uint32_t from = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_extracti32x4_epi32(at, 2)));
-    _mm256_mask_storeu_epi8(out + 24, k24, _mm256_maskz_loadu_epi8(k24, s.base + from));
+  const __mmask16 safe = _mm512_cmple_epu32_mask(at, _mm512_set1_epi32(static_cast<int>(s.lastSafe)));
+  const __m512i v = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside & safe, at, s.base, 1);
+  const __m512i pack = _mm512_set_epi8(
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      62, 61, 60, 58, 57, 56, 54, 53, 52, 50, 49, 48, 46, 45, 44, 42,
+      41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26, 25, 24, 22, 21,
+      20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+  _mm512_storeu_si512(out, _mm512_permutexvar_epi8(pack, v));
+  if (const __mmask16 rest = inside & static_cast<__mmask16>(~safe)) {
+    // The last pixel of a buffer without row padding: a 3-byte load into the zeros the masked
+    // gather left in its place.
+    alignas(64) int32_t ox[16], oy[16];
+    _mm512_store_si512(ox, xs);
+    _mm512_store_si512(oy, ys);
+    for (int lane = 0; lane < 16; ++lane)
+      if (rest >> lane & 1)
+        std::memcpy(out + lane * 3, s.base + static_cast<size_t>(oy[lane]) * s.stride +
+                                         static_cast<size_t>(ox[lane]) * 3, 3);
   }
 }
 
