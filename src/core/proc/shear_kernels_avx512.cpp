@@ -53,8 +53,13 @@ void MixEach(const uint8_t* prev, const uint8_t* cur, uint8_t* out, size_t bytes
   }
 }
 
+void MixRuns(const uint8_t* prev, const uint8_t* cur, const uint16_t* f, const uint16_t* wf,
+             const Run* runs, size_t count, uint8_t* target, size_t stride, int shift, int rows) {
+  MixRunsBody(MixEach, prev, cur, f, wf, runs, count, target, stride, shift, rows);
+}
+
 }  // namespace
 
-Kernels Avx512Kernels() { return {Mix, MixEach}; }
+Kernels Avx512Kernels() { return {Mix, MixEach, MixRuns}; }
 
 }  // namespace vantrel::shear_kernels

@@ -146,10 +146,7 @@ void ShearPlane(const ShearPlan& p, const Window& win, const uint8_t* src, size_
   const int blocks = (p.W1 + kColumnBlock - 1) / kColumnBlock;
   ParallelFor(blocks, 0, 1, [&](int begin, int end, int) {
     std::vector<uint16_t> F(static_cast<size_t>(kColumnBlock) * C), WF(F.size());
-    struct Run {
-      int from, to, n;
-    };
-    std::vector<Run> runs;
+    std::vector<shear_kernels::Run> runs;
     for (int block = begin; block < end; ++block) {
       const int x0 = block * kColumnBlock, count = std::min(kColumnBlock, p.W1 - x0);
       runs.clear();
@@ -162,33 +159,26 @@ void ShearPlane(const ShearPlan& p, const Window& win, const uint8_t* src, size_
           WF[static_cast<size_t>(j) * C + c] = static_cast<uint16_t>(4096 - f);
         }
         if (runs.empty() || runs.back().n != n)
-          runs.push_back({j, j + 1, n});
+          runs.push_back({static_cast<uint32_t>(x * C), static_cast<uint32_t>(j * C), C, n});
         else
-          runs.back().to = j + 1;
+          runs.back().bytes += C;
       }
-      for (const Run& r : runs) {
-        const size_t off = static_cast<size_t>(x0 + r.from) * C;
-        const size_t len = static_cast<size_t>(r.to - r.from) * C;
+      for (const shear_kernels::Run& r : runs) {
         // Rows [r.n, r.n + H] are reached, within the window's rows [top, bottom).
         const int top = win.y0, bottom = win.y0 + win.height;
         const int first = std::clamp(r.n, top, bottom);
         const int last = std::clamp(r.n + p.H + 1, first, bottom);
         for (int t = top; t < first; ++t)
-          std::memcpy(buf2 + static_cast<size_t>(t - top) * stride2 + off, bgRow.data() + off, len);
+          std::memcpy(buf2 + static_cast<size_t>(t - top) * stride2 + r.from, bgRow.data() + r.from, r.bytes);
         for (int t = last; t < bottom; ++t)
-          std::memcpy(buf2 + static_cast<size_t>(t - top) * stride2 + off, bgRow.data() + off, len);
+          std::memcpy(buf2 + static_cast<size_t>(t - top) * stride2 + r.from, bgRow.data() + r.from, r.bytes);
       }
       for (int i = 0; i <= p.H; ++i) {
         const uint8_t* prev = i == 0 ? bgRow.data() : buf1 + static_cast<size_t>(i - 1) * stride1;
         const uint8_t* cur = i == p.H ? bgRow.data() : buf1 + static_cast<size_t>(i) * stride1;
-        for (const Run& r : runs) {
-          const int t = r.n + i - win.y0;
-          if (t < 0 || t >= win.height) continue;
-          const size_t off = static_cast<size_t>(x0 + r.from) * C;
-          const size_t k = static_cast<size_t>(r.from) * C;
-          kern.mixEach(prev + off, cur + off, buf2 + static_cast<size_t>(t) * stride2 + off,
-                       static_cast<size_t>(r.to - r.from) * C, F.data() + k, WF.data() + k);
-        }
+        // Source row i lands at row n + i of each run, i.e. window row n + i - y0.
+        kern.mixRuns(prev, cur, F.data(), WF.data(), runs.data(), runs.size(), buf2, stride2,
+                     i - win.y0, win.height);
       }
     }
   });
