@@ -78,6 +78,10 @@ void ReadTga(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   }
   const size_t bpp = (static_cast<size_t>(depth) + 7) / 8;
   const size_t count = static_cast<size_t>(w) * h;
+  // The pixels are allocated only once the file is long enough to hold them: plain data has a
+  // fixed size and an RLE packet (a head byte and at least one pixel) gives at most 128 pixels.
+  const size_t needed = rle ? (count + 127) / 128 * (1 + bpp) : count * bpp;
+  if (pos > d.size() || d.size() - pos < needed) ThrowDamaged(kTga, "it ends early");
   std::vector<uint8_t> raw(count * bpp);
   if (rle) {
     size_t filled = 0;

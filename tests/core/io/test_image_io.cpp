@@ -93,13 +93,29 @@ TEST(Pnm, ReadsEveryFormOfTheSamePicture) {
 
 // A few header bytes claiming a large image must not cost its pixel memory: the reader checks
 // the length before it allocates (a freed buffer would show up in the pixel-memory cache).
-TEST(Pnm, ShortFileClaimingLargeImageAllocatesNothing) {
-  for (const char* text : {"P5\n8000 8000\n255\n\x01", "P2 8000 8000 255 1 2 3", "P1 8000 8000 0101"}) {
+TEST(ImageIo, ShortFileClaimingLargeImageAllocatesNothing) {
+  // TGA: 8000 x 8000 at 24 bits, uncompressed (type 2) and RLE (type 10), three bytes of data.
+  auto tga = [](uint8_t type) {
+    std::string h(18, '\0');
+    h[2] = static_cast<char>(type);
+    h[12] = h[14] = 0x40;
+    h[13] = h[15] = 0x1F;
+    h[16] = 24;
+    return h + "\x01\x02\x03";
+  };
+  const std::vector<std::pair<std::string, const char*>> cases = {
+      {"P5\n8000 8000\n255\n\x01", ".pgm"},
+      {"P2 8000 8000 255 1 2 3", ".pgm"},
+      {"P1 8000 8000 0101", ".pbm"},
+      {tga(2), ".tga"},
+      {tga(10), ".tga"},
+  };
+  for (const auto& [text, ext] : cases) {
     PixelMemoryTrim();
     TIEBitmap bmp;
     TIOParams params;
-    EXPECT_THROW(ReadImageMemory(Bytes(text), ".pgm", bmp, params), Error) << text;
-    EXPECT_EQ(PixelMemoryCachedBytes(), 0u) << text;
+    EXPECT_THROW(ReadImageMemory(Bytes(text), ext, bmp, params), Error) << ext;
+    EXPECT_EQ(PixelMemoryCachedBytes(), 0u) << ext;
   }
 }
 
