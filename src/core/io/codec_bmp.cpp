@@ -114,6 +114,8 @@ DibInfo ReadDib(Bytes d, size_t headerAt, size_t pixelsAt, bool icon, TIEBitmap&
   uint32_t rMask = 0, gMask = 0, bMask = 0, aMask = 0;
   const bool bitfields = compression == 3 || compression == 6;
   if (bpp == 16 || bpp == 32) {
+    // RLE exists only for 4 and 8 bits; deep pixels are plain or bit fields.
+    if (compression != 0 && !bitfields) ThrowDamaged(kBmp, "unsupported compression");
     if (bitfields) {
       rMask = GetU32LE(d, headerAt + 40, kBmp);
       gMask = GetU32LE(d, headerAt + 44, kBmp);

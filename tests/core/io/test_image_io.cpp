@@ -254,4 +254,25 @@ TEST(Raw, EngineResolvesAndFailureTexts) {
 }
 
 }  // namespace
+// RLE is defined for 4- and 8-bit pixels only; a 16- or 32-bit header that claims it is refused
+// (it used to reach the plain-pixel path with no pixel rows at all).
+TEST(Bmp, DeepPixelsWithRleCompressionAreRefused) {
+  for (const uint8_t bpp : {16, 32}) {
+    for (const uint8_t compression : {1, 2}) {
+      std::vector<uint8_t> f(54 + 64, 0);
+      f[0] = 'B', f[1] = 'M';
+      f[2] = static_cast<uint8_t>(f.size());
+      f[10] = 54;                 // pixel data offset
+      f[14] = 40;                 // header size
+      f[18] = 2, f[22] = 2;       // 2 x 2
+      f[26] = 1, f[28] = bpp;     // planes, bits
+      f[30] = compression;
+      f[54] = 0, f[55] = 1;       // an RLE end-of-bitmap, should the decoder be reached
+      TIEBitmap bmp;
+      TIOParams params;
+      EXPECT_THROW(ReadImageMemory(f, ".bmp", bmp, params), Error) << int(bpp) << "/" << int(compression);
+    }
+  }
+}
+
 }  // namespace vantrel
