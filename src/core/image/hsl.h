@@ -75,6 +75,16 @@ inline uint8_t UnitToByte(double v) {
 
 }  // namespace hsl_detail
 
+// The hue-sector tests of HueToChannel as plain comparisons, for the vector kernels: rounding is
+// monotonic, so 6.0 * t < 1.0 holds exactly for t < sixth (the smallest double whose product
+// with 6 rounds to 1 or more), and 3.0 * t < 2.0 exactly for t < twoThirds; 2.0 * t is exact,
+// so 2.0 * t < 1.0 is t < 0.5. Computed once, from the products themselves.
+struct HueSectorLimits {
+  double sixth;
+  double twoThirds;
+};
+const HueSectorLimits& HueLimits();
+
 // H is wrapped once (callers may pass H + shift), S and L are clamped to [0, 1]. Each channel
 // byte is clamp(Round(value * 255)), halves to even.
 inline TRGB HSL2RGB(double h, double s, double l) {
@@ -99,11 +109,13 @@ inline TRGB HSL2RGB(double h, double s, double l) {
 }
 inline TRGB HSL2RGB(const THSL& c) { return HSL2RGB(c.h, c.s, c.l); }
 
-// The eight-lane AVX-512 conversion over arrays (call only when CpuSimdLevel() says AVX-512);
-// for the tests, which compare it with the functions above.
+// The vector conversions over arrays (call each only when CpuSimdLevel() allows its level); for
+// the tests, which compare them with the functions above on every colour.
 namespace hsl_kernels {
 void ToHslAvx512(const TRGB* pixels, int count, THSL* out);
 void FromHslAvx512(const THSL* hsl, int count, TRGB* out);
+void ToHslAvx2(const TRGB* pixels, int count, THSL* out);
+void FromHslAvx2(const THSL* hsl, int count, TRGB* out);
 }  // namespace hsl_kernels
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 namespace vantrel::colour_kernels {
 
 void SaturationRowScalar(TRGB* row, int width, double factor);
+void SaturationRowAvx2(TRGB* row, int width, double factor);
 void SaturationRowAvx512(TRGB* row, int width, double factor);
 
 struct HueRangeJob {
@@ -17,6 +18,7 @@ struct HueRangeJob {
   int maxHue = 0;
 };
 void HueRangeRowScalar(TRGB* row, int width, const HueRangeJob& job);
+void HueRangeRowAvx2(TRGB* row, int width, const HueRangeJob& job);
 void HueRangeRowAvx512(TRGB* row, int width, const HueRangeJob& job);
 
 }  // namespace vantrel::colour_kernels

@@ -1,5 +1,7 @@
-// AVX-512 kernel of the tone-range adjustment: eight pixels per step through the HSL round trip
-// of core/image/hsl_avx512.h, the lightness table read with a gather.
+// AVX-512 kernel of the tone-range adjustment: sixteen pixels per step, split into planes with
+// one byte shuffle; the maximum's channel is found once per pass on 16 int32 lanes, the doubles
+// run as two groups of eight through the HSL round trip of core/image/hsl_avx512.h, and all
+// passes of the job happen in registers (each pass ends in bytes, as in the scalar kernel).
 #include <algorithm>
 
 #include "core/image/hsl_avx512.h"
@@ -9,15 +11,26 @@ namespace vantrel::tone_kernels {
 
 namespace {
 
-// One pass over two groups of eight pixels side by side: the passes of one group depend on each
-// other (each starts from the bytes the previous one left), so two independent groups give the
-// processor work to overlap. Each lane's operations are those of the scalar kernel.
-inline void Pass(const hsl_avx512::Pixels8& px, const double* table, hsl_avx512::Bytes8& out) {
+// One pass over eight pixels: L := table[Trunc(L * 100)]. The table is limited to [0, 1]
+// beforehand, which is the clamp HSL2RGB applies to that L.
+inline hsl_avx512::Bytes8 Pass8(const hsl_avx512::Pixels8& px, const hsl_avx512::MaxMasks8& k,
+                                const double* table, const hsl_avx512::detail::Limits& limits) {
   using namespace hsl_avx512;
-  const Hsl8 c = RGB2HSL(px);
-  // Trunc(L * 100); black lanes past the row's end read entry 0.
-  const __m256i index = _mm512_cvttpd_epi32(_mm512_mul_pd(c.l, _mm512_set1_pd(100.0)));
-  out = HSL2RGB(c.h, c.s, _mm512_i32gather_pd(index, table, 8));
+  __m256i index;
+  const Hsl8 c = RGB2HSL(px, k, &index);
+  return HSL2RGBInRange(c.h, c.s, _mm512_i32gather_pd(index, table, 8), limits);
+}
+
+inline hsl_avx512::Planes16 Pass16(const hsl_avx512::Planes16& px, const double* table,
+                                   const hsl_avx512::detail::Limits& limits) {
+  using namespace hsl_avx512;
+  const MaxMasks16 k = FindMax(px);
+  const Bytes8 lo = Pass8(Pixels8{LowHalf(px.r), LowHalf(px.g), LowHalf(px.b)}, Half(k, 0),
+                          table, limits);
+  const Bytes8 hi = Pass8(Pixels8{HighHalf(px.r), HighHalf(px.g), HighHalf(px.b)}, Half(k, 1),
+                          table, limits);
+  return Planes16{LimitToByte(Join(lo.r, hi.r)), LimitToByte(Join(lo.g, hi.g)),
+                  LimitToByte(Join(lo.b, hi.b))};
 }
 
 }  // namespace
@@ -25,28 +38,23 @@ inline void Pass(const hsl_avx512::Pixels8& px, const double* table, hsl_avx512:
 void RowAvx512(TRGB* row, int width, const ToneRangeJob& job) {
   using namespace hsl_avx512;
   if (job.count == 0) return;
+  double tables[3][101];
+  for (int i = 0; i < job.count; ++i) LimitTableToUnit(job.tables[i], tables[i]);
+  const detail::Limits limits;
+  // The passes of one pixel form a long chain of dependent operations (each starts from the
+  // bytes the previous one left). Running each pass over a block of pixels before the next pass
+  // gives the processor many independent chains to overlap; the block stays in L1.
+  constexpr int kBlock = 8;  // groups of sixteen pixels
+  Planes16 block[kBlock];
   auto* p = reinterpret_cast<uint8_t*>(row);
-  int x = 0;
-  for (; x + 16 <= width; x += 16, p += 48) {
-    Pixels8 a = Unpack8(LoadRaw8(p, 8)), b = Unpack8(LoadRaw8(p + 24, 8));
-    Bytes8 oa{}, ob{};
-    for (int i = 0; i < job.count; ++i) {
-      if (i > 0) a = FromBytes(oa), b = FromBytes(ob);
-      Pass(a, job.tables[i], oa);
-      Pass(b, job.tables[i], ob);
-    }
-    StoreRaw8(p, 8, Pack8(oa));
-    StoreRaw8(p + 24, 8, Pack8(ob));
-  }
-  for (; x < width; x += 8, p += 24) {
-    const int n = std::min(8, width - x);
-    Pixels8 px = Unpack8(LoadRaw8(p, n));
-    Bytes8 out{};
-    for (int i = 0; i < job.count; ++i) {
-      if (i > 0) px = FromBytes(out);
-      Pass(px, job.tables[i], out);
-    }
-    StoreRaw8(p, n, Pack8(out));
+  for (int x0 = 0; x0 < width; x0 += 16 * kBlock) {
+    const int groups = std::min(kBlock, (width - x0 + 15) / 16);
+    for (int g = 0; g < groups; ++g)
+      block[g] = Load16(p + 3 * (x0 + 16 * g), std::min(16, width - x0 - 16 * g));
+    for (int i = 0; i < job.count; ++i)
+      for (int g = 0; g < groups; ++g) block[g] = Pass16(block[g], tables[i], limits);
+    for (int g = 0; g < groups; ++g)
+      Store16(p + 3 * (x0 + 16 * g), std::min(16, width - x0 - 16 * g), block[g]);
   }
 }
 

@@ -13,6 +13,16 @@ struct ToneRangeJob {
 };
 
 void RowScalar(TRGB* row, int width, const ToneRangeJob& job);
+void RowAvx2(TRGB* row, int width, const ToneRangeJob& job);
 void RowAvx512(TRGB* row, int width, const ToneRangeJob& job);
+
+// out[k] = table[k] limited to [0, 1] exactly as HSL2RGB limits L (NaN passes through). The vector
+// kernels look up the limited table and skip the clamp per pixel: the same L either way.
+inline void LimitTableToUnit(const double* table, double* out) {
+  for (int k = 0; k <= 100; ++k) {
+    const double l = table[k];
+    out[k] = l < 0 ? 0.0 : (l > 1 ? 1.0 : l);
+  }
+}
 
 }  // namespace vantrel::tone_kernels

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/image/hsl.h"
@@ -75,32 +76,72 @@ TEST(Hsl, RoundTripGivesEveryColourBack) {
   EXPECT_EQ(bad, 0);
 }
 
-// The vector conversion must give the scalar doubles exactly, for every colour there is (it
-// replaces the divisions by 255 and by 6 with a corrected multiplication, so this is the proof),
-// and the same bytes back; shifted hues and out-of-range S and L exercise the wraps and clamps.
-TEST(Hsl, VectorConversionMatchesOnEveryColour) {
-  if (CpuSimdLevel() < SimdLevel::AVX512) GTEST_SKIP() << "no AVX-512 on this CPU";
-  std::vector<TRGB> px(65536);
-  std::vector<THSL> vec(65536), ref(65536);
-  std::vector<TRGB> back(65536);
-  int badHsl = 0, badRgb = 0;
-  for (int r = 0; r < 256; ++r) {
-    for (int i = 0; i < 65536; ++i)
-      px[i] = CreateRGB(uint8_t(r), uint8_t(i >> 8), uint8_t(i & 255));
-    hsl_kernels::ToHslAvx512(px.data(), 65536, vec.data());
-    for (int i = 0; i < 65536; ++i) {
-      ref[i] = RGB2HSL(px[i]);
-      if (vec[i].h != ref[i].h || vec[i].s != ref[i].s || vec[i].l != ref[i].l) ++badHsl;
-      // Move the triple around: hue shifted either way, S and L pushed past their ends.
-      const double shift = ((i * 37) % 11 - 5) / 7.0;
-      ref[i] = THSL{ref[i].h + shift, ref[i].s * 1.7 - 0.2, ref[i].l * 1.3 - 0.1};
+// The vector kernels rely on three facts about the reference for every colour: H and S lie in
+// [0, 1] (so HSL2RGB's own wraps and clamps of them do nothing), and S is 0 exactly for greys.
+TEST(Hsl, ReferenceRangesOnEveryColour) {
+  int bad = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b) {
+        const THSL c = RGB2HSL(uint8_t(r), uint8_t(g), uint8_t(b));
+        const bool grey = r == g && g == b;
+        if (!(c.h >= 0 && c.h <= 1 && c.s >= 0 && c.s <= 1 && (c.s == 0) == grey)) ++bad;
+      }
+  EXPECT_EQ(bad, 0);
+}
+
+// The sector limits are the reference's products: below each limit the product is below its
+// bound, at the limit it is not.
+TEST(Hsl, HueSectorLimitsAreTheProductTests) {
+  const HueSectorLimits& k = HueLimits();
+  volatile double six = 6.0, three = 3.0;
+  EXPECT_LT(six * std::nextafter(k.sixth, 0.0), 1.0);
+  EXPECT_GE(six * k.sixth, 1.0);
+  EXPECT_LT(three * std::nextafter(k.twoThirds, 0.0), 2.0);
+  EXPECT_GE(three * k.twoThirds, 2.0);
+}
+
+// Each vector conversion must give the scalar doubles exactly, for every colour there is (they
+// replace the divisions by 255 and by 6 with a corrected multiplication and find the maximum on
+// the bytes, so this is the proof), and the same bytes back; shifted hues and out-of-range S
+// and L exercise the wraps and clamps, and S pushed below 0 the grey case.
+TEST(Hsl, VectorConversionsMatchOnEveryColour) {
+  struct Level {
+    SimdLevel level;
+    void (*toHsl)(const TRGB*, int, THSL*);
+    void (*fromHsl)(const THSL*, int, TRGB*);
+  };
+  const Level levels[] = {{SimdLevel::AVX2, hsl_kernels::ToHslAvx2, hsl_kernels::FromHslAvx2},
+                          {SimdLevel::AVX512, hsl_kernels::ToHslAvx512, hsl_kernels::FromHslAvx512}};
+  int tested = 0;
+  for (const Level& lv : levels) {
+    if (CpuSimdLevel() < lv.level) continue;
+    ++tested;
+    std::vector<TRGB> px(65536);
+    std::vector<THSL> vec(65536), ref(65536);
+    std::vector<TRGB> back(65536);
+    int badHsl = 0, badRgb = 0;
+    for (int r = 0; r < 256; ++r) {
+      for (int i = 0; i < 65536; ++i)
+        px[i] = CreateRGB(uint8_t(r), uint8_t(i >> 8), uint8_t(i & 255));
+      // An odd count leaves a short last group.
+      const int count = r == 255 ? 65531 : 65536;
+      lv.toHsl(px.data(), count, vec.data());
+      for (int i = 0; i < count; ++i) {
+        ref[i] = RGB2HSL(px[i]);
+        if (vec[i].h != ref[i].h || vec[i].s != ref[i].s || vec[i].l != ref[i].l) ++badHsl;
+        // Move the triple around: hue shifted either way, S and L pushed past their ends.
+        const double shift = ((i * 37) % 11 - 5) / 7.0;
+        ref[i] = THSL{ref[i].h + shift, ref[i].s * 1.7 - 0.2, ref[i].l * 1.3 - 0.1};
+      }
+      lv.fromHsl(ref.data(), count, back.data());
+      for (int i = 0; i < count; ++i)
+        if (!(back[i] == HSL2RGB(ref[i]))) ++badRgb;
     }
-    hsl_kernels::FromHslAvx512(ref.data(), 65536, back.data());
-    for (int i = 0; i < 65536; ++i)
-      if (!(back[i] == HSL2RGB(ref[i]))) ++badRgb;
+    EXPECT_EQ(badHsl, 0) << "SIMD level " << static_cast<int>(lv.level);
+    EXPECT_EQ(badRgb, 0) << "SIMD level " << static_cast<int>(lv.level);
   }
-  EXPECT_EQ(badHsl, 0);
-  EXPECT_EQ(badRgb, 0);
+  if (tested == 0) GTEST_SKIP() << "no vector level on this CPU";
 }
 
 }  // namespace

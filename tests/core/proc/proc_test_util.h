@@ -63,6 +63,36 @@ inline TIEBitmap RandomImage(int width, int height, uint32_t seed) {
   return b;
 }
 
+// Colours that take their own branches in the HSL code, one row: every grey, the primaries and
+// secondaries at several levels, every 0/1/254/255 combination, and near-greys.
+inline TIEBitmap EdgeColours() {
+  std::vector<TRGB> px;
+  for (int v = 0; v < 256; ++v) px.push_back(TRGB{uint8_t(v), uint8_t(v), uint8_t(v)});
+  const int levels[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
+  for (int r : levels)
+    for (int g : levels)
+      for (int b : levels) px.push_back(TRGB{uint8_t(b), uint8_t(g), uint8_t(r)});
+  for (int v = 1; v < 255; v += 7) {
+    px.push_back(TRGB{uint8_t(v), uint8_t(v), uint8_t(v + 1)});
+    px.push_back(TRGB{uint8_t(v), uint8_t(v + 1), uint8_t(v)});
+    px.push_back(TRGB{uint8_t(v + 1), uint8_t(v), uint8_t(v - 1)});
+  }
+  TIEBitmap b(static_cast<int>(px.size()), 1, PixelFormat::BGR24);
+  for (size_t i = 0; i < px.size(); ++i) b.RGBRow(0)[i] = px[i];
+  return b;
+}
+
+// All 16,777,216 colours, 4096 x 4096.
+inline TIEBitmap AllColours() {
+  TIEBitmap b(4096, 4096, PixelFormat::BGR24);
+  for (int y = 0; y < 4096; ++y)
+    for (int x = 0; x < 4096; ++x) {
+      const uint32_t c = static_cast<uint32_t>(y) * 4096 + static_cast<uint32_t>(x);
+      b.RGBRow(y)[x] = TRGB{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)};
+    }
+  return b;
+}
+
 // Runs `apply` on a copy at every SIMD level the CPU has and expects the bytes of the scalar
 // reference; the level is restored afterwards.
 template <typename F>

@@ -1,6 +1,8 @@
 // Colour steps against values worked out by hand from the formulas (see the comments).
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/proc/colour.h"
 #include "proc_test_util.h"
 
@@ -237,6 +239,33 @@ TEST(Colour, VectorHueRangeAndSaturationMatchOnManyColours) {
   test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { ApplyHSL(b, -90, -35, 40, 335, 25); });
   test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { ApplyHSL(b, 0, 60, 0, 85, 155); });
   test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) { ApplyTempTintSat(b, 0, 0, 77); });
+}
+
+// Random hue-range moves (any range, wrapping or not, master, shifts past a full turn),
+// saturation factors (negative, huge) and temperature/tint/saturation records on noise of every
+// width up to 53 and on the edge colours.
+TEST(Colour, VectorPathsMatchOnRandomSettings) {
+  std::mt19937 rng(23);
+  const TIEBitmap edges = test::EdgeColours();
+  auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+  for (int i = 0; i < 40; ++i) {
+    const TIEBitmap noise = test::RandomImage(pick(1, 53), pick(1, 4), rng());
+    const int h = pick(-400, 400), sat = pick(-100, 100), l = pick(-100, 100);
+    const int minHue = i % 5 == 0 ? 0 : pick(0, 359), maxHue = i % 5 == 0 ? 0 : pick(0, 359);
+    const int t = pick(-100, 100), n = pick(-100, 100), s2 = pick(-100, 100);
+    const double factors[] = {0.0, -0.75, 3.7, 1e7};
+    const double factor = factors[i % 4];
+    for (const TIEBitmap* source : {&noise, &edges}) {
+      SCOPED_TRACE(testing::Message() << h << " " << sat << " " << l << " " << minHue << " "
+                                      << maxHue << " / " << t << " " << n << " " << s2 << " / "
+                                      << factor);
+      test::ExpectSameAtEverySimdLevel(
+          *source, [&](TIEBitmap& b) { AdjustHueRange(b, h, sat, l, minHue, maxHue); });
+      test::ExpectSameAtEverySimdLevel(*source, [&](TIEBitmap& b) { AdjustHueRange(b, 0, sat, 0, 0, 0); });
+      test::ExpectSameAtEverySimdLevel(*source, [&](TIEBitmap& b) { ApplyTempTintSat(b, t, n, s2); });
+      test::ExpectSameAtEverySimdLevel(*source, [&](TIEBitmap& b) { Saturation(b, factor); });
+    }
+  }
 }
 
 }  // namespace

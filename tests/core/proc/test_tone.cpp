@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "core/proc/tone.h"
 #include "core/util/error.h"
@@ -231,6 +232,40 @@ TEST(Tone, VectorToneRangesMatchOnManyColours) {
   test::ExpectSameAtEverySimdLevel(source, [](TIEBitmap& b) {
     ApplyBrightnessContrastExposure(b, 0, 0, 63, -41, 27, 1.0);
   });
+}
+
+// Every colour through one tone range: the vector kernels' HSL round trip with the moved L
+// against the reference on all 16,777,216 colours.
+TEST(Tone, VectorToneRangeMatchesOnEveryColour) {
+  const TIEBitmap all = test::AllColours();
+  test::ExpectSameAtEverySimdLevel(
+      all, [](TIEBitmap& b) { AdjustToneRange(b, ToneRange::Midtones, 0, 100, 45); });
+}
+
+// Random records and single ranges (any bounds, any amount) on noise of every width up to 53
+// (short last groups) and on the edge colours.
+TEST(Tone, VectorToneRangesMatchOnRandomSettings) {
+  std::mt19937 rng(17);
+  const TIEBitmap edges = test::EdgeColours();
+  auto amount = [&] { return static_cast<int>(rng() % 201) - 100; };
+  for (int i = 0; i < 40; ++i) {
+    const TIEBitmap noise = test::RandomImage(1 + static_cast<int>(rng() % 53),
+                                              1 + static_cast<int>(rng() % 4), rng());
+    const int e = amount(), c = amount(), hl = amount(), sh = amount(), mid = amount();
+    const auto range = static_cast<ToneRange>(1 + rng() % 3);
+    const int low = static_cast<int>(rng() % 110) - 5, high = low + static_cast<int>(rng() % 80);
+    const int a = amount();
+    for (const TIEBitmap* source : {&noise, &edges}) {
+      SCOPED_TRACE(testing::Message() << e << " " << c << " " << hl << " " << sh << " " << mid
+                                      << " / " << static_cast<int>(range) << " " << low << " "
+                                      << high << " " << a);
+      test::ExpectSameAtEverySimdLevel(*source, [&](TIEBitmap& b) {
+        ApplyBrightnessContrastExposure(b, e, c, hl, sh, mid, 1.0);
+      });
+      test::ExpectSameAtEverySimdLevel(
+          *source, [&](TIEBitmap& b) { AdjustToneRange(b, range, low, high, a); });
+    }
+  }
 }
 
 }  // namespace
