@@ -3,7 +3,7 @@
 // buffer alongside as the memory-speed yardstick. The last group runs the tone and colour
 // records of the standard chain on a 1600 x 1200 preview.
 //
-// Args: {SIMD level (0 scalar, 2 AVX-512), worker parts (1 = one core, 0 = all)}.
+// Args: {SIMD level (0 scalar, 1 AVX2, 2 AVX-512), worker parts (1 = one core, 0 = all)}.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -72,7 +72,7 @@ void Run(benchmark::State& state, const TIEBitmap& source,
 }
 
 void Levels(benchmark::internal::Benchmark* b) {
-  for (int level : {0, 2})
+  for (int level : {0, 1, 2})
     for (int parts : {1, 0}) b->Args({level, parts});
   b->UseRealTime()->Unit(benchmark::kMillisecond);
 }

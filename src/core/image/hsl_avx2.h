@@ -274,4 +274,10 @@ inline Bytes4 HSL2RGBInRange(__m256d h, __m256d s, __m256d l, const detail::Limi
   return Bytes4{detail::ScaleAndRound(v.r), detail::ScaleAndRound(v.g), detail::ScaleAndRound(v.b)};
 }
 
+// HSL2RGB for h in [-1, 2] (a hue from RGB2HSL plus a shift of at most one turn) and any s, l:
+// after the wrap of h only the wraps of h + 1/3 and h - 1/3 can act.
+inline Bytes4 HSL2RGBNearRange(__m256d h, __m256d s, __m256d l, const detail::Limits& limits) {
+  return HSL2RGBInRange(detail::Wrap(h), detail::Clamp01(s), detail::Clamp01(l), limits);
+}
+
 }  // namespace vantrel::hsl_avx2

@@ -159,14 +159,20 @@ inline MaxMasks8 Half(const MaxMasks16& m, int half) {
                    static_cast<__mmask8>(m.bmax >> s), static_cast<__mmask8>(m.colour >> s)};
 }
 
+// max / min of two vectors. The plain intrinsics start from an undefined vector, which GCC 12
+// reports as used uninitialized where they are inlined deep enough; an all-lanes mask is the
+// same instruction without that start.
+inline __m512d Max(__m512d a, __m512d b) { return _mm512_mask_max_pd(a, 0xFF, a, b); }
+inline __m512d Min(__m512d a, __m512d b) { return _mm512_mask_min_pd(a, 0xFF, a, b); }
+
 // RGB2HSL on byte values held as doubles, with the maximum's channel already known. `index`
 // (optional) receives Trunc(L * 100), the tone ranges' table index.
 inline Hsl8 RGB2HSL(const Pixels8& px, const MaxMasks8& k, __m256i* index = nullptr) {
   const __m512d r = DivideByConstant(px.r, 255.0, 1.0 / 255.0);
   const __m512d g = DivideByConstant(px.g, 255.0, 1.0 / 255.0);
   const __m512d b = DivideByConstant(px.b, 255.0, 1.0 / 255.0);
-  const __m512d mx = _mm512_max_pd(_mm512_max_pd(r, g), b);
-  const __m512d mn = _mm512_min_pd(_mm512_min_pd(r, g), b);
+  const __m512d mx = Max(Max(r, g), b);
+  const __m512d mn = Min(Min(r, g), b);
   const __m512d sum = _mm512_add_pd(mx, mn);
   Hsl8 out;
   // L = sum / 2 is exact, so L * 100 is the same real number as sum * 50 (and rounds alike),
@@ -339,6 +345,13 @@ inline Bytes8 HSL2RGBInRange(__m512d h, __m512d s, __m512d l, const detail::Limi
   tb = _mm512_mask_add_pd(tb, _mm512_cmp_pd_mask(tb, _mm512_setzero_pd(), _CMP_LT_OQ), tb, one);
   const detail::Rgb8d v = detail::Channels(k, tr, h, tb);
   return Bytes8{detail::ScaleAndRound(v.r), detail::ScaleAndRound(v.g), detail::ScaleAndRound(v.b)};
+}
+
+// HSL2RGB for h in [-1, 2] (a hue from RGB2HSL plus a shift of at most one turn) and any s, l:
+// after the wrap of h, h is in [0, 1] and only the wraps of h + 1/3 and h - 1/3 can act, as in
+// HSL2RGBInRange. The results are Round(v * 255) without the final limits (apply LimitToByte).
+inline Bytes8 HSL2RGBNearRange(__m512d h, __m512d s, __m512d l, const detail::Limits& limits) {
+  return HSL2RGBInRange(detail::Wrap(h), detail::Clamp01(s), detail::Clamp01(l), limits);
 }
 
 }  // namespace vantrel::hsl_avx512

@@ -62,8 +62,10 @@ void RowScalar(uint8_t* row, size_t count, int bytesPerPixel, const ChannelTable
 }  // namespace table_kernels
 
 ChannelTablesRowFn ChannelTablesRowKernel() {
-  return CpuSimdLevel() >= SimdLevel::AVX512 ? table_kernels::RowAvx512
-                                             : table_kernels::RowScalar;
+  const SimdLevel level = CpuSimdLevel();
+  return level >= SimdLevel::AVX512 ? table_kernels::RowAvx512
+         : level >= SimdLevel::AVX2 ? table_kernels::RowAvx2
+                                    : table_kernels::RowScalar;
 }
 
 void ApplyChannelTables(TIEBitmap& bitmap, const ChannelTables& tables) {

@@ -1,8 +1,8 @@
 #pragma once
 // Per-channel 256-entry byte tables applied to every pixel of a bitmap: the last step of every
 // table-driven adjustment (exposure, contrast, gamma, the colour offsets, levels, curves, white
-// balance). One scalar reference and one AVX-512 VBMI path, chosen here and nowhere else; both
-// give the same bytes by construction (pure look-ups), and the tests compare them anyway.
+// balance). A scalar reference, an AVX2 path and an AVX-512 VBMI path, chosen here and nowhere
+// else; all give the same bytes by construction (pure look-ups), and the tests compare them.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +50,7 @@ ChannelTablesRowFn ChannelTablesRowKernel();
 
 namespace table_kernels {
 void RowScalar(uint8_t* row, size_t count, int bytesPerPixel, const ChannelTables& tables);
+void RowAvx2(uint8_t* row, size_t count, int bytesPerPixel, const ChannelTables& tables);
 void RowAvx512(uint8_t* row, size_t count, int bytesPerPixel, const ChannelTables& tables);
 }  // namespace table_kernels
 

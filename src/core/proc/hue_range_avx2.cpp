@@ -16,11 +16,17 @@ struct Constants {
   int m, mm;
   double v;
   bool zeroHueShift;
+  bool nearRange;  // |hue shift| <= one turn: the shifted hue is in [-1, 2]
   __m256d vt, vu, vv, vlo, vhi, ve, vf;
   hsl_avx2::detail::Limits limits;
 };
 
 // Four pixels; `touched` receives the lanes the adjustment changes (all-ones lanes).
+inline hsl_avx2::Bytes4 ToRgb(const Constants& c, __m256d h, __m256d s, __m256d l) {
+  return c.nearRange ? hsl_avx2::HSL2RGBNearRange(h, s, l, c.limits)
+                     : hsl_avx2::HSL2RGB(h, s, l, c.limits);
+}
+
 inline hsl_avx2::Bytes4 Adjust4(const hsl_avx2::Pixels4& px, const hsl_avx2::MaxMasks4& mk,
                                 const Constants& c, __m256d& touched) {
   using namespace hsl_avx2;
@@ -30,8 +36,7 @@ inline hsl_avx2::Bytes4 Adjust4(const hsl_avx2::Pixels4& px, const hsl_avx2::Max
   const Hsl4 h = RGB2HSL(px, mk);
   if (c.master) {
     touched = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
-    return HSL2RGB(_mm256_add_pd(h.h, c.vt), _mm256_add_pd(h.s, u), _mm256_add_pd(h.l, c.vv),
-                   c.limits);
+    return ToRgb(c, _mm256_add_pd(h.h, c.vt), _mm256_add_pd(h.s, u), _mm256_add_pd(h.l, c.vv));
   }
   __m256d inside = _mm256_setzero_pd();
   if (c.m < c.mm) {
@@ -59,7 +64,7 @@ inline hsl_avx2::Bytes4 Adjust4(const hsl_avx2::Pixels4& px, const hsl_avx2::Max
   const __m256d sFe = _mm256_add_pd(h.s, _mm256_mul_pd(u, k));
   const __m256d lFe =
       _mm256_add_pd(h.l, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(c.vv, k), omega), sigma));
-  return HSL2RGB(Pick(hFe, hIn, inside), Pick(sFe, sIn, inside), Pick(lFe, lIn, inside), c.limits);
+  return ToRgb(c, Pick(hFe, hIn, inside), Pick(sFe, sIn, inside), Pick(lFe, lIn, inside));
 }
 
 // Four 64-bit lane masks to four int32 lane masks.
@@ -79,6 +84,7 @@ void HueRangeRowAvx2(TRGB* row, int width, const HueRangeJob& job) {
   c.master = c.m == 0 && c.mm == 0;
   c.v = job.v;
   c.zeroHueShift = job.t == 0;
+  c.nearRange = job.t >= -1.0 && job.t <= 1.0;
   const double lo = c.m / 360.0, hi = c.mm / 360.0;
   const double e = (std::max(c.m, 20) - 20) / 360.0;  // max(m - 20, 0) without overflow
   const double f = (std::min(c.mm, 339) + 20) / 360.0;  // min(M + 20, 359)

@@ -16,11 +16,17 @@ struct Constants {
   int m, mm;
   double v;
   bool zeroHueShift;
+  bool nearRange;  // |hue shift| <= one turn: the shifted hue is in [-1, 2]
   __m512d vt, vu, vv, vlo, vhi, ve, vf;
   hsl_avx512::detail::Limits limits;
 };
 
 // Eight pixels; `touched` receives the lanes the adjustment changes.
+inline hsl_avx512::Bytes8 ToRgb(const Constants& c, __m512d h, __m512d s, __m512d l) {
+  return c.nearRange ? hsl_avx512::HSL2RGBNearRange(h, s, l, c.limits)
+                     : hsl_avx512::HSL2RGB(h, s, l, c.limits);
+}
+
 inline hsl_avx512::Bytes8 Adjust8(const hsl_avx512::Pixels8& px, const hsl_avx512::MaxMasks8& mk,
                                   const Constants& c, __mmask8& touched) {
   using namespace hsl_avx512;
@@ -30,8 +36,7 @@ inline hsl_avx512::Bytes8 Adjust8(const hsl_avx512::Pixels8& px, const hsl_avx51
   const Hsl8 h = RGB2HSL(px, mk);
   if (c.master) {
     touched = 0xFF;
-    return HSL2RGB(_mm512_add_pd(h.h, c.vt), _mm512_add_pd(h.s, u), _mm512_add_pd(h.l, c.vv),
-                   c.limits);
+    return ToRgb(c, _mm512_add_pd(h.h, c.vt), _mm512_add_pd(h.s, u), _mm512_add_pd(h.l, c.vv));
   }
   __mmask8 inside = 0;
   if (c.m < c.mm) {
@@ -61,8 +66,8 @@ inline hsl_avx512::Bytes8 Adjust8(const hsl_avx512::Pixels8& px, const hsl_avx51
   const __m512d sFe = _mm512_add_pd(h.s, _mm512_mul_pd(u, k));
   const __m512d lFe =
       _mm512_add_pd(h.l, _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(c.vv, k), omega), sigma));
-  return HSL2RGB(_mm512_mask_mov_pd(hFe, inside, hIn), _mm512_mask_mov_pd(sFe, inside, sIn),
-                 _mm512_mask_mov_pd(lFe, inside, lIn), c.limits);
+  return ToRgb(c, _mm512_mask_mov_pd(hFe, inside, hIn), _mm512_mask_mov_pd(sFe, inside, sIn),
+               _mm512_mask_mov_pd(lFe, inside, lIn));
 }
 
 }  // namespace
@@ -75,6 +80,7 @@ void HueRangeRowAvx512(TRGB* row, int width, const HueRangeJob& job) {
   c.master = c.m == 0 && c.mm == 0;
   c.v = job.v;
   c.zeroHueShift = job.t == 0;
+  c.nearRange = job.t >= -1.0 && job.t <= 1.0;
   const double lo = c.m / 360.0, hi = c.mm / 360.0;
   const double e = (std::max(c.m, 20) - 20) / 360.0;  // max(m - 20, 0) without overflow
   const double f = (std::min(c.mm, 339) + 20) / 360.0;  // min(M + 20, 359)
@@ -97,9 +103,9 @@ void HueRangeRowAvx512(TRGB* row, int width, const HueRangeJob& job) {
     if (touched == 0) continue;
     // Untouched pixels keep their bytes.
     Store16(p, n,
-            Planes16{_mm512_mask_mov_epi32(px.r, touched, Join(lo8.r, hi8.r)),
-                     _mm512_mask_mov_epi32(px.g, touched, Join(lo8.g, hi8.g)),
-                     _mm512_mask_mov_epi32(px.b, touched, Join(lo8.b, hi8.b))});
+            Planes16{_mm512_mask_mov_epi32(px.r, touched, LimitToByte(Join(lo8.r, hi8.r))),
+                     _mm512_mask_mov_epi32(px.g, touched, LimitToByte(Join(lo8.g, hi8.g))),
+                     _mm512_mask_mov_epi32(px.b, touched, LimitToByte(Join(lo8.b, hi8.b)))});
   }
 }
 
