@@ -98,7 +98,14 @@ inline Planes16 Load16(const uint8_t* p, int pixels) {
       1,  4,  7,  10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43, 46,   // green
       2,  5,  8,  11, 14, 17, 20, 23, 26, 29, 32, 35, 38, 41, 44, 47,   // red
       63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
-  const __m512i raw = _mm512_maskz_loadu_epi8(BytesMask16(pixels), p);
+  // A whole group is read as 32 + 16 bytes: plain loads of exactly the group's 48 bytes
+  // (masked loads and stores cost several times more on some processors).
+  const __m512i raw =
+      pixels == 16
+          ? _mm512_inserti32x4(_mm512_castsi256_si512(_mm256_loadu_si256(
+                                   reinterpret_cast<const __m256i*>(p))),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), 2)
+          : _mm512_maskz_loadu_epi8(BytesMask16(pixels), p);
   const __m512i planar = _mm512_permutexvar_epi8(_mm512_load_si512(kSplit), raw);
   Planes16 out;
   out.b = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(planar));
@@ -117,8 +124,13 @@ inline void Store16(uint8_t* p, int pixels, const Planes16& c) {
   __m512i planar = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(c.b));
   planar = _mm512_inserti32x4(planar, _mm512_cvtepi32_epi8(c.g), 1);
   planar = _mm512_inserti32x4(planar, _mm512_cvtepi32_epi8(c.r), 2);
-  _mm512_mask_storeu_epi8(p, BytesMask16(pixels),
-                          _mm512_permutexvar_epi8(_mm512_load_si512(kJoin), planar));
+  const __m512i raw = _mm512_permutexvar_epi8(_mm512_load_si512(kJoin), planar);
+  if (pixels == 16) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_castsi512_si256(raw));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm512_extracti32x4_epi32(raw, 2));
+  } else {
+    _mm512_mask_storeu_epi8(p, BytesMask16(pixels), raw);
+  }
 }
 
 // The low and high eight lanes of an int32 plane as doubles, and two halves joined back.
