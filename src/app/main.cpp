@@ -33,10 +33,7 @@ int main(int argc, char** argv) {
     const int quitAfter = qEnvironmentVariableIntValue("VANTREL_TIMING");
     if (quitAfter > 0) QTimer::singleShot(quitAfter, &window, &QWidget::close);
   }
+  if (args.size() > 1) window.SetStartPath(QFileInfo(args[1]).absoluteFilePath());
   window.show();
-  if (args.size() > 1) {
-    const QString target = QFileInfo(args[1]).absoluteFilePath();
-    QTimer::singleShot(0, &window, [&window, target] { window.OpenPath(target); });
-  }
   return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@
 #include "app/view/image_view.h"
 #include "app_test_support.h"
 #include "core/i18n/translation.h"
+#include "core/resample/filters.h"
 
 using vantrel::app::MainWindow;
 using vantrel::test::Sandbox;
@@ -275,24 +277,98 @@ class TestMainWindow : public QObject {
     QSettings s(box.paths.settingsFile, QSettings::IniFormat);
     QCOMPARE(s.value("StayOnTop").toInt(), 1);
     QCOMPARE(s.value("zoomfilter").toInt(), 15);
+    // "Bicubic (WIC)" draws with the scaler's linear filter, "Bilinear (WIC)" with its cubic one.
+    QCOMPARE(static_cast<vantrel::TResampleFilter>(w.View()->ZoomFilter()), vantrel::rfWICLinear);
+    w.Action("ActionZoomFilter_16")->trigger();
+    QCOMPARE(static_cast<vantrel::TResampleFilter>(w.View()->ZoomFilter()), vantrel::rfWICCubic);
   }
 
   void menusHoldEveryCommand() {
     Sandbox box;
     MainWindow w(box.paths);
-    struct Shortcut {
+    // Every menu in order; "-" is a separator. The scanner entries are there but hidden.
+    struct Menu {
+      const char* title;
+      QStringList entries;
+    };
+    const QList<QAction*> top = w.menuBar()->actions();
+    const Menu menus[] = {
+        {"File", {"ActionExportAllToFolder", "-", "ActionSelectScanner", "ActionAcquire", "-",
+                  "ActionPrinterSetup", "ActionPrinterPreview", "-", "ActionExit"}},
+        {"Image", {"ActionRotate0", "ActionCrop", "-", "ActionShowChannels", "ActionHistogram", "-",
+                   "ActionGeneralEXIFIPTCInfo"}},
+        {"View", {"ActionZoomToFit", "ActionFullScreen", "-", "ActionZoomFilter", "-", "ActionAlwaysOnTop", "-",
+                  "ActionLanguage0"}},
+        {"Help", {"-", "ActionCheckForUpdates", "-", "ActionContactUs", "ActionVisitWebsite", "-", "-",
+                  "ActionAbout"}},
+    };
+    QCOMPARE(top.size(), 4);
+    for (int m = 0; m < 4; ++m) {
+      QCOMPARE(top[m]->text(), QString::fromLatin1(menus[m].title));
+      QStringList entries;
+      for (QAction* a : top[m]->menu()->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+      QCOMPARE(entries, menus[m].entries);
+    }
+    QStringList rotate;
+    for (QAction* a : w.Action("ActionRotate0")->menu()->actions()) rotate << a->objectName();
+    QCOMPARE(rotate, QStringList({"ActionTurnNone", "ActionTurnLeft", "ActionTurnRight"}));
+    QVERIFY(w.Action("ActionTurnNone")->isChecked());
+
+    // Captions and shortcuts of every command.
+    struct Command {
       const char* action;
+      const char* caption;
       const char* keys;
     };
-    for (const Shortcut& s : {Shortcut{"ActionExportAllToFolder", "Ctrl+Alt+E"}, Shortcut{"ActionExit", "Alt+F4"},
-                              Shortcut{"ActionZoomToFit", "Ctrl+F"}, Shortcut{"ActionFullScreen", "F11"}})
-      QCOMPARE(w.Action(s.action)->shortcut(), QKeySequence(QString::fromLatin1(s.keys)));
+    const Command commands[] = {
+        {"ActionExportAllToFolder", "Export Marked Photos...", "Ctrl+Alt+E"},
+        {"ActionSelectScanner", "Select Scanner...", ""},
+        {"ActionAcquire", "Acquire...", ""},
+        {"ActionPrinterSetup", "Printer Setup...", ""},
+        {"ActionPrinterPreview", "Printer Preview...", ""},
+        {"ActionExit", "Exit", "Alt+F4"},
+        {"ActionRotate0", "Rotate", ""},
+        {"ActionTurnNone", "None", ""},
+        {"ActionTurnLeft", "Rotate Left", ""},
+        {"ActionTurnRight", "Rotate Right", ""},
+        {"ActionCrop", "Crop...", ""},
+        {"ActionShowChannels", "Show Channels...", ""},
+        {"ActionHistogram", "Show Histogram...", ""},
+        {"ActionGeneralEXIFIPTCInfo", "General/EXIF/IPTC Info", ""},
+        {"ActionZoomToFit", "Zoom to Fit", "Ctrl+F"},
+        {"ActionFullScreen", "Full Screen", "F11"},
+        {"ActionZoomFilter", "Zoom Filter", ""},
+        {"ActionAlwaysOnTop", "Always on Top", ""},
+        {"ActionLanguage0", "Language", ""},
+        {"ActionCheckForUpdates", "Check Updates", ""},
+        {"ActionContactUs", "Contact Us", ""},
+        {"ActionVisitWebsite", "Visit Website", ""},
+        {"ActionAbout", "About...", ""},
+        {"ActionSetAsWallpaper", "Set As Wallpaper", ""},
+    };
+    for (const Command& c : commands) {
+      QVERIFY2(w.Action(c.action), c.action);
+      QCOMPARE(w.Action(c.action)->text(), QString::fromLatin1(c.caption));
+      QCOMPARE(w.Action(c.action)->shortcut(), QKeySequence(QString::fromLatin1(c.keys)));
+    }
     QVERIFY(!w.Action("ActionSelectScanner")->isVisible());
     QVERIFY(!w.Action("ActionAcquire")->isVisible());
-    QCOMPARE(w.Action("ActionExportAllToFolder")->text(), QStringLiteral("Export Marked Photos..."));
-    QCOMPARE(w.Action("ActionZoomFilter")->menu()->actions().size(), 19);
-    QCOMPARE(w.Action("ActionZoomFilter_15")->text(), QStringLiteral("Bicubic (WIC)"));
-    QVERIFY(w.Action("ActionTurnNone")->isChecked());
+    QVERIFY(w.Action("ActionSetAsWallpaper")->associatedObjects().size() == 0 ||
+            !qobject_cast<QMenu*>(w.Action("ActionSetAsWallpaper")->associatedObjects().value(0)));
+
+    // The zoom filters: one radio group of 19, in index order.
+    const char* filters[19] = {"None", "Triangle", "Hermite", "Bell", "B-Spline", "Lanczos 3", "Mitchell",
+                               "Nearest Neighbor", "Linear", "Fast Linear", "Bilinear", "Bicubic",
+                               "Project BW", "Project WB", "Nearest Neighbor (WIC)", "Bicubic (WIC)",
+                               "Bilinear (WIC)", "Fant (WIC)", "High Quality Bicubic (WIC)"};
+    const QList<QAction*> zoomFilters = w.Action("ActionZoomFilter")->menu()->actions();
+    QCOMPARE(zoomFilters.size(), 19);
+    for (int i = 0; i < 19; ++i) {
+      QCOMPARE(zoomFilters[i]->text(), QString::fromLatin1(filters[i]));
+      QVERIFY(zoomFilters[i]->isCheckable());
+      QVERIFY(zoomFilters[i]->actionGroup() && zoomFilters[i]->actionGroup()->isExclusive());
+    }
+
     // Language menu: four languages, a separator, "Add Language...".
     const QList<QAction*> lang = w.LanguageMenu()->actions();
     QCOMPARE(lang.size(), 6);
@@ -300,6 +376,156 @@ class TestMainWindow : public QObject {
     QVERIFY(lang[0]->isChecked());
     QVERIFY(lang[4]->isSeparator());
     QCOMPARE(lang[5]->text(), QStringLiteral("Add Language..."));
+  }
+
+  void toolbarButtonsHintsAndGroups() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("t"));
+    vantrel::test::WritePhoto(folder + QStringLiteral("/a.png"), 80, 60, 1);
+    MainWindow w(box.paths);
+    w.resize(1300, 800);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    // Left to right, with their hints; the zoom box sits after the zoom tool.
+    struct Button {
+      const char* name;
+      const char* hint;
+    };
+    const Button buttons[] = {
+        {"btPrevious_", "Previous Image"}, {"btNext_", "Next Image"},
+        {"SpeedButton5_", "Mark/Unmark [Space]"}, {"SpeedButton6_", "Mark/Unmark All"},
+        {"SpeedButton4_", "Scroll"}, {"SpeedButton3_", "Zoom"},
+        {"btTurnLeft", "Rotate Left"}, {"btTurnRight", "Rotate Right"}, {"btCrop", "Crop..."},
+        {"btAutoEnhance1", "Auto-Enhance (General)"}, {"btAutoEnhance2", "Auto-Enhance (Tone Mapping)"},
+        {"btAutoEnhance3", "Auto-Enhance (White Balance)"}};
+    int lastX = -1;
+    for (const Button& b : buttons) {
+      QToolButton* button = w.Button(b.name);
+      QVERIFY2(button, b.name);
+      QCOMPARE(button->toolTip(), QString::fromLatin1(b.hint));
+      QCOMPARE(button->toolTipDuration(), 7000);  // hints stay for seven seconds
+      const int x = button->mapTo(&w, QPoint(0, 0)).x();
+      QVERIFY2(x > lastX, b.name);
+      lastX = x;
+      if (QByteArray(b.name) == "SpeedButton3_") {
+        QVERIFY(w.ZoomBox()->mapTo(&w, QPoint(0, 0)).x() > x);
+        lastX = w.ZoomBox()->mapTo(&w, QPoint(0, 0)).x();
+      }
+    }
+    // The rotate, crop and auto-enhance buttons sit at the right end.
+    QToolButton* rightmost = w.Button("btAutoEnhance3");
+    QVERIFY(rightmost->parentWidget()->width() - (rightmost->x() + rightmost->width()) <= 8);
+
+    // Mouse tools: one radio group, scroll pressed at start; the zoom tool has its own cursor.
+    QVERIFY(w.Button("SpeedButton4_")->isChecked());
+    QCOMPARE(w.View()->viewport()->cursor().shape(), Qt::OpenHandCursor);
+    w.Button("SpeedButton3_")->click();
+    QVERIFY(w.Button("SpeedButton3_")->isChecked());
+    QVERIFY(!w.Button("SpeedButton4_")->isChecked());
+    QCOMPARE(w.View()->Tool(), vantrel::app::ImageView::MouseTool::Zoom);
+    QCOMPARE(w.View()->viewport()->cursor().shape(), Qt::BitmapCursor);  // a magnifier, not a cross
+    w.Button("SpeedButton3_")->click();  // a radio group: pressing again keeps it down
+    QVERIFY(w.Button("SpeedButton3_")->isChecked());
+    w.Button("SpeedButton4_")->click();
+    QCOMPARE(w.View()->Tool(), vantrel::app::ImageView::MouseTool::Scroll);
+    QCOMPARE(w.View()->viewport()->cursor().shape(), Qt::OpenHandCursor);
+
+    // Groups that may be all up: a pressed button is released by a second click, and pressing
+    // one releases the others of its group.
+    for (const QStringList& group : {QStringList{"btTurnLeft", "btTurnRight"},
+                                     QStringList{"btAutoEnhance1", "btAutoEnhance2", "btAutoEnhance3"}}) {
+      for (const QString& name : group) {
+        w.Button(name.toLatin1().constData())->click();
+        for (const QString& other : group)
+          QCOMPARE(w.Button(other.toLatin1().constData())->isChecked(), other == name);
+      }
+      const QByteArray last = group.last().toLatin1();
+      w.Button(last.constData())->click();
+      for (const QString& other : group) QVERIFY(!w.Button(other.toLatin1().constData())->isChecked());
+    }
+    // The Rotate submenu follows the quarter-turn buttons.
+    w.Button("btTurnRight")->click();
+    QVERIFY(w.Action("ActionTurnRight")->isChecked());
+    w.Action("ActionTurnLeft")->trigger();
+    QVERIFY(w.Button("btTurnLeft")->isChecked());
+    QVERIFY(!w.Button("btTurnRight")->isChecked());
+    w.Action("ActionTurnNone")->trigger();
+    QVERIFY(!w.Button("btTurnLeft")->isChecked() && !w.Button("btTurnRight")->isChecked());
+  }
+
+  void shortcutsWorkInFullScreen() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("k"));
+    vantrel::test::WritePhoto(folder + QStringLiteral("/a.png"), 3000, 2000, 1);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.OpenFolder(folder);
+    w.View()->setFocus();
+    QTest::keyClick(w.View(), Qt::Key_F11);
+    QVERIFY(w.IsFullScreenMode());
+    QVERIFY(!w.menuBar()->isVisible());
+    // Ctrl+F fits even without a menu bar.
+    w.View()->SetZoom(100);
+    QTest::keyClick(w.View(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w.View()->Zoom() < 100);
+    QTest::keyClick(w.View(), Qt::Key_F11);
+    QVERIFY(!w.IsFullScreenMode());
+    QVERIFY(w.menuBar()->isVisible());
+  }
+
+  void settingsRoundTrip() {
+    Sandbox box;
+    const QString photos = box.Folder(QStringLiteral("photos"));
+    struct Value {
+      const char* name;
+      QVariant stored;
+      QVariant writtenBack;
+    };
+    const Value values[] = {
+        {"window_x", 40, 40},
+        {"window_y", 30, 30},
+        {"window_w", 900, 900},
+        {"window_h", 700, 700},
+        {"window_m", 0, 0},
+        {"background_normal", 0x00112233, 0x00112233},
+        {"background_fullscreen", 0x00050607, 0x00050607},
+        {"zoomfilter", 16, 16},
+        {"CurrentLanguage", QStringLiteral("fr"), QStringLiteral("fr")},
+        {"SaveFile_RecentExtension", QStringLiteral(".png"), QStringLiteral(".png")},
+        {"SaveFile_RecentFolder", QStringLiteral("/out"), QStringLiteral("/out")},
+        {"OpenFile_RecentFolder", photos, photos},
+        {"StayOnTop", 1, 1},
+        {"OpenDialog_LeftWidth", 250, 250},
+        {"OpenDialog_RightWidth", 400, 269},  // written, never applied
+        {"OpenDialog_GridHeight", 150, 150},
+        {"OpenDialog_Sorting", 3, 3},
+    };
+    {
+      QDir().mkpath(QFileInfo(box.paths.settingsFile).absolutePath());
+      QSettings s(box.paths.settingsFile, QSettings::IniFormat);
+      for (const Value& v : values) s.setValue(QString::fromLatin1(v.name), v.stored);
+    }
+    {
+      MainWindow w(box.paths);
+      QVERIFY(!w.FirstRun());
+      QVERIFY(w.StayOnTop());
+      QVERIFY(w.Action("ActionAlwaysOnTop")->isChecked());
+      QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+      QCOMPARE(w.BackgroundFullScreen(), QColor(0x07, 0x06, 0x05));
+      QCOMPARE(w.RecentExtension(), QStringLiteral(".png"));
+      QCOMPARE(QString::fromStdString(vantrel::GlobalTranslation().CurrentCode()), QStringLiteral("fr"));
+      QCOMPARE(w.Action("ActionExit")->text(), QStringLiteral("Quitter"));
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      w.close();
+    }
+    QSettings s(box.paths.settingsFile, QSettings::IniFormat);
+    QCOMPARE(s.allKeys().size(), 17);
+    for (const Value& v : values) QCOMPARE(s.value(QString::fromLatin1(v.name)).toString(), v.writtenBack.toString());
   }
 };
 

@@ -1,7 +1,9 @@
 // Opening photos: the edit store brings a photo's chain back under any name in any folder.
 #include <QtTest/QtTest>
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
@@ -114,6 +116,60 @@ class TestOpenPhoto : public QObject {
     QTRY_VERIFY(w.ImageIsLoadedAndUpdated());
     QVERIFY(!w.View()->Bitmap().SamePixels(plain));
     QTRY_VERIFY(!w.PreviewScheduler().Pending() && !w.PreviewScheduler().InProgress());
+  }
+
+  void filterThatEmptiesTheStripStoresTheEditsFirst() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("f"));
+    vantrel::test::WritePhoto(folder + QStringLiteral("/only.png"), 50, 40, 4);
+    const QString key = QString::fromStdString(vantrel::ComputeFileMD5((folder + QStringLiteral("/only.png")).toStdString()));
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    w.Chain().SetEnabled(true);
+    w.Chain().Add(vantrel::peBrightnessContrastExposure);
+    w.Chain().Items(0).BrightnessContrastExposure_Gamma = 1.5;
+    // A filter entry that shows no PNG files.
+    int other = -1;
+    for (int i = 1; i < w.FilterBox()->count() && other < 0; ++i)
+      if (!w.FilterBox()->itemData(i).toString().contains(QStringLiteral("png"), Qt::CaseInsensitive)) other = i;
+    QVERIFY(other > 0);
+    w.FilterBox()->setCurrentIndex(other);
+    QCOMPARE(w.Thumbnails()->Count(), 0);
+    QVERIFY(QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg")));
+    QVERIFY(!w.View()->HasImage());
+    QVERIFY(w.CurrentFileMD5Hash().isEmpty());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vantrel 1.0"));
+    // Back to every type: the photo opens with its edits.
+    w.FilterBox()->setCurrentIndex(0);
+    QCOMPARE(w.CurrentFileMD5Hash(), key);
+    QVERIFY(w.Chain().Enabled());
+    QCOMPARE(w.Chain().Count(), 1);
+  }
+
+  void fileArgumentOpensThatPhotoOnly() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("arg"));
+    // The folder's first photo cannot be read: opening it would show an error.
+    vantrel::test::WriteFile(folder + QStringLiteral("/a broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 no", 8));
+    vantrel::test::WritePhoto(folder + QStringLiteral("/b.png"), 30, 20, 1);
+    vantrel::test::WritePhoto(folder + QStringLiteral("/c.png"), 30, 20, 2);
+    QDir().mkpath(QFileInfo(box.paths.settingsFile).absolutePath());
+    QSettings(box.paths.settingsFile, QSettings::IniFormat).setValue("OpenDialog_Sorting", 1);
+    MainWindow w(box.paths);
+    w.SetStartPath(folder + QStringLiteral("/b.png"));
+    const QStringList messages = vantrel::test::CloseModalBoxes([&] {
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+    });
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(w.windowTitle(), QStringLiteral("b.png - Vantrel 1.0"));
+    QCOMPARE(w.Strip()->SelectedRow(), 1);
+    QCOMPARE(QDir::cleanPath(w.PathBox()->text()), QDir::cleanPath(folder));
+    // Another file of the folder that is open already.
+    w.OpenPath(folder + QStringLiteral("/c.png"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("c.png - Vantrel 1.0"));
   }
 
   void unreadableFileShowsTheError() {

@@ -140,6 +140,26 @@ class TestPhotoBrowser : public QObject {
     QCOMPARE(w.Thumbnails()->MarkedCount(), 0);
   }
 
+  void selectingAnotherPhotoDropsTheCropFrame() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("c"));
+    for (int i = 1; i <= 2; ++i) vantrel::test::WritePhoto(folder + QStringLiteral("/p%1.png").arg(i), 60, 40, i);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    // A crop frame drawn with the selection tool, the crop button down.
+    w.Button("btCrop")->setChecked(true);
+    w.View()->SetMouseTool(vantrel::app::ImageView::MouseTool::Select);
+    w.View()->SetSelection(QRect(5, 5, 20, 10));
+    QVERIFY(w.View()->HasSelection());
+    w.NextImage();
+    QVERIFY(!w.View()->HasSelection());
+    QVERIFY(w.Button("SpeedButton4_")->isChecked());
+    QVERIFY(!w.Button("btCrop")->isChecked());
+    QCOMPARE(w.View()->Tool(), vantrel::app::ImageView::MouseTool::Scroll);
+  }
+
   void thumbnailsDecodeInTheBackground() {
     Sandbox box;
     const QString folder = box.Folder(QStringLiteral("t"));

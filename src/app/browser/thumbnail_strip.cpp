@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "app/browser/thumbnail_model.h"
 #include "core/shell/browser_rules.h"
@@ -50,6 +52,19 @@ class ThumbnailDelegate : public QStyledItemDelegate {
       const QWidget* w = option.widget;
       (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, w);
     }
+  }
+
+  // The thumbnail's hint (its file name) stays visible for seven seconds like every other hint.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString hint = index.data(Qt::ToolTipRole).toString();
+    if (hint.isEmpty()) {
+      QToolTip::hideText();
+      return false;
+    }
+    QToolTip::showText(event->globalPos(), hint, view->viewport(), option.rect, 7000);
+    return true;
   }
 
   bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <utility>
 
 namespace vantrel::app {
 namespace {
@@ -118,6 +119,24 @@ QImage AppLogo(int size) {
   p.setBrush(Qt::NoBrush);
   p.drawPolyline(QPolygonF({QPointF(16, 14), QPointF(32, 46), QPointF(48, 14)}));
   return image;
+}
+
+QCursor ZoomInCursor() {
+  // A white lens with a dark outline, so it shows on light and dark photos alike.
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (const auto& [colour, width] : {std::pair{QColor(0x10, 0x10, 0x10), 4.0}, std::pair{QColor(Qt::white), 2.0}}) {
+    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(12, 12), 8, 8);
+    p.drawLine(QPointF(18, 18), QPointF(28, 28));
+    p.drawLine(QPointF(8, 12), QPointF(16, 12));
+    p.drawLine(QPointF(12, 8), QPointF(12, 16));
+  }
+  p.end();
+  return QCursor(pm, 12, 12);
 }
 
 QIcon AppIcon() {

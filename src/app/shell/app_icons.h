@@ -1,6 +1,7 @@
 #pragma once
 // The program's logo and toolbar pictures, drawn in code so they scale cleanly and need no
 // resource files.
+#include <QCursor>
 #include <QIcon>
 
 namespace vantrel::app {
@@ -12,6 +13,8 @@ enum class ToolIcon {
 
 QIcon ToolbarIcon(ToolIcon icon);
 QIcon AppIcon();
+// The zoom tool's cursor: a magnifier with a plus, its hot spot in the middle of the lens.
+QCursor ZoomInCursor();
 // The logo as a picture of `size` pixels (the installed icon is made from it).
 QImage AppLogo(int size);
 

@@ -66,6 +66,7 @@ constexpr int kLeftWidth = 329;
 constexpr int kRightWidth = 269;
 constexpr int kBottomHeight = 120;
 constexpr int kToolbarHeight = 40;
+constexpr int kHintDurationMs = 7000;
 
 QColor FromTColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 uint32_t ToTColor(const QColor& c) {
@@ -90,6 +91,12 @@ QString SiteBase() {
   QString base = env.isEmpty() ? QStringLiteral("https://vantrel.example") : QString::fromUtf8(env);
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
   return base;
+}
+
+// Hints stay visible for seven seconds.
+void ApplyHintDuration(QWidget* root) {
+  root->setToolTipDuration(kHintDurationMs);
+  for (QWidget* w : root->findChildren<QWidget*>()) w->setToolTipDuration(kHintDurationMs);
 }
 
 }  // namespace
@@ -157,7 +164,13 @@ void MainWindow::FormCreate() {
 
   UpdateLanguageMenu();
   TranslateInterface();
-  if (fStayOnTop_) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  ApplyHintDuration(this);
+  if (fStayOnTop_) {
+    // Changing the window's flags makes Qt place it anew; keep the stored rectangle.
+    const QRect placed = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setGeometry(placed);
+  }
   CreateFolders();
 
   imageView_->SetTag(ImageView::kFastPreviewTag);
@@ -222,6 +235,9 @@ void MainWindow::BuildActions() {
     if (d.shortcut) {
       a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
       a->setShortcutContext(Qt::ApplicationShortcut);
+      // A shortcut only fires through a visible widget that holds its action; the menu bar is
+      // hidden in full screen, the window itself never is.
+      addAction(a);
     }
   }
   Action("ActionSelectScanner")->setVisible(false);
@@ -611,6 +627,11 @@ void MainWindow::FormShow() {
   skipChanges_ = false;
   thumbs_->SetMask(filterBox_->currentData().toString());
   strip_->PlaceEmptyLabel(width());
+  if (!startPath_.isEmpty()) {
+    const QString path = startPath_;
+    startPath_.clear();
+    OpenPath(path);
+  }
   if (currentFolder_.isEmpty()) {
     const QString start = !fOpenFile_RecentFolder_.isEmpty() && QFileInfo(fOpenFile_RecentFolder_).isDir()
                               ? fOpenFile_RecentFolder_
@@ -898,22 +919,28 @@ void MainWindow::PrinterSetup() {
   dialog.exec();  // the result is not used
 }
 
+QImage MainWindow::ViewImageForPrinting() const {
+  const TIEBitmap& b = imageView_->Bitmap();
+  return b.Empty() ? QImage() : BitmapToQImage(b);
+}
+
+void MainWindow::PrintViewImage(QPrinter* printer) const {
+  const QImage image = ViewImageForPrinting();
+  if (image.isNull()) return;
+  QPainter painter(printer);
+  const QRect page = painter.viewport();
+  const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.drawImage(QRect(page.x() + (page.width() - size.width()) / 2,
+                          page.y() + (page.height() - size.height()) / 2, size.width(), size.height()),
+                    image);
+}
+
 void MainWindow::PrinterPreview() {
   QPrinter printer;
   QPrintPreviewDialog preview(&printer, this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
-    const TIEBitmap& b = imageView_->Bitmap();
-    if (b.Empty()) return;
-    const TIEBitmap rgb = b.Format() == PixelFormat::BGR24 ? b : b.ToBGR24();
-    const QImage image(rgb.Bits(), rgb.Width(), rgb.Height(), static_cast<qsizetype>(rgb.Stride()),
-                       QImage::Format_BGR888);
-    QPainter painter(p);
-    const QRect page = painter.viewport();
-    const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(page.x() + (page.width() - size.width()) / 2,
-                            page.y() + (page.height() - size.height()) / 2, size.width(), size.height()),
-                      image);
-  });
+  preview.setObjectName(QStringLiteral("PrintPreview"));
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MainWindow::PrintViewImage);
   preview.exec();
 }
 
@@ -1001,14 +1028,32 @@ void MainWindow::UpdateThumbnailSize() {
   if (strip_) strip_->UpdateThumbnailSize();
 }
 
-void MainWindow::OpenFolder(const QString& folder) {
+void MainWindow::OpenFolder(const QString& folder, const QString& selectFile) {
+  const QString clean = QDir::cleanPath(folder);
+  if (currentFolder_ != clean) {
+    // The tree's current folder changes below; its handler must open `selectFile`, not the
+    // folder's first photo.
+    pendingSelectFile_ = selectFile;
+  }
   const QModelIndex index = folderModel_->index(folder);
   if (index.isValid()) {
     folderTree_->setCurrentIndex(index);  // runs OnFolderChosen
     folderTree_->scrollTo(index);
     folderTree_->expand(index);
   }
-  if (currentFolder_ != QDir::cleanPath(folder)) OnFolderChosen(folder);
+  if (currentFolder_ != clean) OnFolderChosen(folder);
+  pendingSelectFile_.clear();
+  if (!selectFile.isEmpty() && strip_->SelectedRow() != RowOfFile(selectFile)) {
+    const int row = RowOfFile(selectFile);
+    if (row >= 0) strip_->SelectRow(row);
+  }
+}
+
+int MainWindow::RowOfFile(const QString& file) const {
+  const QFileInfo fi(file);
+  for (int row = 0; row < thumbs_->Count(); ++row)
+    if (QFileInfo(thumbs_->PathAt(row)) == fi) return row;
+  return -1;
 }
 
 void MainWindow::OpenPath(const QString& path) {
@@ -1018,13 +1063,7 @@ void MainWindow::OpenPath(const QString& path) {
     return;
   }
   if (!fi.exists()) return;
-  OpenFolder(fi.absolutePath());
-  for (int row = 0; row < thumbs_->Count(); ++row) {
-    if (QFileInfo(thumbs_->PathAt(row)) == fi) {
-      strip_->SelectRow(row);
-      break;
-    }
-  }
+  OpenFolder(fi.absolutePath(), fi.absoluteFilePath());
 }
 
 void MainWindow::OnFolderChosen(const QString& folder) {
@@ -1035,10 +1074,7 @@ void MainWindow::OnFolderChosen(const QString& folder) {
   currentFolder_ = clean;
   edPath_->setText(QDir::toNativeSeparators(clean));
   fOpenFile_RecentFolder_ = edPath_->text();
-  imageView_->ClearImage();
-  currentFileMD5Hash_.clear();
-  theFileName_.clear();
-  lastInfo_.clear();
+  ForgetOpenPhoto();
   if (timing_) {
     folderStart_ = QDateTime::currentMSecsSinceEpoch();
     thumbsReported_ = 0;
@@ -1049,7 +1085,24 @@ void MainWindow::OnFolderChosen(const QString& folder) {
   if (thumbs_->Count() == 0) strCaptionAdd_CardPrepare_.clear();
   UpdateStatus();
   RefreshTitle();
-  if (thumbs_->Count() > 0) strip_->SelectRow(0);
+  if (thumbs_->Count() > 0) {
+    // The folder's first photo, or the file the command line named.
+    const int wanted = pendingSelectFile_.isEmpty() ? 0 : RowOfFile(pendingSelectFile_);
+    pendingSelectFile_.clear();
+    strip_->SelectRow(wanted >= 0 ? wanted : 0);
+  }
+}
+
+void MainWindow::ForgetOpenPhoto() {
+  previewScheduler_->Cancel();
+  rawScheduler_->Cancel();
+  chain_->IE_Reset(true);
+  imageView_->ClearImage();
+  currentFileMD5Hash_.clear();
+  currentFileIsRAW_ = false;
+  rawSettingsChanged_ = false;
+  theFileName_.clear();
+  lastInfo_.clear();
 }
 
 void MainWindow::ApplySort(int index) {
@@ -1060,10 +1113,13 @@ void MainWindow::ApplySort(int index) {
 }
 
 void MainWindow::ApplyFilter(int index) {
+  // The list is read anew, so the open photo is being left: store its edits first (listing
+  // anew changes the selection without telling the strip's selection handlers).
+  RunGuarded([this] { SaveNonDestructiveEdits(); });
   thumbs_->SetMask(filterBox_->itemData(index).toString());
   if (thumbs_->Count() == 0) {
     strCaptionAdd_CardPrepare_.clear();
-    imageView_->ClearImage();
+    ForgetOpenPhoto();
     RefreshTitle();
   } else {
     strip_->SelectRow(0);
@@ -1371,7 +1427,32 @@ void MainWindow::EnableTimingProbe(qint64 started) {
       report("open-to-fitted-preview", now - openStart_, theFileName_);
       openStart_ = 0;
     }
+    if (selectStart_ && imageView_->HasImage() && theFileName_ == selectTarget_) {
+      report("select-to-fitted-preview", now - selectStart_, theFileName_);
+      selectStart_ = 0;
+    }
   });
+  // VANTREL_TIMING_SELECT=N: N times, a second apart and starting 1.5 s after the start, a click
+  // on the next thumbnail of the strip, timed from the mouse press to the painted preview.
+  const int clicks = qEnvironmentVariableIntValue("VANTREL_TIMING_SELECT");
+  for (int i = 0; i < clicks; ++i) {
+    QTimer::singleShot(1500 + 1000 * i, this, [this] {
+      const int count = thumbs_->Count();
+      if (count < 2) return;
+      const int row = (std::max(0, strip_->SelectedRow()) + 1) % count;
+      const QModelIndex index = thumbs_->index(row);
+      strip_->scrollTo(index);
+      const QPoint at = strip_->visualRect(index).center();
+      selectTarget_ = thumbs_->PathAt(row);
+      selectStart_ = QDateTime::currentMSecsSinceEpoch();
+      QMouseEvent press(QEvent::MouseButtonPress, at, strip_->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QMouseEvent release(QEvent::MouseButtonRelease, at, strip_->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(strip_->viewport(), &press);
+      QApplication::sendEvent(strip_->viewport(), &release);
+    });
+  }
   connect(thumbs_, &ThumbnailModel::thumbnailReady, this, [this, report] {
     ++thumbsReported_;
     if (folderStart_ && (thumbsReported_ == 1 || thumbsReported_ == 8)) {
@@ -1389,6 +1470,7 @@ void MainWindow::SetEditingPanels(std::unique_ptr<EditingPanels> panels) {
   delete old;
   panels_->TranslateTexts();
   panels_->CollapseAll();
+  ApplyHintDuration(rightColumn_);
   PostRelayout();
 }
 

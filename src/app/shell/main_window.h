@@ -20,6 +20,7 @@ class QAction;
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
+class QPrinter;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
@@ -94,11 +95,17 @@ class MainWindow : public QMainWindow {
   void SetStayOnTop(bool on);
   void SetZoomFilter(int index);
   bool ApplyZoomBoxText();  // Enter in the zoom box
+  // Printing: the view's image, fitted and centred on the printable area of each page.
+  QImage ViewImageForPrinting() const;
+  void PrintViewImage(QPrinter* printer) const;
 
   // Browser.
-  void OpenFolder(const QString& folder);
+  // Shows `folder` in the strip and opens its first photo, or `selectFile` when it is there.
+  void OpenFolder(const QString& folder, const QString& selectFile = QString());
   // Opens a folder or a photo's folder (selecting the photo): the command-line argument.
   void OpenPath(const QString& path);
+  // The command-line argument: opened at first show in place of the remembered folder.
+  void SetStartPath(const QString& path) { startPath_ = path; }
   void PreviousImage();
   void NextImage();
   void MarkSelected(bool toggleButton);
@@ -157,8 +164,9 @@ class MainWindow : public QMainWindow {
   int BottomPanelHeight() const;
   void SetLeftPanelWidth(int w);
   void SetBottomPanelHeight(int h);
-  // With VANTREL_TIMING set, prints on standard error how long the start, each photo opening
-  // and the first thumbnails of a folder took ("timing NAME MS"), measured from `started`.
+  // With VANTREL_TIMING set, prints on standard error how long the start, each photo opening,
+  // each click on a thumbnail (VANTREL_TIMING_SELECT) and the first thumbnails of a folder took
+  // ("timing NAME MS"), measured from `started`, the click or the choice of the folder.
   void EnableTimingProbe(qint64 startedMsSinceEpoch);
   // The window title: the open photo's name and " - ", then "Vantrel 1.0".
   QString TitleText() const;
@@ -184,6 +192,9 @@ class MainWindow : public QMainWindow {
   void OnStripCurrentChanged(int row);
   void OnFolderChosen(const QString& folder);
   void LoadPhotoIntoView(const QString& path);
+  // No photo is open any more (the folder or the filter changed): view, chain and key cleared.
+  void ForgetOpenPhoto();
+  int RowOfFile(const QString& file) const;
   void ScrollTool();
   void ZoomTool();
   void QuarterTurnButton(QToolButton* pressed, int turn);
@@ -210,7 +221,6 @@ class MainWindow : public QMainWindow {
   QString fOpenFile_RecentFolder_;
   bool firstRun_ = false;
   bool shownOnce_ = false;
-  bool commandLineHandled_ = false;
 
   // Open photo.
   QString strCaptionAdd_CardPrepare_;
@@ -222,6 +232,8 @@ class MainWindow : public QMainWindow {
   bool skipLoadingEvent_ = false;
   bool imageIsLoadedAndUpdated_ = false;
   bool changingFolder_ = false;
+  QString startPath_;
+  QString pendingSelectFile_;
 
   // Schedulers.
   QTimer timerUpdate_;
@@ -281,6 +293,8 @@ class MainWindow : public QMainWindow {
   qint64 timingStart_ = 0;
   qint64 openStart_ = 0;
   qint64 folderStart_ = 0;
+  qint64 selectStart_ = 0;
+  QString selectTarget_;
   bool firstPaintReported_ = false;
   int thumbsReported_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/adapters/core_adapters.h"
+#include "app/shell/app_icons.h"
 
 namespace vantrel::app {
 namespace {
@@ -172,7 +173,7 @@ void ImageView::SetMouseTool(MouseTool tool) {
   tool_ = tool;
   switch (tool) {
     case MouseTool::Scroll: viewport()->setCursor(Qt::OpenHandCursor); break;
-    case MouseTool::Zoom: viewport()->setCursor(Qt::CrossCursor); break;
+    case MouseTool::Zoom: viewport()->setCursor(ZoomInCursor()); break;
     case MouseTool::Select: viewport()->setCursor(Qt::CrossCursor); break;
     case MouseTool::None: viewport()->setCursor(Qt::ArrowCursor); break;
   }
