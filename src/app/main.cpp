@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   const ShellPaths paths = DefaultShellPaths();
   LoadTranslation(paths);
   if (!EnsureAppDataFolder(paths)) return 1;
-  // The start-up version check plugs in here; it lets the start continue until it is built.
+  if (!StartupVersionCheck(paths)) return 0;
 
   MainWindow window(paths);
   if (qEnvironmentVariableIsSet("VANTREL_TIMING")) {
