@@ -472,6 +472,15 @@ class TestMainWindow : public QObject {
     w.View()->SetZoom(100);
     QTest::keyClick(w.View(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(w.View()->Zoom() < 100);
+    // Esc with a crop frame: the press removes the frame, the release leaves full screen.
+    w.View()->SetSelection(QRect(10, 10, 200, 100));
+    QTest::keyPress(w.View(), Qt::Key_Escape);
+    QVERIFY(!w.View()->HasSelection());
+    QVERIFY(w.IsFullScreenMode());
+    QTest::keyRelease(w.View(), Qt::Key_Escape);
+    QVERIFY(!w.IsFullScreenMode());
+    QTest::keyClick(w.View(), Qt::Key_F11);
+    QVERIFY(w.IsFullScreenMode());
     QTest::keyClick(w.View(), Qt::Key_F11);
     QVERIFY(!w.IsFullScreenMode());
     QVERIFY(w.menuBar()->isVisible());
