@@ -43,6 +43,15 @@ class ThumbnailDelegate : public QStyledItemDelegate {
                          fitted.height());
       p->setRenderHint(QPainter::SmoothPixmapTransform, true);
       p->drawImage(target, image);
+    } else {
+      // Still loading: three dots in the middle of the cell.
+      p->save();
+      p->setRenderHint(QPainter::Antialiasing, true);
+      p->setPen(Qt::NoPen);
+      p->setBrush(QColor(0x6B, 0x6B, 0x6B));
+      const QPointF c = QRectF(cell).center();
+      for (int i = -1; i <= 1; ++i) p->drawEllipse(QPointF(c.x() + i * 7, c.y()), 2.0, 2.0);
+      p->restore();
     }
     const bool marked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     if (marked || hover) {
