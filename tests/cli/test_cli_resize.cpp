@@ -51,6 +51,20 @@ TEST(CliResize, EveryFilterRunsAndBadArgumentsAreUsageErrors) {
   EXPECT_EQ(RunCli({"resize", "--filter", "19", "--size", "7x5", dir / "in.ppm", dir / "o.ppm"}).exitCode, 2);
   EXPECT_EQ(RunCli({"resize", "--filter", "5", "--size", "7", dir / "in.ppm", dir / "o.ppm"}).exitCode, 2);
   EXPECT_EQ(RunCli({"resize", "--size", "7x5", dir / "in.ppm", dir / "o.ppm"}).exitCode, 2);
+  EXPECT_EQ(RunCli({"resize", "--filter", "5", dir / "in.ppm", dir / "o.ppm"}).exitCode, 2);
+  EXPECT_EQ(
+      RunCli({"resize", "--filter", "5", "--size", "7x-5", dir / "in.ppm", dir / "o.ppm"}).exitCode,
+      2);
+  EXPECT_EQ(RunCli({"resize", "--filter", "5", "--size", "7x5", dir / "in.ppm"}).exitCode, 2);
+  // 0x0 is the input's own size: the pixels come back unchanged.
+  ASSERT_EQ(
+      RunCli({"resize", "--filter", "5", "--size", "0x0", dir / "in.ppm", dir / "same.ppm"}).exitCode,
+      0);
+  EXPECT_EQ(test::ReadBytes(dir / "same.ppm"), Ppm(16, 12, rgb));
+  const auto unwritable =
+      RunCli({"resize", "--filter", "5", "--size", "7x5", dir / "in.ppm", dir / "no/o.ppm"});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_FALSE(unwritable.err.empty());
   const auto missing = RunCli({"resize", "--filter", "5", "--size", "7x5", dir / "nope.ppm", dir / "o.ppm"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_FALSE(missing.err.empty());

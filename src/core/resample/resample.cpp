@@ -202,7 +202,9 @@ void Resample(TIEBitmap& bitmap, double ScaleBy, TResampleFilter filter,
   if (ScaleBy == 0 || bitmap.Empty()) return;
   const int w = Round(bitmap.Width() * ScaleBy);
   const int h = Round(bitmap.Height() * ScaleBy);
-  if (w <= 0 || h <= 0) return;
+  // A side that rounds to 0 keeps its size by the size rule (a 3 x 100 strip scaled by 0.1
+  // becomes 3 x 10), so the other side still reaches its bound; negative factors do nothing.
+  if (w < 0 || h < 0) return;
   Resample(bitmap, w, h, filter, progress);
 }
 

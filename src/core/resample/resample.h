@@ -30,8 +30,9 @@ std::pair<int, int> ResolveResampleSize(const TIEBitmap& source, int width, int 
 // Replaces `bitmap` by its resampled version (both sides given, proportions not adjusted).
 void Resample(TIEBitmap& bitmap, int NewWidth, int NewHeight, TResampleFilter filter,
               const ResampleProgress& progress = {});
-// New size (Round(width * ScaleBy), Round(height * ScaleBy)), halves to even; nothing when
-// ScaleBy is 0 or the bitmap is empty.
+// New size (Round(width * ScaleBy), Round(height * ScaleBy)), halves to even, then the size
+// rule (a side that rounds to 0 keeps its size); nothing when ScaleBy is 0 or negative or the
+// bitmap is empty.
 void Resample(TIEBitmap& bitmap, double ScaleBy, TResampleFilter filter,
               const ResampleProgress& progress = {});
 // The core: allocates `target` with the resolved size and fills it. `target` may be `source`.

@@ -81,6 +81,49 @@ TEST(FastLinear, SameWidthStillAveragesNeighbouringPairs) {
   EXPECT_EQ(Values(tall), (std::vector<int>{5, 15, 30, 40, 5, 15, 30, 40}));
 }
 
+TEST(FastLinear, TableAndRowRulesOnWorkedImages) {
+  const struct {
+    const char* why;
+    int sw, sh;
+    std::vector<int> in;
+    int dw, dh;
+    std::vector<int> expected;
+  } cases[] = {
+      // gx = 2/5: column 0 is x0 = 0, x1 = round(1 / gx + 1e-10) = round(2.5 + 1e-10) = 3;
+      // column 1 is x0 = Round(2.5) = 2 (to even), x1 = 3 likewise. Means (0 + 0 + 0 + 240) / 4
+      // and (0 + 240) / 2; the nudge lets the half round up.
+      {"the column nudge", 5, 1, {0, 0, 0, 240, 99}, 2, 1, {60, 120}},
+      // The rows have no nudge: r1 of row 0 and r0, r1 of row 1 are all Round(2.5) = 2, so row
+      // 0 averages rows 0..2 and row 1 is row 2 alone.
+      {"rows round halves to even", 1, 5, {0, 0, 0, 240, 99}, 1, 2, {0, 0}},
+      // gx = 4/3: i / gx = 0, 0.75, 1.5, 2.25 -> x0 = 0, 1, 2, 2 with frac 0, -0.25, -0.5, 0.25.
+      // Column 1 extrapolates from pixel 1 away from pixel 2: Round(100 + 20 * -0.25) = 95.
+      {"a negative fraction", 3, 1, {0, 100, 120}, 4, 1, {0, 95, 120, 120}},
+      // Row 0 of the buffer is 255, Round(255 + (0 - 255) * -0.25) = Round(318.75) = 319, 0, 0
+      // (kept as integers, not clamped); target row 0 averages buffer rows 0..2
+      // (r1 = round(1 / 0.5) = 2): 255 / 3 = 85, 319 / 3 = 106 (a clamped buffer would give 85);
+      // target row 1 is row 2.
+      {"the buffer is clamped only at the end", 3, 4, {255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       4, 2, {85, 106, 0, 0, 0, 0, 0, 0}},
+      // gy = 1 is not > 1: row y averages rows y and y + 1 (r1 = min(y + 1, Dh - 1)), the last
+      // row itself; the columns, enlarged 1 -> 2, repeat the pixel.
+      {"same height still averages neighbouring rows", 1, 3, {0, 10, 21}, 2, 3,
+       {5, 5, 15, 15, 21, 21}},
+  };
+  for (const auto& c : cases) {
+    TIEBitmap src(c.sw, c.sh, PixelFormat::Gray8);
+    for (int y = 0; y < c.sh; ++y)
+      for (int x = 0; x < c.sw; ++x)
+        src.ScanLine(y)[x] = static_cast<uint8_t>(c.in[static_cast<size_t>(y * c.sw + x)]);
+    TIEBitmap dst, rgb;
+    ResampleTo(src, dst, c.dw, c.dh, rfFastLinear);
+    EXPECT_EQ(Values(dst), c.expected) << c.why;
+    // The 24-bit form (its own box-mean code) gives every channel the same.
+    ResampleTo(src.ToBGR24(), rgb, c.dw, c.dh, rfFastLinear);
+    EXPECT_TRUE(rgb.SamePixels(dst.ToBGR24())) << c.why << " (24-bit)";
+  }
+}
+
 TEST(Nearest, HalvingTakesEverySecondPixelInEveryFormat) {
   for (PixelFormat f : {PixelFormat::BW1, PixelFormat::Gray8, PixelFormat::Gray16,
                         PixelFormat::BGR24, PixelFormat::BGRX32, PixelFormat::RGB48}) {

@@ -50,6 +50,39 @@ TEST(KernelResampler, WorkedRows) {
       // centre 0: 255 * 6 / 256 = 5; centre 4: 255 * 192 / 256 = 191; centre 8: 255 * 253 / 256.
       {"lanczos 3 halving clamps its lobes", rfLanczos3, {0, 0, 0, 0, 255, 255, 255, 255, 255}, 5,
        {5, 0, 191, 255, 252}},
+      // The shapes of the eight kernels: a spike 0 0 255 0 enlarged 4 -> 10 (scale 9/3 = 3,
+      // centre of pixel i at i/3), so pixel i is 255 * w(|i/3 - 2|) / total of its list.
+      // round(256 k(d)) at d = 0, 1/3, 2/3, 1, 4/3, 5/3, 2, 7/3, 8/3:
+      //   triangle, linear 256 171 85 0 ...     hermite 256 190 66 0 ...
+      //   bell 192 164 89 32 4 0 ...            b-spline 171 147 95 43 13 2 0 ...
+      //   lanczos 3 256 207 97 0 -37 -24 0 8 3  mitchell 228 182 88 14 -8 -6 0 ...
+      //   box 256 256 0 ... (1/3 is inside (-0.5, 0.5], 2/3 is not)
+      // Totals differ from 256 by rounding: bell pixel 4 (list 4 164 89) gives 255 * 89 / 257 =
+      // 88, pixel 6: 255 * 192 / 256 = 191; b-spline pixel 6: 255 * 171 / 257 = 169; mitchell
+      // pixel 6: 255 * 228 / 256 = 227; hermite pixel 4: 255 * 66 / 256 = 65; the negative
+      // lobes of lanczos and mitchell at pixels 1..3 clamp to 0. Lanczos pixel 5 reads
+      // 3 -24 97 207 -37 8 (total 254): 207; pixels 7 and 8 see the mirrored right edge (j = 4
+      // is pixel 3): 255 * 207 / 251 = 210 and 255 * 97 / 235 = 105.
+      {"triangle shape", rfTriangle, {0, 0, 255, 0}, 10, {0, 0, 0, 0, 84, 170, 255, 170, 84, 0}},
+      {"linear shape", rfLinear, {0, 0, 255, 0}, 10, {0, 0, 0, 0, 84, 170, 255, 170, 84, 0}},
+      {"hermite shape", rfHermite, {0, 0, 255, 0}, 10, {0, 0, 0, 0, 65, 189, 255, 189, 65, 0}},
+      {"bell shape", rfBell, {0, 0, 255, 0}, 10, {0, 0, 3, 31, 88, 162, 191, 162, 88, 31}},
+      {"b-spline shape", rfBSpline, {0, 0, 255, 0}, 10, {0, 1, 12, 42, 94, 145, 169, 145, 94, 42}},
+      {"lanczos 3 shape", rfLanczos3, {0, 0, 255, 0}, 10, {0, 0, 0, 0, 97, 207, 255, 210, 105, 0}},
+      {"mitchell shape", rfMitchell, {0, 0, 255, 0}, 10, {0, 0, 0, 13, 87, 181, 227, 181, 87, 13}},
+      {"box shape", rfNearest, {0, 0, 255, 0}, 10, {0, 0, 0, 0, 0, 255, 255, 255, 0, 0}},
+      // Box edges: scale 2, pixel 1 is centred at 0.5, where source 0 (x = 0.5) counts and
+      // source 1 (x = -0.5) does not; pixel 3 likewise takes source 1.
+      {"box keeps +0.5, drops -0.5", rfNearest, {10, 20, 30}, 5, {10, 10, 20, 20, 30}},
+      // D = 1: scale D / S = 1/4, the one centre sits on source 0; fscale 4, width 4, weights
+      // round(64 (1 - |j| / 4)) = 64 48 32 16 for |j| = 0..3; j = -1..-3 mirror onto 1..3, so
+      // source 3 gets 16 + 16 of a total 64 + 96 + 64 + 32 = 256: 255 * 32 / 256 = 31.
+      {"one target pixel sits on the first source pixel", rfTriangle, {0, 0, 0, 255}, 1, {31}},
+      // 2 -> 1 with lanczos 3: fscale 2, width 6, weights round(128 L(j / 2)) = 128, 78 (|j| 1),
+      // 0 (2), -17 (3), 0 (4), 3 (5). Mirrored then clamped: j = 3 -> 0, j = 5 -> -2 -> 0,
+      // j = -3 -> 3 -> 1, j = -5 -> 5 -> 1. Source 1 gets 78 + 78 - 17 + 3 = 142:
+      // 255 * 142 / 256 = 141.
+      {"mirrored indices beyond the image clamp", rfLanczos3, {0, 255}, 1, {141}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -82,6 +115,26 @@ TEST(KernelResampler, WorkedRows) {
       ASSERT_EQ(b.Format(), PixelFormat::BGR24) << "a 1-bit source gives a 24-bit target";
       EXPECT_EQ(Row8(b), c.expected);
     }
+  }
+}
+
+TEST(KernelResampler, WeightsRoundHalvesToEven) {
+  // Bell 2 -> 17: scale 16, pixel i centred at i/16. Pixel 1: j = -1 at 17/16 gives
+  // 256 * 0.5 (17/16 - 1.5)^2 = 24.5 -> 24, j = 0 at 1/16 gives 256 (0.75 - 1/256) = 191,
+  // j = 1 at -15/16 gives 40.5 -> 40; j = -1 mirrors onto source 1, which gets 64 of 255.
+  // Pixel 3: 12.5 -> 12, 183, 60.5 -> 60, source 1 gets 72 of 255. Halves rounded away from
+  // zero would give totals of 257 and 189, 65, 181, 73 instead.
+  const struct {
+    uint8_t first, second;
+    int pixel1, pixel3;
+  } cases[] = {{255, 0, 191, 183}, {0, 255, 64, 72}};
+  for (const auto& c : cases) {
+    TIEBitmap src(2, 1, PixelFormat::Gray8), dst;
+    src.ScanLine(0)[0] = c.first;
+    src.ScanLine(0)[1] = c.second;
+    ResampleTo(src, dst, 17, 1, rfBell);
+    EXPECT_EQ(dst.ScanLine(0)[1], c.pixel1);
+    EXPECT_EQ(dst.ScanLine(0)[3], c.pixel3);
   }
 }
 

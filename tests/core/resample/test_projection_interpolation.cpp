@@ -1,6 +1,7 @@
 // Projections to 1 bit and the interpolating path, against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/resample/resample.h"
@@ -39,6 +40,33 @@ TEST(Projection, BlockRuleOnAnEightByEightImage) {
               << (blackOnWhite ? "BW" : "WB") << " pixel " << c.px << "," << c.py << " target " << x
               << "," << y;
         }
+    }
+  }
+}
+
+TEST(Projection, BlocksOfAThirdRatioTruncate) {
+  // 5 -> 3: m = trunc(5/3 * x) = 0, 1, 3 and f = 5/3 gives the same row bounds
+  // (trunc(0), trunc(5/3) = 1, trunc(10/3) = 3). Target 0 is source 0 alone, target 1 is 0..1,
+  // target 2 is 1..3; source 4 falls in no block.
+  const std::vector<int> targetsOf[5] = {{0, 1}, {1, 2}, {2}, {2}, {}};
+  for (bool vertical : {false, true}) {
+    for (bool blackOnWhite : {true, false}) {
+      for (int p = 0; p < 5; ++p) {
+        TIEBitmap src(vertical ? 1 : 5, vertical ? 5 : 1, PixelFormat::BGR24);
+        src.Fill(blackOnWhite ? clWhite : clBlack);
+        const TRGB dot = blackOnWhite ? CreateRGB(0, 0, 0) : CreateRGB(255, 255, 255);
+        src.RGBRow(vertical ? p : 0)[vertical ? 0 : p] = dot;
+        TIEBitmap dst;
+        ResampleTo(src, dst, vertical ? 1 : 3, vertical ? 3 : 1,
+                   blackOnWhite ? rfProjectBW : rfProjectWB);
+        for (int t = 0; t < 3; ++t) {
+          const auto& ts = targetsOf[p];
+          const bool ink = std::find(ts.begin(), ts.end(), t) != ts.end();
+          const bool white = vertical ? White(dst, 0, t) : White(dst, t, 0);
+          EXPECT_EQ(white, blackOnWhite ? !ink : ink)
+              << (vertical ? "rows" : "columns") << " source " << p << " target " << t;
+        }
+      }
     }
   }
 }
@@ -112,6 +140,26 @@ TEST(Interpolation, WorkedRows) {
     TIEBitmap dst;
     ResampleTo(Row24(c.in), dst, c.out, 1, c.filter);
     EXPECT_EQ(RowOf(dst), c.expected) << c.why;
+  }
+}
+
+TEST(Interpolation, AreaShrinkDividesByTheProductOfBothRatios) {
+  // 3x3 -> 2x2, both ratios 1.5: every target block covers half of the centre pixel in each
+  // direction, 90 * 0.5 * 0.5 / (1.5 * 1.5) = 10; a corner pixel lies in one block wholly:
+  // 45 * 1 * 1 / 2.25 = 20.
+  for (TResampleFilter filter : {rfBilinear, rfBicubic}) {
+    for (PixelFormat format : {PixelFormat::Gray8, PixelFormat::BGR24, PixelFormat::BGRX32}) {
+      TIEBitmap src(3, 3, format);
+      src.Fill(clBlack);
+      src.SetPixel(1, 1, CreateRGB(90, 90, 90));
+      src.SetPixel(2, 2, CreateRGB(45, 45, 45));
+      TIEBitmap dst;
+      ResampleTo(src, dst, 2, 2, filter);
+      ASSERT_EQ(dst.Format(), format);
+      EXPECT_EQ(dst.GetPixel(0, 0), CreateRGB(10, 10, 10)) << PixelFormatName(format);
+      EXPECT_EQ(dst.GetPixel(1, 0), CreateRGB(10, 10, 10)) << PixelFormatName(format);
+      EXPECT_EQ(dst.GetPixel(1, 1), CreateRGB(30, 30, 30)) << PixelFormatName(format);
+    }
   }
 }
 
