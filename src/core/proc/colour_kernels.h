@@ -2,6 +2,8 @@
 // Row kernels of the per-pixel colour steps (internal to core/proc). The vector kernels perform
 // the scalar kernels' double operations in the same order, so the bytes are the same; the tests
 // compare them on random images.
+#include <algorithm>
+
 #include "core/image/colors.h"
 
 namespace vantrel::colour_kernels {
@@ -17,6 +19,19 @@ struct HueRangeJob {
   int minHue = 0;  // degrees
   int maxHue = 0;
 };
+// The range and its feathers as hue fractions, shared by every kernel. The feathers are cut at 0
+// and 359 degrees: they do not wrap through red.
+struct HueRangeBounds {
+  bool master;  // 0..0 means every hue, no feathers
+  double lo, hi;  // the range, m / 360 and M / 360
+  double e, f;    // outer ends of the feathers
+};
+inline HueRangeBounds BoundsOf(const HueRangeJob& job) {
+  const int m = job.minHue, mm = job.maxHue;
+  return {m == 0 && mm == 0, m / 360.0, mm / 360.0,
+          (std::max(m, 20) - 20) / 360.0,    // max(m - 20, 0) without overflow
+          (std::min(mm, 339) + 20) / 360.0};  // min(M + 20, 359)
+}
 void HueRangeRowScalar(TRGB* row, int width, const HueRangeJob& job);
 void HueRangeRowAvx2(TRGB* row, int width, const HueRangeJob& job);
 void HueRangeRowAvx512(TRGB* row, int width, const HueRangeJob& job);

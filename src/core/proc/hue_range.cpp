@@ -13,11 +13,7 @@ namespace colour_kernels {
 
 void HueRangeRowScalar(TRGB* row, int width, const HueRangeJob& job) {
   const int m = job.minHue, mm = job.maxHue;
-  const bool master = m == 0 && mm == 0;
-  const double lo = m / 360.0, hi = mm / 360.0;
-  // The feathers are cut at 0 and 359 degrees: they do not wrap through red.
-  const double e = (std::max(m, 20) - 20) / 360.0;  // max(m - 20, 0) without overflow
-  const double f = (std::min(mm, 339) + 20) / 360.0;  // min(M + 20, 359)
+  const auto [master, lo, hi, e, f] = BoundsOf(job);
   const double v = job.v;
   for (int x = 0; x < width; ++x) {
     const TRGB p = row[x];

@@ -81,20 +81,18 @@ void HueRangeRowAvx2(TRGB* row, int width, const HueRangeJob& job) {
   Constants c;
   c.m = job.minHue;
   c.mm = job.maxHue;
-  c.master = c.m == 0 && c.mm == 0;
+  const HueRangeBounds b = BoundsOf(job);
+  c.master = b.master;
   c.v = job.v;
   c.zeroHueShift = job.t == 0;
   c.nearRange = job.t >= -1.0 && job.t <= 1.0;
-  const double lo = c.m / 360.0, hi = c.mm / 360.0;
-  const double e = (std::max(c.m, 20) - 20) / 360.0;  // max(m - 20, 0) without overflow
-  const double f = (std::min(c.mm, 339) + 20) / 360.0;  // min(M + 20, 359)
   c.vt = Set(job.t);
   c.vu = Set(job.u);
   c.vv = Set(job.v);
-  c.vlo = Set(lo);
-  c.vhi = Set(hi);
-  c.ve = Set(e);
-  c.vf = Set(f);
+  c.vlo = Set(b.lo);
+  c.vhi = Set(b.hi);
+  c.ve = Set(b.e);
+  c.vf = Set(b.f);
   auto* p = reinterpret_cast<uint8_t*>(row);
   for (int x = 0; x < width; x += 8, p += 24) {
     const int n = std::min(8, width - x);

@@ -77,20 +77,18 @@ void HueRangeRowAvx512(TRGB* row, int width, const HueRangeJob& job) {
   Constants c;
   c.m = job.minHue;
   c.mm = job.maxHue;
-  c.master = c.m == 0 && c.mm == 0;
+  const HueRangeBounds b = BoundsOf(job);
+  c.master = b.master;
   c.v = job.v;
   c.zeroHueShift = job.t == 0;
   c.nearRange = job.t >= -1.0 && job.t <= 1.0;
-  const double lo = c.m / 360.0, hi = c.mm / 360.0;
-  const double e = (std::max(c.m, 20) - 20) / 360.0;  // max(m - 20, 0) without overflow
-  const double f = (std::min(c.mm, 339) + 20) / 360.0;  // min(M + 20, 359)
   c.vt = _mm512_set1_pd(job.t);
   c.vu = _mm512_set1_pd(job.u);
   c.vv = _mm512_set1_pd(job.v);
-  c.vlo = _mm512_set1_pd(lo);
-  c.vhi = _mm512_set1_pd(hi);
-  c.ve = _mm512_set1_pd(e);
-  c.vf = _mm512_set1_pd(f);
+  c.vlo = _mm512_set1_pd(b.lo);
+  c.vhi = _mm512_set1_pd(b.hi);
+  c.ve = _mm512_set1_pd(b.e);
+  c.vf = _mm512_set1_pd(b.f);
   auto* p = reinterpret_cast<uint8_t*>(row);
   for (int x = 0; x < width; x += 16, p += 48) {
     const int n = std::min(16, width - x);
