@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "app/info/information_tools.h"
 #include "app/shell/app_paths.h"
 #include "app/shell/main_window.h"
 #include "core/version.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   if (!StartupVersionCheck(paths)) return 0;
 
   MainWindow window(paths);
+  AttachInformationTools(window);
   if (qEnvironmentVariableIsSet("VANTREL_TIMING")) {
     window.EnableTimingProbe(started);
     // A number gives the measurement's length: the program closes itself after that many ms.

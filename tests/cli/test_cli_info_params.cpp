@@ -73,7 +73,10 @@ TEST(CliInfo, ShowsWhatExiftoolWrote) {
            "\"GPS Longitude\": \"70.00\xC2\xB0 30.00' 36.00'' W\"", "\"GPS Altitude\": \"120.5\"",
            "\"XP Title\": \"Titre \xC3\xA9t\xC3\xA9\"", "\"XP Author\": \"Ann\"",
            "\"User Comment\": \"Hello there\"", "\"Title\": \"Beach\"", "\"Keywords\": \"sea, sun\"",
-           "\"Caption\": \"At the sea\"", "[\"(2, 25)\", \"sea\"]", "[\"(2, 25)\", \"sun\"]"}) {
+           "\"Caption\": \"At the sea\"", "[\"(2, 25)\", \"sea\"]", "[\"(2, 25)\", \"sun\"]",
+           // Beyond the window's 61 rows: the ISO speed; tags the file lacks are empty strings.
+           "\"ISO Speed Ratings\": \"400\"", "\"Flash\": \"\"", "\"Brightness Value\": \"\"",
+           "\"Subject Area\": \"\"", "\"Exif Image Width\": \"\""}) {
     EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << r.out.substr(0, 3000);
   }
   // Text form: the same rows, aligned.
@@ -126,7 +129,7 @@ TEST(CliInfo, RawShowsItsExif) {
                            "\"Original Size:\": \"64 x 48 pixels\""}) {
     EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << r.out.substr(0, 4000);
   }
-  // The window has no ISO row and shows IPTC for JPEG and TIFF names only; the set has both.
+  // The window shows IPTC for JPEG and TIFF names only; the set has it.
   // The developed pixels are in LibRaw's output space, so no profile of the file comes along.
   TIEBitmap developed;
   TIOParams p;

@@ -4,10 +4,13 @@
 #include "core/metadata/exif_tiff.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "core/io/io_params.h"
 #include "core/metadata/exif_table.h"
@@ -211,6 +214,68 @@ void ReadUserComment(TIEExifRecord& r, std::span<const uint8_t> v, bool bigEndia
   }
 }
 
+// Three numbers written as text. Two forms are known: "52.5,10,3.25" (three decimals with
+// points) and "52,00000,50,00000,34,01180" (six fields: three decimals whose separator is a
+// comma, as a phone set to a German locale writes 52.00000, 50.00000 and 34.01180). Pairs read
+// as numerator and denominator would divide by zero here, so the six-field form is decimals.
+std::optional<std::array<double, 3>> ParseNumbersText(std::span<const uint8_t> bytes) {
+  std::string text;
+  for (uint8_t c : bytes) {
+    if (c == 0) break;
+    text.push_back(static_cast<char>(c));
+  }
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : text + ",") {
+    if (c == ',' || c == ';' || c == ' ') {
+      if (!field.empty()) fields.push_back(field);
+      field.clear();
+    } else if ((c >= '0' && c <= '9') || c == '.' || c == '/') {
+      field.push_back(c);
+    } else {
+      return std::nullopt;
+    }
+  }
+  // from_chars: the decimal point is a point whatever the program's locale.
+  auto decimal = [](const std::string& f) -> std::optional<double> {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
+    if (ec != std::errc() || end != f.data() + f.size()) return std::nullopt;
+    return v;
+  };
+  auto number = [&decimal](const std::string& f) -> std::optional<double> {
+    const size_t slash = f.find('/');
+    if (slash == std::string::npos) return decimal(f);
+    const auto n = decimal(f.substr(0, slash));
+    const auto d = decimal(f.substr(slash + 1));
+    if (!n || !d || !(*d > 0)) return std::nullopt;
+    return *n / *d;
+  };
+  std::array<double, 3> out{};
+  if (fields.size() == 3) {
+    for (size_t i = 0; i < 3; ++i) {
+      const auto v = number(fields[i]);
+      if (!v) return std::nullopt;
+      out[i] = *v;
+    }
+    return out;
+  }
+  if (fields.size() == 6) {
+    for (size_t i = 0; i < 3; ++i) {
+      const std::string& whole = fields[2 * i];
+      const std::string& part = fields[2 * i + 1];
+      if (whole.find_first_not_of("0123456789") != std::string::npos ||
+          part.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+      const auto v = whole.empty() || part.empty() ? std::nullopt : decimal(whole + "." + part);
+      if (!v) return std::nullopt;
+      out[i] = *v;
+    }
+    return out;
+  }
+  return std::nullopt;
+}
+
 // Sets one table row from its entry, or to the unset/absent value when `e` is null.
 void ReadTag(const tiff::Reader& rd, TIEExifRecord& r, const ExifTagInfo& t, const tiff::Entry* e) {
   switch (t.enc) {
@@ -308,12 +373,17 @@ void ReadTag(const tiff::Reader& rd, TIEExifRecord& r, const ExifTagInfo& t, con
       Field<std::string>(r, t) = v ? std::to_string(*v) : std::string();
       break;
     }
-    case Enc::Rationals3Fields:
+    case Enc::Rationals3Fields: {
+      // Some phones write the three numbers as text instead of rationals; reading those bytes
+      // as numbers would give character codes.
+      const auto text = e && e->type == tiff::kAscii ? ParseNumbersText(e->value) : std::nullopt;
       for (int i = 0; i < 3; ++i) {
-        const auto v = e ? rd.Number(*e, static_cast<uint32_t>(i)) : std::nullopt;
+        const auto v = text ? std::optional<double>((*text)[static_cast<size_t>(i)])
+                            : (e && e->type != tiff::kAscii ? rd.Number(*e, static_cast<uint32_t>(i)) : std::nullopt);
         Field<double>(r, t, i) = v ? *v : 0.0;
       }
       break;
+    }
   }
 }
 
@@ -587,6 +657,12 @@ void ReadExifTiff(std::span<const uint8_t> data, TIOParams& params) {
   std::vector<tiff::Entry> exifDir;
   if (exifAt && *exifAt != rd.FirstIfd()) exifDir = rd.ReadIfd(*exifAt);
   ReadDirectory(rd, r, Dir::Exif, exifDir);
+  // Some phones put Make and Model only into the EXIF directory; directory 0 is where they
+  // belong, so they are taken from there when directory 0 lacks them.
+  for (const auto& [tag, text] : {std::pair<uint16_t, std::string*>{271, &r.EXIF_Make}, {272, &r.EXIF_Model}}) {
+    const tiff::Entry* e = tiff::Find(exifDir, tag);
+    if (text->empty() && e && e->type == tiff::kAscii) *text = BytesToText(e->value);
+  }
   std::vector<tiff::Entry> interop;
   if (const auto at = PointerOf(rd, exifDir, kInteropPointer)) interop = rd.ReadIfd(*at);
   ReadDirectory(rd, r, Dir::Interop, interop);

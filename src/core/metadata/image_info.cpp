@@ -283,63 +283,81 @@ std::vector<InfoRow> GeneralInfoRows(const std::string& path, const TIOParams& p
 
 std::vector<InfoRow> ExifInfoRows(const std::string& path, const TIOParams& p) {
   if (!IsReadableExtension(path)) return {};
-  auto i = [](int32_t v) { return std::to_string(v); };
-  auto d = [](double v) { return InfoDouble(v); };
+  // A field still holding its unset value was not in the file: its row stays empty rather than
+  // showing the placeholder (-1, -1000, 0/1 sec) as if the camera had written it.
+  auto i = [](int32_t v, int32_t unset) { return v == unset ? std::string() : std::to_string(v); };
+  auto d = [](double v, double unset) { return v == unset ? std::string() : InfoDouble(v); };
   auto xp = [](const std::string& s) { return s.substr(0, s.find('\0')); };
+  // Subject area: the values up to the last one the file gave.
   std::string area;
-  for (size_t k = 0; k < 4; ++k) area += (k ? ", " : "") + std::to_string(p.EXIF_SubjectArea[k]);
+  size_t last = 4;
+  for (size_t k = 0; k < 4; ++k)
+    if (p.EXIF_SubjectArea[k] != -1) last = k;
+  if (last < 4)
+    for (size_t k = 0; k <= last; ++k)
+      area += (k ? ", " : "") + std::to_string(p.EXIF_SubjectArea[k]);
+  std::string iso;
+  if (p.EXIF_ISOSpeedRatings[0] != 0 || p.EXIF_ISOSpeedRatings[1] != 0) {
+    iso = std::to_string(p.EXIF_ISOSpeedRatings[0]);
+    if (p.EXIF_ISOSpeedRatings[1] != 0) iso += ", " + std::to_string(p.EXIF_ISOSpeedRatings[1]);
+  }
+  // A read coordinate always carries its reference (N/S, E/W) after normalisation.
+  auto gps = [](double deg, double min, double sec, const std::string& ref) {
+    return ref.empty() ? std::string() : GpsCoordinateText(deg, min, sec, ref);
+  };
+  const bool altitude = !p.EXIF_GPSAltitudeRef.empty() || p.EXIF_GPSAltitude != 0;
   std::vector<InfoRow> rows = {
       {"Image Description", p.EXIF_ImageDescription},
       {"Make", p.EXIF_Make},
       {"Model", p.EXIF_Model},
-      {"Orientation", i(p.EXIF_Orientation)},
-      {"X Resolution", d(p.EXIF_XResolution)},
-      {"Y Resolution", d(p.EXIF_YResolution)},
+      {"Orientation", i(p.EXIF_Orientation, 0)},
+      {"X Resolution", d(p.EXIF_XResolution, 0)},
+      {"Y Resolution", d(p.EXIF_YResolution, 0)},
       {"Software", p.EXIF_Software},
       {"Date/Time", p.EXIF_DateTime},
       {"Copyright", p.EXIF_Copyright},
-      {"Exposure Time", ExposureTimeFraction(p.EXIF_ExposureTime) + " sec"},
-      {"F-Number", d(p.EXIF_FNumber)},
-      {"Exposure Program", i(p.EXIF_ExposureProgram)},
+      {"Exposure Time", p.EXIF_ExposureTime == -1 ? std::string() : ExposureTimeFraction(p.EXIF_ExposureTime) + " sec"},
+      {"F-Number", d(p.EXIF_FNumber, -1)},
+      {"Exposure Program", i(p.EXIF_ExposureProgram, -1)},
       {"Exif Version", p.EXIF_ExifVersion},
       {"Date/Time Original", p.EXIF_DateTimeOriginal},
       {"Date/Time Digitized", p.EXIF_DateTimeDigitized},
-      {"Compressed Bits Per Pixel", d(p.EXIF_CompressedBitsPerPixel)},
-      {"Shutter Speed Value", d(p.EXIF_ShutterSpeedValue)},
-      {"Aperture Value", d(p.EXIF_ApertureValue)},
-      {"Brightness Value", d(p.EXIF_BrightnessValue)},
-      {"Exposure Bias Value", d(p.EXIF_ExposureBiasValue)},
-      {"Max Aperture Value", d(p.EXIF_MaxApertureValue)},
-      {"Subject Distance", d(p.EXIF_SubjectDistance)},
-      {"Metering Mode", i(p.EXIF_MeteringMode)},
-      {"Light Source", i(p.EXIF_LightSource)},
-      {"Flash", i(p.EXIF_Flash)},
-      {"Focal Length", d(p.EXIF_FocalLength)},
+      {"Compressed Bits Per Pixel", d(p.EXIF_CompressedBitsPerPixel, 0)},
+      {"Shutter Speed Value", d(p.EXIF_ShutterSpeedValue, -1)},
+      {"Aperture Value", d(p.EXIF_ApertureValue, -1)},
+      {"Brightness Value", d(p.EXIF_BrightnessValue, -1000)},
+      {"Exposure Bias Value", d(p.EXIF_ExposureBiasValue, -1000)},
+      {"Max Aperture Value", d(p.EXIF_MaxApertureValue, -1000)},
+      {"Subject Distance", d(p.EXIF_SubjectDistance, -1)},
+      {"Metering Mode", i(p.EXIF_MeteringMode, -1)},
+      {"Light Source", i(p.EXIF_LightSource, -1)},
+      {"Flash", i(p.EXIF_Flash, -1)},
+      {"Focal Length", d(p.EXIF_FocalLength, -1)},
       {"Subsec Time", p.EXIF_SubsecTime},
       {"Subsec Time Original", p.EXIF_SubsecTimeOriginal},
       {"Subsec Time Digitized", p.EXIF_SubsecTimeDigitized},
       {"FlashPix Version", p.EXIF_FlashPixVersion},
-      {"Color Space", i(p.EXIF_ColorSpace)},
-      {"Exif Image Width", i(p.EXIF_ExifImageWidth)},
-      {"Exif Image Height", i(p.EXIF_ExifImageHeight)},
+      {"Color Space", i(p.EXIF_ColorSpace, -1)},
+      {"Exif Image Width", i(p.EXIF_ExifImageWidth, 0)},
+      {"Exif Image Height", i(p.EXIF_ExifImageHeight, 0)},
       {"Related Sound File", p.EXIF_RelatedSoundFile},
-      {"FocalPlane X Resolution", d(p.EXIF_FocalPlaneXResolution)},
-      {"FocalPlane Y Resolution", d(p.EXIF_FocalPlaneYResolution)},
-      {"FocalPlane Resolution Unit", i(p.EXIF_FocalPlaneResolutionUnit)},
-      {"Exposure Index", d(p.EXIF_ExposureIndex)},
-      {"Sensing Method", i(p.EXIF_SensingMethod)},
-      {"File Source", i(p.EXIF_FileSource)},
-      {"Scene Type", i(p.EXIF_SceneType)},
+      {"FocalPlane X Resolution", d(p.EXIF_FocalPlaneXResolution, -1)},
+      {"FocalPlane Y Resolution", d(p.EXIF_FocalPlaneYResolution, -1)},
+      {"FocalPlane Resolution Unit", i(p.EXIF_FocalPlaneResolutionUnit, -1)},
+      {"Exposure Index", d(p.EXIF_ExposureIndex, -1)},
+      {"Sensing Method", i(p.EXIF_SensingMethod, -1)},
+      {"File Source", i(p.EXIF_FileSource, -1)},
+      {"Scene Type", i(p.EXIF_SceneType, -1)},
       {"User Comment", p.EXIF_UserComment},
       {"Camera Owner Name", p.EXIF_CameraOwnerName},
       {"Body Serial Number", p.EXIF_BodySerialNumber},
       {"Lens Make", p.EXIF_LensMake},
       {"Lens Model", p.EXIF_LensModel},
       {"Lens Serial Number", p.EXIF_LensSerialNumber},
-      {"Gamma", d(p.EXIF_Gamma)},
+      {"Gamma", d(p.EXIF_Gamma, -1)},
       {"Subject Area", area},
-      {"Subject Location X", i(p.EXIF_SubjectLocationX)},
-      {"Subject Location Y", i(p.EXIF_SubjectLocationY)},
+      {"Subject Location X", i(p.EXIF_SubjectLocationX, -1)},
+      {"Subject Location Y", i(p.EXIF_SubjectLocationY, -1)},
       {"XP Title", xp(p.EXIF_XPTitle)},
       {"XP Comment", xp(p.EXIF_XPComment)},
       {"XP Author", xp(p.EXIF_XPAuthor)},
@@ -347,11 +365,13 @@ std::vector<InfoRow> ExifInfoRows(const std::string& path, const TIOParams& p) {
       {"XP Subject", xp(p.EXIF_XPSubject)},
       {"GPS Version ID", p.EXIF_GPSVersionID},
       {"GPS Datestamp", p.EXIF_GPSDateStamp},
-      {"GPS Altitude", d(p.EXIF_GPSAltitude)},
-      {"GPS Latitude", GpsCoordinateText(p.EXIF_GPSLatitudeDegrees, p.EXIF_GPSLatitudeMinutes,
-                                         p.EXIF_GPSLatitudeSeconds, p.EXIF_GPSLatitudeRef)},
-      {"GPS Longitude", GpsCoordinateText(p.EXIF_GPSLongitudeDegrees, p.EXIF_GPSLongitudeMinutes,
-                                          p.EXIF_GPSLongitudeSeconds, p.EXIF_GPSLongitudeRef)},
+      {"GPS Altitude", altitude ? InfoDouble(p.EXIF_GPSAltitude) : std::string()},
+      {"GPS Latitude", gps(p.EXIF_GPSLatitudeDegrees, p.EXIF_GPSLatitudeMinutes, p.EXIF_GPSLatitudeSeconds,
+                           p.EXIF_GPSLatitudeRef)},
+      {"GPS Longitude", gps(p.EXIF_GPSLongitudeDegrees, p.EXIF_GPSLongitudeMinutes,
+                            p.EXIF_GPSLongitudeSeconds, p.EXIF_GPSLongitudeRef)},
+      // Beyond the 61 rows: the record has the ISO speed, and people look for it first.
+      {"ISO Speed Ratings", iso},
   };
   if (!p.EXIF_HasEXIFData)
     for (InfoRow& r : rows) r.value.clear();

@@ -51,8 +51,9 @@ bool IsTiffExtension(const std::string& path);
 // FileError.
 std::vector<InfoRow> GeneralInfoRows(const std::string& path, const TIOParams& params,
                                      int64_t distinctColours);
-// The 61 EXIF rows (values empty when the record holds no EXIF data), or no rows when the
-// file's format is not readable.
+// The 61 EXIF rows and "ISO Speed Ratings" (values empty when the record holds no EXIF data,
+// and each value empty when its field holds the unset value, that is the file lacks the tag),
+// or no rows when the file's format is not readable.
 std::vector<InfoRow> ExifInfoRows(const std::string& path, const TIOParams& params);
 // Photoshop mode: the 31 fields of the Photoshop table; raw mode: "(record, dataset)" and the
 // cleaned text per item. No rows unless the file is a JPEG or a TIFF by its extension.

@@ -116,7 +116,7 @@ TEST(ImageInfo, JpegQualityEstimate) {
 TEST(ImageInfo, ExifRows) {
   TIOParams p;
   auto rows = ExifInfoRows("/x/a.png", p);
-  ASSERT_EQ(rows.size(), 61u);
+  ASSERT_EQ(rows.size(), 62u);
   for (const auto& r : rows) EXPECT_EQ(r.value, "") << r.label;
   EXPECT_EQ(rows[9].label, "Exposure Time");
   EXPECT_EQ(rows[60].label, "GPS Longitude");
@@ -131,10 +131,31 @@ TEST(ImageInfo, ExifRows) {
   p.EXIF_GPSLatitudeRef = "S";
   rows = ExifInfoRows("/x/a.NEF", p);
   EXPECT_EQ(rows[9].value, "1/250 sec");
-  EXPECT_EQ(rows[10].value, "-1");
-  EXPECT_EQ(rows[48].value, "10, 20, -1, -1");
+  EXPECT_EQ(rows[48].value, "10, 20");
   EXPECT_EQ(rows[51].value, "Ti");
   EXPECT_EQ(rows[59].value, "33.00\xC2\xB0 51.00' 24.48'' S");
+  EXPECT_EQ(rows[61].label, "ISO Speed Ratings");
+  // Fields the file did not have (their unset values) show empty, not as -1, -1000 or 0/1 sec.
+  for (int k : {3, 4, 10, 11, 15, 16, 18, 19, 20, 21, 24, 30, 31, 36, 39, 47, 49, 50, 58, 60, 61})
+    EXPECT_EQ(rows[static_cast<size_t>(k)].value, "") << rows[static_cast<size_t>(k)].label;
+  // Present values show as they are, including the ones that equal another field's placeholder.
+  p.EXIF_FNumber = 2.8;
+  p.EXIF_ExposureBiasValue = -1;
+  p.EXIF_Flash = 0;
+  p.EXIF_Orientation = 1;
+  p.EXIF_ISOSpeedRatings = {400, 0};
+  p.EXIF_GPSAltitudeRef = "0";
+  p.EXIF_SubjectArea = {5, 6, 7, 8};
+  rows = ExifInfoRows("/x/a.jpg", p);
+  EXPECT_EQ(rows[10].value, "2.8");
+  EXPECT_EQ(rows[19].value, "-1");
+  EXPECT_EQ(rows[24].value, "0");
+  EXPECT_EQ(rows[3].value, "1");
+  EXPECT_EQ(rows[61].value, "400");
+  EXPECT_EQ(rows[58].value, "0");  // sea level, with its reference
+  EXPECT_EQ(rows[48].value, "5, 6, 7, 8");
+  p.EXIF_ISOSpeedRatings = {100, 200};
+  EXPECT_EQ(ExifInfoRows("/x/a.jpg", p)[61].value, "100, 200");
 }
 
 TEST(ImageInfo, IptcRows) {
