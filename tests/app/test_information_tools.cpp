@@ -342,6 +342,21 @@ class TestInformationTools : public QObject {
     QCOMPARE(w.View()->Zoom(), 100.0);
   }
 
+  void channelsFitTheImageWhenShown() {
+    const TIEBitmap source = Uniform(3000, 2000, TRGB{10, 20, 30});
+    ChannelsWindow w([&source]() -> const TIEBitmap* { return &source; });
+    w.Prepare();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(w.View()->Zoom() < 50);
+    const QSize vp = w.View()->viewport()->size();
+    QVERIFY(3000 * w.View()->Zoom() / 100 <= vp.width() + 1);
+    QVERIFY(2000 * w.View()->Zoom() / 100 <= vp.height() + 1);
+    w.View()->SetZoom(100);
+    w.FitButton()->click();
+    QVERIFY(w.View()->Zoom() < 50);
+  }
+
   // ---- the main window's commands -------------------------------------------------------
 
   void commandsOpenTheWindows() {
@@ -374,7 +389,15 @@ class TestInformationTools : public QObject {
     w.Chain().Items(i).BrightnessContrastExposure_Gamma = 2.0;
     w.Chain().Update(true);
     QTRY_VERIFY(histogram->CountsDone() > before);
-    histogram->close();
+    // Esc or Close ends it: the next command makes a new one, back at "RGB (Gray)".
+    histogram->ChannelBox()->setCurrentIndex(2);
+    QTest::keyClick(histogram, Qt::Key_Escape);
+    QTRY_VERIFY(w.findChildren<HistogramWindow*>().isEmpty());
+    w.Action("ActionHistogram")->trigger();
+    histogram = w.findChild<HistogramWindow*>();
+    QVERIFY(histogram && histogram->isVisible());
+    QCOMPARE(histogram->ChannelBox()->currentIndex(), 0);
+    histogram->CloseButton()->click();
     QTRY_VERIFY(w.findChildren<HistogramWindow*>().isEmpty());
 
     // The channels window is modal: close it from inside its wait.

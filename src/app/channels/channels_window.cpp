@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/i18n/translated_message.h"
@@ -151,6 +152,13 @@ void ChannelsWindow::Prepare() {
   view_->SetBitmap(FreshCopy());
   view_->Fit();
   RunDisplay();
+}
+
+// Fitting needs the view's final size, which its viewport has only once the shown window's
+// layout has run: fit again right after the show.
+void ChannelsWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  QTimer::singleShot(0, view_, &ImageView::Fit);
 }
 
 int ChannelsWindow::ShowModal() {

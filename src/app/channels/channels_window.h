@@ -45,6 +45,9 @@ class ChannelsWindow : public QDialog {
   QPushButton* Zoom100Button() const { return btn100_; }
   QPushButton* CloseButton() const { return btnClose_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void TranslateTexts();
   void EnableForMode();
