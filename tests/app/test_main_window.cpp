@@ -295,6 +295,7 @@ class TestMainWindow : public QObject {
     const Menu menus[] = {
         {"File", {"ActionExportAllToFolder", "-", "ActionSelectScanner", "ActionAcquire", "-",
                   "ActionPrinterSetup", "ActionPrinterPreview", "-", "ActionExit"}},
+        {"Edit", {"ActionUndo", "ActionRedo", "-", "ActionCopyEdits", "ActionPasteEdits"}},
         {"Image", {"ActionRotate0", "ActionCrop", "-", "ActionShowChannels", "ActionHistogram", "-",
                    "ActionGeneralEXIFIPTCInfo"}},
         {"View", {"ActionZoomToFit", "ActionFullScreen", "-", "ActionZoomFilter", "-", "ActionAlwaysOnTop", "-",
@@ -302,8 +303,8 @@ class TestMainWindow : public QObject {
         {"Help", {"-", "ActionCheckForUpdates", "-", "ActionContactUs", "ActionVisitWebsite", "-", "-",
                   "ActionAbout"}},
     };
-    QCOMPARE(top.size(), 4);
-    for (int m = 0; m < 4; ++m) {
+    QCOMPARE(top.size(), 5);
+    for (int m = 0; m < 5; ++m) {
       QCOMPARE(top[m]->text(), QString::fromLatin1(menus[m].title));
       QStringList entries;
       for (QAction* a : top[m]->menu()->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
@@ -345,12 +346,17 @@ class TestMainWindow : public QObject {
         {"ActionVisitWebsite", "Visit Website", ""},
         {"ActionAbout", "About...", ""},
         {"ActionSetAsWallpaper", "Set As Wallpaper", ""},
+        {"ActionUndo", "Undo", "Ctrl+Z"},
+        {"ActionRedo", "Redo", "Ctrl+Shift+Z"},
+        {"ActionCopyEdits", "Copy Edits", "Ctrl+Shift+C"},
+        {"ActionPasteEdits", "Paste Edits", "Ctrl+Shift+V"},
     };
     for (const Command& c : commands) {
       QVERIFY2(w.Action(c.action), c.action);
       QCOMPARE(w.Action(c.action)->text(), QString::fromLatin1(c.caption));
       QCOMPARE(w.Action(c.action)->shortcut(), QKeySequence(QString::fromLatin1(c.keys)));
     }
+    QCOMPARE(w.Action("ActionRedo")->shortcuts().value(1), QKeySequence(QStringLiteral("Ctrl+Y")));
     QVERIFY(!w.Action("ActionSelectScanner")->isVisible());
     QVERIFY(!w.Action("ActionAcquire")->isVisible());
     QVERIFY(w.Action("ActionSetAsWallpaper")->associatedObjects().size() == 0 ||

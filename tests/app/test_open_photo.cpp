@@ -11,6 +11,7 @@
 #include "app/view/image_view.h"
 #include "app_test_support.h"
 #include "core/i18n/translation.h"
+#include "core/effects/standard_chain.h"
 #include "core/store/md5.h"
 
 using vantrel::app::MainWindow;
@@ -42,14 +43,15 @@ class TestOpenPhoto : public QObject {
     const QString key = QString::fromStdString(vantrel::ComputeFileMD5((first + QStringLiteral("/a.png")).toStdString()));
     QCOMPARE(w.CurrentFileMD5Hash(), key);
     QVERIFY(!w.CurrentFileIsRAW());
-    QVERIFY(!w.Chain().Enabled());  // nothing stored for this photo
+    // Nothing stored for this photo: the panels built the twelve slots, all disabled.
+    QCOMPARE(w.Chain().Count(), vantrel::kStandardSlotCount);
+    QVERIFY(!w.AnyEffectEnabled());
     const vantrel::TIEBitmap plain = w.View()->Bitmap();
 
-    // An edit: one tone record through the chain, as the panels would make it.
+    // An edit: the tone slot switched on with a gamma, as the panels would make it.
     vantrel::TIEImageEffectsList& chain = w.Chain();
-    chain.SetEnabled(true);
-    const int i = chain.Add(vantrel::peBrightnessContrastExposure);
-    chain.Items(i).BrightnessContrastExposure_Gamma = 2.0;
+    chain.Items(vantrel::kSlotTone).Enabled = true;
+    chain.Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 2.0;
     chain.Update(true);
     const vantrel::TIEBitmap edited = w.View()->Bitmap();
     QVERIFY(!edited.SamePixels(plain));
@@ -60,19 +62,20 @@ class TestOpenPhoto : public QObject {
     const QString ndeg = box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg");
     QVERIFY(QFileInfo::exists(ndeg));
     QVERIFY(!QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".nder")));
-    QVERIFY(!w.Chain().Enabled());  // b.png has no edits
+    QVERIFY(!w.AnyEffectEnabled());  // b.png has no edits
 
     // The byte-identical copy elsewhere opens with the same edits.
     w.OpenFolder(second);
     QCOMPARE(w.windowTitle(), QStringLiteral("renamed copy.png - Vantrel 1.0"));
     QCOMPARE(w.CurrentFileMD5Hash(), key);
     QVERIFY(w.Chain().Enabled());
-    QCOMPARE(w.Chain().Count(), 1);
+    QCOMPARE(w.Chain().Count(), vantrel::kStandardSlotCount);
+    QVERIFY(w.Chain().Items(vantrel::kSlotTone).Enabled);
     QVERIFY(w.View()->Bitmap().SamePixels(edited));
     QVERIFY(w.ImageIsLoadedAndUpdated());
 
     // Switching every effect off and moving on deletes the stored chain.
-    w.Chain().Items(0).Enabled = false;
+    w.Chain().Items(vantrel::kSlotTone).Enabled = false;
     w.Chain().Update(true);
     QVERIFY(w.View()->Bitmap().SamePixels(plain));
     w.OpenFolder(first);
@@ -89,9 +92,8 @@ class TestOpenPhoto : public QObject {
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
       w.OpenFolder(folder);
-      w.Chain().SetEnabled(true);
-      w.Chain().Add(vantrel::peBrightnessContrastExposure);
-      w.Chain().Items(0).BrightnessContrastExposure_Gamma = 0.5;
+      w.Chain().Items(vantrel::kSlotTone).Enabled = true;
+      w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 0.5;
       w.close();
     }
     QVERIFY(QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg")));
@@ -106,9 +108,8 @@ class TestOpenPhoto : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
     const vantrel::TIEBitmap plain = w.View()->Bitmap();
-    w.Chain().SetEnabled(true);
-    w.Chain().Add(vantrel::peBrightnessContrastExposure);
-    w.Chain().Items(0).BrightnessContrastExposure_Gamma = 1.8;
+    w.Chain().Items(vantrel::kSlotTone).Enabled = true;
+    w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 1.8;
     w.SetImageIsLoadedAndUpdated(false);
     w.RequestPreviewUpdate(false);
     w.RequestPreviewUpdate(false);  // a second request while scheduled only sets the pending flag
@@ -127,9 +128,8 @@ class TestOpenPhoto : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    w.Chain().SetEnabled(true);
-    w.Chain().Add(vantrel::peBrightnessContrastExposure);
-    w.Chain().Items(0).BrightnessContrastExposure_Gamma = 1.5;
+    w.Chain().Items(vantrel::kSlotTone).Enabled = true;
+    w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 1.5;
     // A filter entry that shows no PNG files.
     int other = -1;
     for (int i = 1; i < w.FilterBox()->count() && other < 0; ++i)
@@ -145,7 +145,7 @@ class TestOpenPhoto : public QObject {
     w.FilterBox()->setCurrentIndex(0);
     QCOMPARE(w.CurrentFileMD5Hash(), key);
     QVERIFY(w.Chain().Enabled());
-    QCOMPARE(w.Chain().Count(), 1);
+    QVERIFY(w.Chain().Items(vantrel::kSlotTone).Enabled);
   }
 
   void fileArgumentOpensThatPhotoOnly() {

@@ -2,6 +2,9 @@
 // table: every text the program passes to the translation is one of its keys.
 #include <QtTest/QtTest>
 
+#include "app/shell/actions.h"
+#include "core/effects/panel_table.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -104,6 +107,24 @@ class TestTranslationUi : public QObject {
         const QString key = Unescape(m.next().captured(1));
         ++found;
         if (!table.contains(key)) missing << QFileInfo(path).fileName() + QStringLiteral(": ") + key;
+      }
+    }
+    // The captions of the command table and the texts of the panel declarations.
+    for (const vantrel::app::CommandDef& d : vantrel::app::CommandTable()) {
+      if (d.form == vantrel::app::CaptionForm::AutoEnhance) continue;  // the pack's own texts
+      ++found;
+      if (!table.contains(QString::fromLatin1(d.caption))) missing << QStringLiteral("actions: ") + QString::fromLatin1(d.caption);
+    }
+    for (const vantrel::PanelDecl& p : vantrel::AdjustmentPanels()) {
+      QStringList texts{QString::fromLatin1(p.caption)};
+      for (const vantrel::PanelControlDecl& c : p.controls) {
+        if (c.packText) continue;
+        if (c.label && *c.label) texts << QString::fromLatin1(c.label);
+        for (const char* item : c.items) texts << QString::fromLatin1(item);
+      }
+      for (const QString& t : texts) {
+        ++found;
+        if (!table.contains(t)) missing << QStringLiteral("panels: ") + t;
       }
     }
     QVERIFY2(found > 60, qPrintable(QString::number(found)));

@@ -20,8 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,9 +39,15 @@
 #include "app/adapters/core_adapters.h"
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
+#include "app/editing/adjustment_column.h"
+#include "app/editing/edit_session.h"
 #include "app/editing/editing_panels.h"
 #include "app/i18n/translated_message.h"
+#include "app/shell/actions.h"
 #include "app/shell/app_icons.h"
+#include "app/shell/printing.h"
+#include "app/shell/settings.h"
+#include "app/shell/timing_probe.h"
 #include "app/view/image_view.h"
 #include "core/i18n/pack_messages.h"
 #include "core/i18n/translation.h"
@@ -67,20 +71,6 @@ constexpr int kRightWidth = 269;
 constexpr int kBottomHeight = 120;
 constexpr int kToolbarHeight = 40;
 constexpr int kHintDurationMs = 7000;
-
-QColor FromTColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-uint32_t ToTColor(const QColor& c) {
-  return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
-         (static_cast<uint32_t>(c.blue()) << 16);
-}
-
-// The zoom filter menu: index = stored "zoomfilter" = resampling filter number. Only "None" is
-// translated.
-constexpr const char* kZoomFilterCaptions[19] = {
-    "None", "Triangle", "Hermite", "Bell", "B-Spline", "Lanczos 3", "Mitchell",
-    "Nearest Neighbor", "Linear", "Fast Linear", "Bilinear", "Bicubic", "Project BW",
-    "Project WB", "Nearest Neighbor (WIC)", "Bicubic (WIC)", "Bilinear (WIC)", "Fant (WIC)",
-    "High Quality Bicubic (WIC)"};
 
 constexpr const char* kSortItems[6] = {"None", "File Name", "File Extension", "File Size",
                                        "Date of Creation", "Date of Modification"};
@@ -110,8 +100,7 @@ MainWindow::MainWindow(const ShellPaths& paths, QWidget* parent)
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
-  timerUpdate_.stop();
-  timerRAWReload_.stop();
+  session_->CancelSchedulers();
 }
 
 QAction* MainWindow::Action(const char* name) const {
@@ -132,35 +121,36 @@ void MainWindow::FormCreate() {
 
   panels_ = std::make_unique<PanelHeadings>();
 
-  BuildActions();
-  BuildMenus();
+  commands_ = std::make_unique<Commands>(this);
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenuBar"));
+  bar->installEventFilter(this);
+  commands_->BuildMenus(bar);
   BuildLayout();
-  // The chain produces the pixels of the view's bitmap and tells the view when they change; the
-  // view's tag asks for the reduced fast preview of large photos.
-  chain_ = std::make_unique<TIEImageEffectsList>(&imageView_->Bitmap());
-  chain_->SetView({ImageView::kFastPreviewTag, [this] { imageView_->ImageChanged(); }, {}});
+  ConnectActions();
+  // The open photo: the chain of the view's bitmap (with the fast-preview tag), the parameter
+  // set, both schedulers (preview 15..250 ms, RAW development 120..2000 ms).
+  session_ = new EditSession(imageView_, paths_.EditStoreFolder(), this);
+  connect(session_, &EditSession::workFailed, this, [this](const QString& m) { ShowError(this, m); });
+  // The right column: the adjustment panels, built from their declarations. They hold the session
+  // and the toolbar's toggles of slots 0 and 1, never this window.
+  ToolbarToggles toggles;
+  toggles.autoEnhance = {Button(Cmd::BtAutoEnhance1), Button(Cmd::BtAutoEnhance2), Button(Cmd::BtAutoEnhance3)};
+  toggles.turnLeft = Button(Cmd::BtTurnLeft);
+  toggles.turnRight = Button(Cmd::BtTurnRight);
+  SetEditingPanels(std::make_unique<AdjustmentColumn>(*session_, toggles));
+  connect(session_, &EditSession::chainReloaded, this, [this] { panels_->SyncEffectsChain(); });
+  // Undo, redo and pastes replace the chain: the panels show it and the view follows.
+  connect(session_, &EditSession::chainRestored, this, [this] {
+    panels_->FillPanelsFromEffectsChain();
+    panels_->SyncEffectsChain();
+    session_->RequestPreviewUpdate(true);
+  });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());
 
-  // Schedulers: preview 15..250 ms, RAW development 120..2000 ms.
-  auto clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
-  timerUpdate_.setInterval(1);
-  timerRAWReload_.setInterval(1);
-  previewTimer_ = std::make_unique<SchedulerTimer>(&timerUpdate_);
-  rawTimer_ = std::make_unique<SchedulerTimer>(&timerRAWReload_);
-  previewScheduler_ = std::make_unique<ThrottledScheduler>(15, 250, *previewTimer_, clock, [this] {
-    imageView_->Update();
-    imageIsLoadedAndUpdated_ = true;
-  });
-  rawScheduler_ = std::make_unique<ThrottledScheduler>(120, 2000, *rawTimer_, clock, [this] {
-    ReloadRAW();
-    imageIsLoadedAndUpdated_ = true;
-  });
-  connect(&timerUpdate_, &QTimer::timeout, this, [this] { RunGuarded([this] { previewScheduler_->Tick(); }); });
-  connect(&timerRAWReload_, &QTimer::timeout, this, [this] { RunGuarded([this] { rawScheduler_->Tick(); }); });
-
   firstRun_ = !LoadSettingsFromRegistry();
-  Action("ActionAlwaysOnTop")->setChecked(fStayOnTop_);
-  for (QAction* a : zoomFilterGroup_->actions()) a->setChecked(a->data().toInt() == fZoomFilter_);
+  Action(Cmd::AlwaysOnTop)->setChecked(fStayOnTop_);
+  for (QAction* a : commands_->ZoomFilterGroup()->actions()) a->setChecked(a->data().toInt() == fZoomFilter_);
 
   UpdateLanguageMenu();
   TranslateInterface();
@@ -177,10 +167,6 @@ void MainWindow::FormCreate() {
   imageView_->SetBackgroundColor(fBackgroundColor_Normal_);
   imageView_->SetZoomFilter(fZoomFilter_);
   imageView_->SetMouseTool(ImageView::MouseTool::Scroll);
-  imageView_->SetUpdateHook([this] {
-    if (chain_->Enabled()) chain_->Update(false);
-  });
-  ioParams_.SetEnableAdjustOrientation(true);
 
   panels_->CollapseAll();
   UpdateThumbnailSize();
@@ -196,175 +182,58 @@ void MainWindow::FormCreate() {
   qApp->installEventFilter(this);
 }
 
-void MainWindow::BuildActions() {
-  struct Def {
-    const char* name;
-    const char* caption;
-    const char* shortcut;
-  };
-  const Def defs[] = {
-      {"ActionExportAllToFolder", "Export Marked Photos", "Ctrl+Alt+E"},
-      {"ActionSelectScanner", "Select Scanner", nullptr},
-      {"ActionAcquire", "Acquire", nullptr},
-      {"ActionPrinterSetup", "Printer Setup", nullptr},
-      {"ActionPrinterPreview", "Printer Preview", nullptr},
-      {"ActionExit", "Exit", "Alt+F4"},
-      {"ActionRotate0", "Rotate", nullptr},
-      {"ActionTurnNone", "None", nullptr},
-      {"ActionTurnLeft", "Rotate Left", nullptr},
-      {"ActionTurnRight", "Rotate Right", nullptr},
-      {"ActionCrop", "Crop", nullptr},
-      {"ActionShowChannels", "Show Channels", nullptr},
-      {"ActionHistogram", "Show Histogram", nullptr},
-      {"ActionGeneralEXIFIPTCInfo", "General/EXIF/IPTC Info", nullptr},
-      {"ActionZoomToFit", "Zoom to Fit", "Ctrl+F"},
-      {"ActionFullScreen", "Full Screen", "F11"},
-      {"ActionZoomFilter", "Zoom Filter", nullptr},
-      {"ActionAlwaysOnTop", "Always on Top", nullptr},
-      {"ActionLanguage0", "Language", nullptr},
-      {"ActionAddLanguage", "Add Language...", nullptr},
-      {"ActionCheckForUpdates", "Check Updates", nullptr},
-      {"ActionContactUs", "Contact Us", nullptr},
-      {"ActionVisitWebsite", "Visit Website", nullptr},
-      {"ActionAbout", "About...", nullptr},
-      {"ActionSetAsWallpaper", "Set As Wallpaper", nullptr},
-  };
-  for (const Def& d : defs) {
-    auto* a = new QAction(QString::fromLatin1(d.caption), this);
-    a->setObjectName(QString::fromLatin1(d.name));
-    if (d.shortcut) {
-      a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
-      a->setShortcutContext(Qt::ApplicationShortcut);
-      // A shortcut only fires through a visible widget that holds its action; the menu bar is
-      // hidden in full screen, the window itself never is.
-      addAction(a);
-    }
-  }
-  Action("ActionSelectScanner")->setVisible(false);
-  Action("ActionAcquire")->setVisible(false);
-  Action("ActionAlwaysOnTop")->setCheckable(true);
+QAction* MainWindow::Action(Cmd id) const { return commands_->Action(id); }
+QToolButton* MainWindow::Button(Cmd id) const { return commands_->Button(id); }
 
-  rotateGroup_ = new QActionGroup(this);
-  for (const char* n : {"ActionTurnNone", "ActionTurnLeft", "ActionTurnRight"}) {
-    Action(n)->setCheckable(true);
-    rotateGroup_->addAction(Action(n));
-  }
-  Action("ActionTurnNone")->setChecked(true);
-
-  zoomFilterGroup_ = new QActionGroup(this);
-  for (int i = 0; i < 19; ++i) {
-    auto* a = new QAction(QString::fromLatin1(kZoomFilterCaptions[i]), this);
-    a->setObjectName(QStringLiteral("ActionZoomFilter_%1").arg(i));
-    a->setCheckable(true);
-    a->setData(i);
-    zoomFilterGroup_->addAction(a);
+void MainWindow::ConnectActions() {
+  for (QAction* a : commands_->ZoomFilterGroup()->actions()) {
+    const int i = a->data().toInt();
     connect(a, &QAction::triggered, this, [this, i] { SetZoomFilter(i); });
   }
-  Action("ActionZoomFilter_0")->setObjectName(QStringLiteral("ActionZoomFilter_None"));
-
-  connect(Action("ActionExit"), &QAction::triggered, this, &QWidget::close);
-  connect(Action("ActionExportAllToFolder"), &QAction::triggered, this, [this] {
+  connect(Action(Cmd::Exit), &QAction::triggered, this, &QWidget::close);
+  connect(Action(Cmd::ExportAllToFolder), &QAction::triggered, this, [this] {
     if (thumbs_->Count() > 0 && hooks_.exportMarked) RunGuarded(hooks_.exportMarked);
   });
-  connect(Action("ActionPrinterSetup"), &QAction::triggered, this, &MainWindow::PrinterSetup);
-  connect(Action("ActionPrinterPreview"), &QAction::triggered, this, &MainWindow::PrinterPreview);
-  connect(Action("ActionTurnNone"), &QAction::triggered, this, [this] { QuarterTurnButton(nullptr, 0); });
-  connect(Action("ActionTurnLeft"), &QAction::triggered, this, [this] { QuarterTurnButton(Button("btTurnLeft"), -1); });
-  connect(Action("ActionTurnRight"), &QAction::triggered, this, [this] { QuarterTurnButton(Button("btTurnRight"), 1); });
-  connect(Action("ActionCrop"), &QAction::triggered, this, [this] {
+  connect(Action(Cmd::PrinterSetup), &QAction::triggered, this, [this] { ShowPrinterSetup(this); });
+  connect(Action(Cmd::PrinterPreview), &QAction::triggered, this,
+          [this] { ShowPrintPreview(this, [this] { return ViewImageForPrinting(); }); });
+  connect(Action(Cmd::TurnNone), &QAction::triggered, this, [this] { QuarterTurnButton(nullptr, 0); });
+  connect(Action(Cmd::TurnLeft), &QAction::triggered, this, [this] { QuarterTurnButton(Button(Cmd::BtTurnLeft), -1); });
+  connect(Action(Cmd::TurnRight), &QAction::triggered, this, [this] { QuarterTurnButton(Button(Cmd::BtTurnRight), 1); });
+  connect(Action(Cmd::Crop), &QAction::triggered, this, [this] {
     if (thumbs_->Count() == 0) return;
-    Button("btCrop")->setChecked(true);
+    Button(Cmd::BtCrop)->setChecked(true);
     RunGuarded([this] { panels_->Crop(); });
   });
-  connect(Action("ActionShowChannels"), &QAction::triggered, this, [this] { if (hooks_.showChannels) RunGuarded(hooks_.showChannels); });
-  connect(Action("ActionHistogram"), &QAction::triggered, this, [this] { if (hooks_.showHistogram) RunGuarded(hooks_.showHistogram); });
-  connect(Action("ActionGeneralEXIFIPTCInfo"), &QAction::triggered, this, [this] { if (hooks_.showImageInfo) RunGuarded(hooks_.showImageInfo); });
-  connect(Action("ActionZoomToFit"), &QAction::triggered, this, [this] {
+  connect(Action(Cmd::ShowChannels), &QAction::triggered, this, [this] { if (hooks_.showChannels) RunGuarded(hooks_.showChannels); });
+  connect(Action(Cmd::Histogram), &QAction::triggered, this, [this] { if (hooks_.showHistogram) RunGuarded(hooks_.showHistogram); });
+  connect(Action(Cmd::GeneralInfo), &QAction::triggered, this, [this] { if (hooks_.showImageInfo) RunGuarded(hooks_.showImageInfo); });
+  connect(Action(Cmd::Undo), &QAction::triggered, this, [this] { RunGuarded([this] { session_->Undo(); }); });
+  connect(Action(Cmd::Redo), &QAction::triggered, this, [this] { RunGuarded([this] { session_->Redo(); }); });
+  connect(Action(Cmd::CopyEdits), &QAction::triggered, this, [this] { session_->CopyEdits(); });
+  connect(Action(Cmd::PasteEdits), &QAction::triggered, this, [this] { RunGuarded([this] { PasteEdits(); }); });
+  connect(Action(Cmd::ZoomToFit), &QAction::triggered, this, [this] {
     imageView_->Fit();
     UpdateStatus();
   });
-  connect(Action("ActionFullScreen"), &QAction::triggered, this, [this] { SetFullScreen(!fullScreen_); });
-  connect(Action("ActionAlwaysOnTop"), &QAction::triggered, this, [this] {
+  connect(Action(Cmd::FullScreen), &QAction::triggered, this, [this] { SetFullScreen(!fullScreen_); });
+  connect(Action(Cmd::AlwaysOnTop), &QAction::triggered, this, [this] {
     SetStayOnTop(!fStayOnTop_);
     SaveSettingsInRegistry();
   });
-  connect(Action("ActionAddLanguage"), &QAction::triggered, this, &MainWindow::AddLanguageClick);
-  connect(Action("ActionCheckForUpdates"), &QAction::triggered, this, [this] { if (hooks_.checkForUpdates) RunGuarded(hooks_.checkForUpdates); });
-  connect(Action("ActionContactUs"), &QAction::triggered, this, [this] { QDesktopServices::openUrl(QUrl(SiteUrl(QStringLiteral("support.html")))); });
-  connect(Action("ActionVisitWebsite"), &QAction::triggered, this, [this] { QDesktopServices::openUrl(QUrl(SiteUrl(QString()))); });
-  connect(Action("ActionAbout"), &QAction::triggered, this, &MainWindow::ShowAbout);
-}
-
-void MainWindow::BuildMenus() {
-  QMenuBar* bar = menuBar();
-  bar->setObjectName(QStringLiteral("MainMenuBar"));
-  bar->installEventFilter(this);
-  menuFile_ = bar->addMenu(QStringLiteral("File"));
-  menuFile_->addAction(Action("ActionExportAllToFolder"));
-  menuFile_->addSeparator();
-  menuFile_->addAction(Action("ActionSelectScanner"));
-  menuFile_->addAction(Action("ActionAcquire"));
-  menuFile_->addSeparator();
-  menuFile_->addAction(Action("ActionPrinterSetup"));
-  menuFile_->addAction(Action("ActionPrinterPreview"));
-  menuFile_->addSeparator();
-  menuFile_->addAction(Action("ActionExit"));
-
-  menuImage_ = bar->addMenu(QStringLiteral("Image"));
-  menuRotate_ = new QMenu(QStringLiteral("Rotate"), this);
-  menuRotate_->addAction(Action("ActionTurnNone"));
-  menuRotate_->addAction(Action("ActionTurnLeft"));
-  menuRotate_->addAction(Action("ActionTurnRight"));
-  Action("ActionRotate0")->setMenu(menuRotate_);
-  menuImage_->addAction(Action("ActionRotate0"));
-  menuImage_->addAction(Action("ActionCrop"));
-  menuImage_->addSeparator();
-  menuImage_->addAction(Action("ActionShowChannels"));
-  menuImage_->addAction(Action("ActionHistogram"));
-  menuImage_->addSeparator();
-  menuImage_->addAction(Action("ActionGeneralEXIFIPTCInfo"));
-
-  menuView_ = bar->addMenu(QStringLiteral("View"));
-  menuView_->addAction(Action("ActionZoomToFit"));
-  menuView_->addAction(Action("ActionFullScreen"));
-  menuView_->addSeparator();
-  menuZoomFilter_ = new QMenu(QStringLiteral("Zoom Filter"), this);
-  for (QAction* a : zoomFilterGroup_->actions()) menuZoomFilter_->addAction(a);
-  Action("ActionZoomFilter")->setMenu(menuZoomFilter_);
-  menuView_->addAction(Action("ActionZoomFilter"));
-  menuView_->addSeparator();
-  menuView_->addAction(Action("ActionAlwaysOnTop"));
-  menuView_->addSeparator();
-  menuLanguage_ = new QMenu(QStringLiteral("Language"), this);
-  Action("ActionLanguage0")->setMenu(menuLanguage_);
-  menuView_->addAction(Action("ActionLanguage0"));
-
-  menuHelp_ = bar->addMenu(QStringLiteral("Help"));
-  menuHelp_->addSeparator();
-  menuHelp_->addAction(Action("ActionCheckForUpdates"));
-  menuHelp_->addSeparator();
-  menuHelp_->addAction(Action("ActionContactUs"));
-  menuHelp_->addAction(Action("ActionVisitWebsite"));
-  menuHelp_->addSeparator();
-  menuHelp_->addSeparator();
-  menuHelp_->addAction(Action("ActionAbout"));
-  // Qt folds repeated separators; the look stays that of one line.
-  menuHelp_->setSeparatorsCollapsible(false);
+  connect(Action(Cmd::AddLanguage), &QAction::triggered, this, &MainWindow::AddLanguageClick);
+  connect(Action(Cmd::CheckForUpdates), &QAction::triggered, this, [this] { if (hooks_.checkForUpdates) RunGuarded(hooks_.checkForUpdates); });
+  connect(Action(Cmd::ContactUs), &QAction::triggered, this, [this] { QDesktopServices::openUrl(QUrl(SiteUrl(QStringLiteral("support.html")))); });
+  connect(Action(Cmd::VisitWebsite), &QAction::triggered, this, [this] { QDesktopServices::openUrl(QUrl(SiteUrl(QString()))); });
+  connect(Action(Cmd::About), &QAction::triggered, this, &MainWindow::ShowAbout);
 }
 
 void MainWindow::BuildToolbar(QWidget* toolbar) {
   auto* row = new QHBoxLayout(toolbar);
   row->setContentsMargins(6, 4, 6, 4);
   row->setSpacing(2);
-  auto button = [&](const char* name, const char* hint, ToolIcon icon, bool checkable) {
-    auto* b = new QToolButton(toolbar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromLatin1(hint));
-    b->setIcon(ToolbarIcon(icon));
-    b->setIconSize(QSize(22, 22));
-    b->setAutoRaise(true);
-    b->setCheckable(checkable);
-    b->setFixedSize(32, 32);
+  auto button = [&](Cmd id) {
+    QToolButton* b = commands_->MakeButton(id, toolbar);
     row->addWidget(b);
     return b;
   };
@@ -375,14 +244,14 @@ void MainWindow::BuildToolbar(QWidget* toolbar) {
     line->setFixedWidth(9);
     row->addWidget(line);
   };
-  QToolButton* prev = button("btPrevious_", "Previous Image", ToolIcon::Previous, false);
-  QToolButton* next = button("btNext_", "Next Image", ToolIcon::Next, false);
+  QToolButton* prev = button(Cmd::BtPrevious);
+  QToolButton* next = button(Cmd::BtNext);
   separator();
-  QToolButton* mark = button("SpeedButton5_", "Mark/Unmark [Space]", ToolIcon::Mark, true);
-  QToolButton* markAll = button("SpeedButton6_", "Mark/Unmark All", ToolIcon::MarkAll, true);
+  QToolButton* mark = button(Cmd::BtMark);
+  QToolButton* markAll = button(Cmd::BtMarkAll);
   separator();
-  QToolButton* scroll = button("SpeedButton4_", "Scroll", ToolIcon::Scroll, true);
-  QToolButton* zoom = button("SpeedButton3_", "Zoom", ToolIcon::Zoom, true);
+  QToolButton* scroll = button(Cmd::BtScroll);
+  QToolButton* zoom = button(Cmd::BtZoom);
   edZoom_ = new QLineEdit(QStringLiteral("100%"), toolbar);
   edZoom_->setObjectName(QStringLiteral("EdZoomPrepare"));
   edZoom_->setFixedWidth(64);
@@ -390,13 +259,13 @@ void MainWindow::BuildToolbar(QWidget* toolbar) {
   edZoom_->setStyleSheet(QStringLiteral("QLineEdit { background: #363636; color: #F3F3F3; border: none; padding: 3px; }"));
   row->addWidget(edZoom_);
   row->addStretch(1);
-  QToolButton* left = button("btTurnLeft", "Rotate Left", ToolIcon::TurnLeft, true);
-  QToolButton* right = button("btTurnRight", "Rotate Right", ToolIcon::TurnRight, true);
-  QToolButton* crop = button("btCrop", "Crop...", ToolIcon::Crop, true);
+  QToolButton* left = button(Cmd::BtTurnLeft);
+  QToolButton* right = button(Cmd::BtTurnRight);
+  QToolButton* crop = button(Cmd::BtCrop);
   separator();
-  QToolButton* ae1 = button("btAutoEnhance1", "", ToolIcon::AutoEnhance1, true);
-  QToolButton* ae2 = button("btAutoEnhance2", "", ToolIcon::AutoEnhance2, true);
-  QToolButton* ae3 = button("btAutoEnhance3", "", ToolIcon::AutoEnhance3, true);
+  QToolButton* ae1 = button(Cmd::BtAutoEnhance1);
+  QToolButton* ae2 = button(Cmd::BtAutoEnhance2);
+  QToolButton* ae3 = button(Cmd::BtAutoEnhance3);
 
   // Mouse tools: one radio group, the scroll tool pressed at start.
   auto* tools = new QButtonGroup(toolbar);
@@ -575,10 +444,10 @@ void MainWindow::ConnectBrowser() {
   });
   connect(thumbs_, &ThumbnailModel::marksChanged, this, &MainWindow::UpdateStatus);
   connect(cmbSort_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (!skipChanges_) ApplySort(i);
+    if (!session_->SkipChanges()) ApplySort(i);
   });
   connect(filterBox_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (!skipChanges_) ApplyFilter(i);
+    if (!session_->SkipChanges()) ApplyFilter(i);
   });
   strip_->installEventFilter(this);
   strip_->viewport()->installEventFilter(this);
@@ -620,11 +489,12 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::FormShow() {
   UpdateStatus();
   // Filter box: every readable type, the first entry ("All graphics") selected.
-  skipChanges_ = true;
-  filterBox_->clear();
-  for (const FileTypeFilterEntry& f : ReadableFileFilters()) filterBox_->addItem(f.caption, f.patterns);
-  filterBox_->setCurrentIndex(0);
-  skipChanges_ = false;
+  {
+    EditSession::SkipGuard skip(*session_);
+    filterBox_->clear();
+    for (const FileTypeFilterEntry& f : ReadableFileFilters()) filterBox_->addItem(f.caption, f.patterns);
+    filterBox_->setCurrentIndex(0);
+  }
   thumbs_->SetMask(filterBox_->currentData().toString());
   strip_->PlaceEmptyLabel(width());
   if (!startPath_.isEmpty()) {
@@ -643,49 +513,37 @@ void MainWindow::FormShow() {
 // ---- settings --------------------------------------------------------------------------------
 
 bool MainWindow::LoadSettingsFromRegistry() {
-  static const char* const kNames[] = {
-      "window_x", "window_y", "window_w", "window_h", "window_m", "background_normal",
-      "background_fullscreen", "zoomfilter", "CurrentLanguage", "SaveFile_RecentExtension",
-      "SaveFile_RecentFolder", "OpenFile_RecentFolder", "StayOnTop", "OpenDialog_LeftWidth",
-      "OpenDialog_RightWidth", "OpenDialog_GridHeight", "OpenDialog_Sorting"};
-  if (!QFileInfo::exists(paths_.settingsFile)) return false;
-  QSettings s(paths_.settingsFile, QSettings::IniFormat);
-  bool any = false;
-  for (const char* n : kNames) any = any || s.contains(QString::fromLatin1(n));
-  if (!any) return false;
-  auto has = [&](const char* n) { return s.contains(QString::fromLatin1(n)); };
-  auto integer = [&](const char* n) { return s.value(QString::fromLatin1(n)).toInt(); };
-  auto text = [&](const char* n) { return s.value(QString::fromLatin1(n)).toString(); };
+  const std::optional<ShellSettings> stored = ReadShellSettings(paths_.settingsFile);
+  if (!stored) return false;
+  const ShellSettings& v = *stored;
   QRect g = geometry();
-  if (has("window_x")) g.moveLeft(integer("window_x"));
-  if (has("window_y")) g.moveTop(integer("window_y"));
-  if (has("window_w")) g.setWidth(std::max(200, integer("window_w")));
-  if (has("window_h")) g.setHeight(std::max(150, integer("window_h")));
+  if (v.windowX) g.moveLeft(*v.windowX);
+  if (v.windowY) g.moveTop(*v.windowY);
+  if (v.windowW) g.setWidth(std::max(200, *v.windowW));
+  if (v.windowH) g.setHeight(std::max(150, *v.windowH));
   setGeometry(g);
-  if (has("window_m")) {
-    if (integer("window_m") == 1)
+  if (v.maximized) {
+    if (*v.maximized)
       setWindowState(windowState() | Qt::WindowMaximized);
     else
       setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
   }
-  if (has("background_normal")) fBackgroundColor_Normal_ = FromTColor(static_cast<uint32_t>(integer("background_normal")));
-  if (has("background_fullscreen"))
-    fBackgroundColor_FullScreen_ = FromTColor(static_cast<uint32_t>(integer("background_fullscreen")));
-  if (has("zoomfilter")) fZoomFilter_ = integer("zoomfilter");
-  if (has("CurrentLanguage")) GlobalTranslation().SetCurrentCode(text("CurrentLanguage").toStdString());
-  if (has("SaveFile_RecentExtension")) fSaveFile_RecentExtension_ = text("SaveFile_RecentExtension");
-  if (has("SaveFile_RecentFolder")) fSaveFile_RecentFolder_ = text("SaveFile_RecentFolder");
-  if (has("OpenFile_RecentFolder")) fOpenFile_RecentFolder_ = text("OpenFile_RecentFolder");
-  if (has("StayOnTop")) fStayOnTop_ = integer("StayOnTop") == 1;
-  if (has("OpenDialog_LeftWidth")) SetLeftPanelWidth(integer("OpenDialog_LeftWidth"));
+  if (v.backgroundNormal) fBackgroundColor_Normal_ = *v.backgroundNormal;
+  if (v.backgroundFullScreen) fBackgroundColor_FullScreen_ = *v.backgroundFullScreen;
+  if (v.zoomFilter) fZoomFilter_ = *v.zoomFilter;
+  if (v.language) GlobalTranslation().SetCurrentCode(v.language->toStdString());
+  if (v.saveRecentExtension) fSaveFile_RecentExtension_ = *v.saveRecentExtension;
+  if (v.saveRecentFolder) fSaveFile_RecentFolder_ = *v.saveRecentFolder;
+  if (v.openRecentFolder) fOpenFile_RecentFolder_ = *v.openRecentFolder;
+  if (v.stayOnTop) fStayOnTop_ = *v.stayOnTop;
+  if (v.leftWidth) SetLeftPanelWidth(*v.leftWidth);
   // "OpenDialog_RightWidth" is written but the right column keeps its designed width.
-  if (has("OpenDialog_GridHeight")) SetBottomPanelHeight(integer("OpenDialog_GridHeight"));
-  if (has("OpenDialog_Sorting")) {
-    const int sort = integer("OpenDialog_Sorting");
+  if (v.gridHeight) SetBottomPanelHeight(*v.gridHeight);
+  if (v.sorting) {
+    const int sort = *v.sorting;
     if (sort >= 0 && sort < cmbSort_->count()) {
-      skipChanges_ = true;
+      EditSession::SkipGuard skip(*session_);
       cmbSort_->setCurrentIndex(sort);
-      skipChanges_ = false;
     }
     thumbs_->SetSortIndex(sort);
   }
@@ -693,29 +551,28 @@ bool MainWindow::LoadSettingsFromRegistry() {
 }
 
 void MainWindow::SaveSettingsInRegistry() {
-  QDir().mkpath(QFileInfo(paths_.settingsFile).absolutePath());
-  QSettings s(paths_.settingsFile, QSettings::IniFormat);
   const bool maximized = isMaximized() || (fullScreen_ && prevMaximized_);
   // The normal rectangle, also while maximized or in full screen.
   const QRect g = fullScreen_ ? prevRect_ : (maximized ? normalGeometry() : geometry());
-  s.setValue(QStringLiteral("window_x"), g.x());
-  s.setValue(QStringLiteral("window_y"), g.y());
-  s.setValue(QStringLiteral("window_w"), g.width());
-  s.setValue(QStringLiteral("window_h"), g.height());
-  s.setValue(QStringLiteral("window_m"), maximized ? 1 : 0);
-  s.setValue(QStringLiteral("background_normal"), static_cast<int>(ToTColor(fBackgroundColor_Normal_)));
-  s.setValue(QStringLiteral("background_fullscreen"), static_cast<int>(ToTColor(fBackgroundColor_FullScreen_)));
-  s.setValue(QStringLiteral("zoomfilter"), fZoomFilter_);
-  s.setValue(QStringLiteral("CurrentLanguage"), QString::fromStdString(GlobalTranslation().CurrentCode()));
-  s.setValue(QStringLiteral("SaveFile_RecentExtension"), fSaveFile_RecentExtension_);
-  s.setValue(QStringLiteral("SaveFile_RecentFolder"), fSaveFile_RecentFolder_);
-  s.setValue(QStringLiteral("OpenFile_RecentFolder"), fOpenFile_RecentFolder_);
-  s.setValue(QStringLiteral("StayOnTop"), fStayOnTop_ ? 1 : 0);
-  s.setValue(QStringLiteral("OpenDialog_LeftWidth"), LeftPanelWidth());
-  s.setValue(QStringLiteral("OpenDialog_RightWidth"), RightPanelWidth());
-  s.setValue(QStringLiteral("OpenDialog_GridHeight"), BottomPanelHeight());
-  s.setValue(QStringLiteral("OpenDialog_Sorting"), cmbSort_->currentIndex());
-  s.sync();  // errors are swallowed: nothing is reported
+  ShellSettings v;
+  v.windowX = g.x();
+  v.windowY = g.y();
+  v.windowW = g.width();
+  v.windowH = g.height();
+  v.maximized = maximized;
+  v.backgroundNormal = fBackgroundColor_Normal_;
+  v.backgroundFullScreen = fBackgroundColor_FullScreen_;
+  v.zoomFilter = fZoomFilter_;
+  v.language = QString::fromStdString(GlobalTranslation().CurrentCode());
+  v.saveRecentExtension = fSaveFile_RecentExtension_;
+  v.saveRecentFolder = fSaveFile_RecentFolder_;
+  v.openRecentFolder = fOpenFile_RecentFolder_;
+  v.stayOnTop = fStayOnTop_;
+  v.leftWidth = LeftPanelWidth();
+  v.rightWidth = RightPanelWidth();
+  v.gridHeight = BottomPanelHeight();
+  v.sorting = cmbSort_->currentIndex();
+  WriteShellSettings(paths_.settingsFile, v);
 }
 
 int MainWindow::LeftPanelWidth() const { return leftWidth_; }
@@ -750,15 +607,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   RunGuarded([this] { SaveNonDestructiveEdits(); });
   SaveSettingsInRegistry();
   CleanAppTempFolder();
-  timerUpdate_.stop();
-  timerRAWReload_.stop();
+  session_->CancelSchedulers();
   event->accept();
 }
 
 // ---- schedulers ------------------------------------------------------------------------------
 
-void MainWindow::RequestPreviewUpdate(bool immediate) { previewScheduler_->Request(immediate); }
-void MainWindow::RequestRAWReload(bool immediate) { rawScheduler_->Request(immediate); }
+void MainWindow::RequestPreviewUpdate(bool immediate) { session_->RequestPreviewUpdate(immediate); }
+void MainWindow::RequestRAWReload(bool immediate) { session_->RequestRAWReload(immediate); }
 
 void MainWindow::RunGuarded(const std::function<void()>& work) {
   try {
@@ -774,14 +630,8 @@ void MainWindow::RunGuarded(const std::function<void()>& work) {
 void MainWindow::UpdateStatus() {
   const int n = thumbs_->Count();
   const bool photos = n > 0;
-  for (const char* b : {"btPrevious_", "btNext_", "SpeedButton5_", "SpeedButton6_", "btTurnLeft",
-                        "btTurnRight", "btCrop", "SpeedButton3_", "SpeedButton4_"})
-    Button(b)->setEnabled(photos);
+  commands_->UpdateEnabled(photos);
   rightColumn_->setEnabled(photos && imageView_->HasImage());
-  for (const char* a : {"ActionRotate0", "ActionCrop", "ActionGeneralEXIFIPTCInfo",
-                        "ActionExportAllToFolder", "ActionShowChannels", "ActionHistogram"})
-    Action(a)->setEnabled(photos);
-  menuRotate_->setEnabled(photos);
   if (photos && imageView_->HasImage() && !lastInfo_.isEmpty())
     lblInfo_->setText(QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') + lastInfo_);
   else
@@ -793,9 +643,9 @@ void MainWindow::UpdateStatus() {
   const int second = text.indexOf(QStringLiteral("%s"));
   if (second >= 0) text.replace(second, 2, QString::number(n));
   lblMarked_->setText(text);
-  Button("SpeedButton6_")->setChecked(marked == n);
+  Button(Cmd::BtMarkAll)->setChecked(marked == n);
   const int row = strip_->SelectedRow();
-  Button("SpeedButton5_")->setChecked(row >= 0 && thumbs_->IsMarked(row));
+  Button(Cmd::BtMark)->setChecked(row >= 0 && thumbs_->IsMarked(row));
   PostRelayout();
 }
 
@@ -844,14 +694,14 @@ void MainWindow::SetFullScreen(bool enable) {
 
 void MainWindow::SetStayOnTop(bool on) {
   fStayOnTop_ = on;
-  Action("ActionAlwaysOnTop")->setChecked(on);
+  Action(Cmd::AlwaysOnTop)->setChecked(on);
   const bool visible = isVisible();
   setWindowFlag(Qt::WindowStaysOnTopHint, on);
   if (visible) show();  // changing window flags hides the window
 }
 
 void MainWindow::SetZoomFilter(int index) {
-  for (QAction* a : zoomFilterGroup_->actions()) a->setChecked(a->data().toInt() == index);
+  for (QAction* a : commands_->ZoomFilterGroup()->actions()) a->setChecked(a->data().toInt() == index);
   fZoomFilter_ = index;
   imageView_->SetZoomFilter(index);
 }
@@ -878,8 +728,8 @@ void MainWindow::ZoomTool() {
 }
 
 void MainWindow::QuarterTurnButton(QToolButton* pressed, int turn) {
-  QToolButton* left = Button("btTurnLeft");
-  QToolButton* right = Button("btTurnRight");
+  QToolButton* left = Button(Cmd::BtTurnLeft);
+  QToolButton* right = Button(Cmd::BtTurnRight);
   if (!pressed) {
     left->setChecked(false);
     right->setChecked(false);
@@ -889,7 +739,7 @@ void MainWindow::QuarterTurnButton(QToolButton* pressed, int turn) {
   if (pressed == left && left->isChecked()) right->setChecked(false);
   if (pressed == right && right->isChecked()) left->setChecked(false);
   const int state = left->isChecked() ? -1 : (right->isChecked() ? 1 : 0);
-  Action(state < 0 ? "ActionTurnLeft" : (state > 0 ? "ActionTurnRight" : "ActionTurnNone"))->setChecked(true);
+  Action(state < 0 ? Cmd::TurnLeft : (state > 0 ? Cmd::TurnRight : Cmd::TurnNone))->setChecked(true);
   (void)turn;
   RunGuarded([this, state] { panels_->QuarterTurn(state); });
 }
@@ -913,36 +763,12 @@ void MainWindow::ShowAbout() {
   box.exec();
 }
 
-void MainWindow::PrinterSetup() {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  dialog.exec();  // the result is not used
-}
-
 QImage MainWindow::ViewImageForPrinting() const {
   const TIEBitmap& b = imageView_->Bitmap();
   return b.Empty() ? QImage() : BitmapToQImage(b);
 }
 
-void MainWindow::PrintViewImage(QPrinter* printer) const {
-  const QImage image = ViewImageForPrinting();
-  if (image.isNull()) return;
-  QPainter painter(printer);
-  const QRect page = painter.viewport();
-  const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.drawImage(QRect(page.x() + (page.width() - size.width()) / 2,
-                          page.y() + (page.height() - size.height()) / 2, size.width(), size.height()),
-                    image);
-}
-
-void MainWindow::PrinterPreview() {
-  QPrinter printer;
-  QPrintPreviewDialog preview(&printer, this);
-  preview.setObjectName(QStringLiteral("PrintPreview"));
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MainWindow::PrintViewImage);
-  preview.exec();
-}
+void MainWindow::PrintViewImage(QPrinter* printer) const { PrintImage(printer, ViewImageForPrinting()); }
 
 // ---- window events ---------------------------------------------------------------------------
 
@@ -1075,10 +901,7 @@ void MainWindow::OnFolderChosen(const QString& folder) {
   edPath_->setText(QDir::toNativeSeparators(clean));
   fOpenFile_RecentFolder_ = edPath_->text();
   ForgetOpenPhoto();
-  if (timing_) {
-    folderStart_ = QDateTime::currentMSecsSinceEpoch();
-    thumbsReported_ = 0;
-  }
+  if (timing_) timing_->FolderChosen();
   thumbs_->SetFolder(clean);
   changingFolder_ = false;
   // The strip's folder changed.
@@ -1094,14 +917,7 @@ void MainWindow::OnFolderChosen(const QString& folder) {
 }
 
 void MainWindow::ForgetOpenPhoto() {
-  previewScheduler_->Cancel();
-  rawScheduler_->Cancel();
-  chain_->IE_Reset(true);
-  imageView_->ClearImage();
-  currentFileMD5Hash_.clear();
-  currentFileIsRAW_ = false;
-  rawSettingsChanged_ = false;
-  theFileName_.clear();
+  session_->Forget();
   lastInfo_.clear();
 }
 
@@ -1148,7 +964,7 @@ void MainWindow::NextImage() {
 }
 
 void MainWindow::MarkSelected(bool toggleButton) {
-  QToolButton* button = Button("SpeedButton5_");
+  QToolButton* button = Button(Cmd::BtMark);
   if (toggleButton) button->setChecked(!button->isChecked());
   if (thumbs_->Count() == 0 || strip_->SelectedRow() < 0) return;
   const bool state = button->isChecked();
@@ -1159,7 +975,7 @@ void MainWindow::MarkSelected(bool toggleButton) {
 
 void MainWindow::MarkAll() {
   if (thumbs_->Count() == 0 || strip_->SelectedRow() < 0) return;
-  thumbs_->SetAllMarked(Button("SpeedButton6_")->isChecked());
+  thumbs_->SetAllMarked(Button(Cmd::BtMarkAll)->isChecked());
   UpdateStatus();
 }
 
@@ -1169,7 +985,7 @@ void MainWindow::OnStripCurrentChanged(int row) {
   if (imageView_->HasSelection()) {
     imageView_->ClearSelection();
     imageView_->SetMouseTool(ImageView::MouseTool::None);
-    Button("SpeedButton4_")->setChecked(true);
+    Button(Cmd::BtScroll)->setChecked(true);
     ScrollTool();
   }
   if (row < 0) return;
@@ -1179,22 +995,19 @@ void MainWindow::OnStripCurrentChanged(int row) {
 // ---- opening photos --------------------------------------------------------------------------
 
 void MainWindow::LoadPhotoIntoView(const QString& path) {
-  if (timing_) openStart_ = QDateTime::currentMSecsSinceEpoch();
+  if (timing_) timing_->PhotoOpening();
   QApplication::setOverrideCursor(Qt::BusyCursor);
   try {
     TIEBitmap bitmap;
-    LoadPhoto(path.toStdString(), bitmap, ioParams_);
+    LoadPhoto(path.toStdString(), bitmap, session_->IOParams());
     imageView_->SetBitmap(std::move(bitmap));
     // A new image resets the chain: records gone, original bitmap freed, chain off.
-    chain_->IE_Reset(true);
-    lastInfo_ = QString::fromStdString(ioParams_.ImageInfoStr());
+    session_->Chain().IE_Reset(true);
+    lastInfo_ = QString::fromStdString(session_->IOParams().ImageInfoStr());
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
-    chain_->IE_Reset(true);
-    imageView_->ClearImage();
+    session_->Forget();
     lastInfo_.clear();
-    currentFileMD5Hash_.clear();
-    theFileName_.clear();
     strCaptionAdd_CardPrepare_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
     RefreshTitle();
     ShowError(this, QString::fromUtf8(e.what()));
@@ -1205,113 +1018,74 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
   NewImagePackViewImageLoaded(path);
 }
 
-bool MainWindow::AnyEffectEnabled() const {
-  return imageView_->HasImage() && vantrel::AnyEffectEnabled(chain_.get());
-}
+bool MainWindow::AnyEffectEnabled() const { return session_->AnyEffectEnabled(); }
 
-void MainWindow::ResetRAWParams() { vantrel::ResetRAWParams(ioParams_); }
+void MainWindow::ResetRAWParams() { session_->ResetRAWParams(); }
 
 void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
-  if (skipLoadingEvent_) return;
+  if (session_->SkipLoadingEvent()) return;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   struct CursorGuard {
     ~CursorGuard() { QApplication::restoreOverrideCursor(); }
   } guard;  // restored also when a step fails
   RunGuarded([&] {
     rightColumn_->setEnabled(true);
-    rawSettingsChanged_ = false;
-    theFileName_ = path;
-    currentFileMD5Hash_ = QString::fromStdString(ComputeFileMD5(path.toStdString()));
-    currentFileIsRAW_ = IsRawFile(path.toStdString());
-    // RAW options back to their reset values, then the photo's own from KEY.nder; the chain
-    // from KEY.ndeg, or switched off.
-    const EditStore store(paths_.EditStoreFolder().toStdString());
-    LoadNonDestructiveEdits(store, currentFileMD5Hash_.toStdString(), currentFileIsRAW_, ioParams_, *chain_);
-    panels_->ShowRAWPanel(currentFileIsRAW_);
-    previewScheduler_->Cancel();
-    rawScheduler_->Cancel();
-    skipChanges_ = true;
-    try {
+    // Key, RAW flag, RAW options reset and restored from KEY.nder, chain from KEY.ndeg or off.
+    session_->BeginPhoto(path);
+    panels_->ShowRAWPanel(session_->IsRAW());
+    session_->CancelSchedulers();
+    {
+      EditSession::SkipGuard skip(*session_);
       panels_->ShowRAWParams();
-    } catch (...) {
-      skipChanges_ = false;
-      throw;
     }
-    skipChanges_ = false;
     panels_->FillPanelsFromEffectsChain();
     panels_->SyncEffectsChain();
-    if (currentFileIsRAW_) rawScheduler_->Tick();
-    chain_->Update(true);
+    if (session_->IsRAW()) session_->RawScheduler().Tick();
+    session_->Chain().Update(true);
     imageView_->ImageChanged();
-    imageIsLoadedAndUpdated_ = true;
+    session_->SetImageIsLoadedAndUpdated(true);
+    session_->StartHistory();
     strCaptionAdd_CardPrepare_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
     RefreshTitle();
     UpdateStatus();
   });
 }
 
-void MainWindow::ReloadRAW() {
-  if (theFileName_.isEmpty()) return;
-  std::vector<uint8_t> saved;
-  const bool keep = chain_->Enabled();
-  if (keep) {
-    BinaryWriter writer;
-    chain_->SaveToStream(writer);
-    saved = writer.TakeData();
-  }
-  TIEBitmap bitmap;
-  bool aborted = false;
-  skipLoadingEvent_ = true;
-  try {
-    LoadFromFileRAW(theFileName_.toStdString(), bitmap, ioParams_);
-  } catch (const std::exception&) {
-    aborted = true;
-  }
-  skipLoadingEvent_ = false;
-  if (!aborted) {
-    imageView_->SetBitmap(std::move(bitmap));
-    chain_->IE_Reset(true);
-  }
-  if (keep) {
-    chain_->SetEnabled(true);
-    BinaryReader reader(saved);
-    chain_->LoadFromStream(reader, false);
-    panels_->SyncEffectsChain();
-  }
-  if (aborted) {
-    throw Error(CameraRawEngine() == TIECameraRawEngine::WIC
-                    ? Translate("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.")
-                    : Translate("This image could not be loaded."));
-  }
-}
+void MainWindow::ReloadRAW() { session_->ReloadRAW(); }
 
-void MainWindow::SaveNonDestructiveEdits() {
-  const EditStore store(paths_.EditStoreFolder().toStdString());
-  const SaveEditsResult result = vantrel::SaveNonDestructiveEdits(
-      store, currentFileMD5Hash_.toStdString(), imageView_->HasImage(), chain_.get(), currentFileIsRAW_,
-      rawSettingsChanged_, ioParams_);
-  if (result.clearRawSettingsChanged) rawSettingsChanged_ = false;
+void MainWindow::SaveNonDestructiveEdits() { session_->SaveNonDestructiveEdits(); }
+
+void MainWindow::PasteEdits() {
+  if (!session_->HasCopiedEdits()) return;
+  const QStringList marked = thumbs_->MarkedPaths();
+  if (marked.isEmpty()) {
+    session_->PasteEditsHere();
+    return;
+  }
+  const int count = session_->PasteEditsTo(marked);
+  lblInfo_->setText(QStringLiteral("  ") + Tr("Edits pasted onto %s photos").replace(QStringLiteral("%s"), QString::number(count)));
 }
 
 // ---- translation -----------------------------------------------------------------------------
 
 void MainWindow::UpdateLanguageMenu() {
-  menuLanguage_->clear();
+  QMenu* menu = commands_->LanguageMenu();
+  menu->clear();
   delete languageGroup_;
   languageGroup_ = new QActionGroup(this);
   const TranslationTable& table = GlobalTranslation();
   for (int i = 0; i < table.LanguageCount(); ++i) {
-    auto* a = menuLanguage_->addAction(QString::fromStdString(table.LanguageName(i)));
+    auto* a = menu->addAction(QString::fromStdString(table.LanguageName(i)));
     a->setCheckable(true);
     a->setData(i);
     a->setChecked(i == table.CurrentIndex());
     languageGroup_->addAction(a);
     connect(a, &QAction::triggered, this, [this, i] { ChooseLanguage(i); });
   }
-  menuLanguage_->addSeparator();
-  QAction* add = Action("ActionAddLanguage");
+  menu->addSeparator();
+  QAction* add = Action(Cmd::AddLanguage);
   add->setText(Tr("Add Language..."));
-  menuLanguage_->addAction(add);
+  menu->addAction(add);
 }
 
 void MainWindow::ChooseLanguage(int index) {
@@ -1322,67 +1096,18 @@ void MainWindow::ChooseLanguage(int index) {
 
 void MainWindow::TranslateInterface() {
   SetPackLanguageFromCode(GlobalTranslation().CurrentCode());
-  menuFile_->setTitle(Tr("File"));
-  menuImage_->setTitle(Tr("Image"));
-  menuView_->setTitle(Tr("View"));
-  menuHelp_->setTitle(Tr("Help"));
-  const QString dots = QStringLiteral("...");
-  auto caption = [this](const char* action, const QString& text) { Action(action)->setText(text); };
-  caption("ActionSetAsWallpaper", Tr("Set As Wallpaper"));
-  caption("ActionSelectScanner", Tr("Select Scanner") + dots);
-  caption("ActionAcquire", Tr("Acquire") + dots);
-  caption("ActionPrinterSetup", Tr("Printer Setup") + dots);
-  caption("ActionPrinterPreview", Tr("Printer Preview") + dots);
-  caption("ActionExit", Tr("Exit"));
-  caption("ActionTurnRight", Tr("Rotate Right"));
-  caption("ActionTurnLeft", Tr("Rotate Left"));
-  caption("ActionShowChannels", Tr("Show Channels") + dots);
-  caption("ActionHistogram", Tr("Show Histogram") + dots);
-  caption("ActionGeneralEXIFIPTCInfo", Tr("General/EXIF/IPTC Info"));
-  caption("ActionExportAllToFolder", Tr("Export Marked Photos") + dots);
-  caption("ActionZoomToFit", Tr("Zoom to Fit"));
-  caption("ActionFullScreen", Tr("Full Screen"));
-  caption("ActionZoomFilter_None", Tr("None"));
-  caption("ActionZoomFilter", Tr("Zoom Filter"));
-  menuZoomFilter_->setTitle(Tr("Zoom Filter"));
-  caption("ActionAlwaysOnTop", Tr("Always on Top"));
-  caption("ActionAddLanguage", Tr("Add Language..."));
-  caption("ActionCheckForUpdates", Tr("Check Updates"));
-  caption("ActionContactUs", Tr("Contact Us"));
-  caption("ActionVisitWebsite", Tr("Visit Website"));
-  caption("ActionAbout", Tr("About..."));
-  caption("ActionLanguage0", Tr("Language"));
-  menuLanguage_->setTitle(Tr("Language"));
+  commands_->Translate();
   strip_->EmptyLabel()->setText(Tr("There are no photos here"));
   strip_->PlaceEmptyLabel(width());
-  Button("btPrevious_")->setToolTip(Tr("Previous Image"));
-  Button("btNext_")->setToolTip(Tr("Next Image"));
-  Button("SpeedButton5_")->setToolTip(Tr("Mark/Unmark [Space]"));
-  Button("SpeedButton6_")->setToolTip(Tr("Mark/Unmark All"));
-  Button("btTurnLeft")->setToolTip(Tr("Rotate Left"));
-  Button("btTurnRight")->setToolTip(Tr("Rotate Right"));
-  caption("ActionTurnRight", Tr("Rotate Right"));
-  caption("ActionTurnLeft", Tr("Rotate Left"));
-  caption("ActionTurnNone", Tr("None"));
-  caption("ActionRotate0", Tr("Rotate"));
-  menuRotate_->setTitle(Tr("Rotate"));
-  caption("ActionCrop", Tr("Crop") + dots);
-  Button("btCrop")->setToolTip(Tr("Crop") + dots);
-  Button("SpeedButton3_")->setToolTip(Tr("Zoom"));
-  Button("SpeedButton4_")->setToolTip(Tr("Scroll"));
   lblFilter_->setText(Tr("Filter:"));
   const int sort = cmbSort_->currentIndex();
-  const bool skip = skipChanges_;
-  skipChanges_ = true;  // refilling the box is not a user's choice
-  cmbSort_->clear();
-  for (const char* s : kSortItems) cmbSort_->addItem(Tr(s));
-  lblSort_->setText(Tr("Sort:"));
-  auto pack = [](const char* key) { return QString::fromStdString(PackMessage(key)); };
-  Button("btAutoEnhance1")->setToolTip(pack("Auto-Enhance") + QStringLiteral(" (") + pack("General") + QLatin1Char(')'));
-  Button("btAutoEnhance2")->setToolTip(pack("Auto-Enhance") + QStringLiteral(" (") + pack("Tone Mapping") + QLatin1Char(')'));
-  Button("btAutoEnhance3")->setToolTip(pack("Auto-Enhance") + QStringLiteral(" (") + pack("White Balance") + QLatin1Char(')'));
-  cmbSort_->setCurrentIndex(sort >= 0 ? sort : 0);
-  skipChanges_ = skip;
+  {
+    EditSession::SkipGuard skip(*session_);  // refilling the box is not a user's choice
+    cmbSort_->clear();
+    for (const char* s : kSortItems) cmbSort_->addItem(Tr(s));
+    lblSort_->setText(Tr("Sort:"));
+    cmbSort_->setCurrentIndex(sort >= 0 ? sort : 0);
+  }
   btnCancel_->setText(Tr("Cancel"));
   panels_->TranslateTexts();
   UpdateStatus();
@@ -1411,55 +1136,7 @@ void MainWindow::AddLanguageClick() {
 }
 
 void MainWindow::EnableTimingProbe(qint64 started) {
-  timing_ = true;
-  timingStart_ = started;
-  auto report = [](const char* what, qint64 ms, const QString& detail = {}) {
-    fprintf(stderr, "timing %s %lld %s\n", what, static_cast<long long>(ms), qPrintable(detail));
-    fflush(stderr);
-  };
-  connect(imageView_, &ImageView::painted, this, [this, report] {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!firstPaintReported_) {
-      firstPaintReported_ = true;
-      report("first-paint", now - timingStart_);
-    }
-    if (openStart_ && imageView_->HasImage()) {
-      report("open-to-fitted-preview", now - openStart_, theFileName_);
-      openStart_ = 0;
-    }
-    if (selectStart_ && imageView_->HasImage() && theFileName_ == selectTarget_) {
-      report("select-to-fitted-preview", now - selectStart_, theFileName_);
-      selectStart_ = 0;
-    }
-  });
-  // VANTREL_TIMING_SELECT=N: N times, a second apart and starting 1.5 s after the start, a click
-  // on the next thumbnail of the strip, timed from the mouse press to the painted preview.
-  const int clicks = qEnvironmentVariableIntValue("VANTREL_TIMING_SELECT");
-  for (int i = 0; i < clicks; ++i) {
-    QTimer::singleShot(1500 + 1000 * i, this, [this] {
-      const int count = thumbs_->Count();
-      if (count < 2) return;
-      const int row = (std::max(0, strip_->SelectedRow()) + 1) % count;
-      const QModelIndex index = thumbs_->index(row);
-      strip_->scrollTo(index);
-      const QPoint at = strip_->visualRect(index).center();
-      selectTarget_ = thumbs_->PathAt(row);
-      selectStart_ = QDateTime::currentMSecsSinceEpoch();
-      QMouseEvent press(QEvent::MouseButtonPress, at, strip_->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::LeftButton, Qt::NoModifier);
-      QMouseEvent release(QEvent::MouseButtonRelease, at, strip_->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(strip_->viewport(), &press);
-      QApplication::sendEvent(strip_->viewport(), &release);
-    });
-  }
-  connect(thumbs_, &ThumbnailModel::thumbnailReady, this, [this, report] {
-    ++thumbsReported_;
-    if (folderStart_ && (thumbsReported_ == 1 || thumbsReported_ == 8)) {
-      report(thumbsReported_ == 1 ? "first-thumbnail" : "eighth-thumbnail",
-             QDateTime::currentMSecsSinceEpoch() - folderStart_, QString::number(thumbs_->Count()));
-    }
-  });
+  if (!timing_) timing_ = new TimingProbe(imageView_, thumbs_, strip_, [this] { return session_->FileName(); }, started, this);
 }
 
 void MainWindow::SetEditingPanels(std::unique_ptr<EditingPanels> panels) {

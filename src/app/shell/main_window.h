@@ -1,7 +1,9 @@
 #pragma once
 // The main window: folder tree and browser boxes on the left, the toolbar and image view in the
 // centre, the adjustment panels on the right, the thumbnail strip and status line at the bottom.
-// It owns the open photo's state, the settings and the two throttled refresh schedulers.
+// It only wires: the open photo, its chain and the two throttled refresh schedulers live in the
+// EditSession (app/editing), the commands in the table of app/shell/actions, the settings file
+// in app/shell/settings, printing in app/shell/printing and the timing probe in its own file.
 #include <QActionGroup>
 #include <QColor>
 #include <QMainWindow>
@@ -11,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/editing/edit_session.h"
+#include "app/shell/actions.h"
 #include "app/shell/app_paths.h"
 #include "core/effects/effects_list.h"
 #include "core/io/io_params.h"
@@ -34,20 +38,9 @@ namespace vantrel::app {
 
 class EditingPanels;
 class ImageView;
+class TimingProbe;
 class ThumbnailModel;
 class ThumbnailStrip;
-
-// A QTimer as the scheduler's one-shot timer.
-class SchedulerTimer : public ThrottledScheduler::Timer {
- public:
-  explicit SchedulerTimer(QTimer* timer) : timer_(timer) { timer_->setSingleShot(true); }
-  void Start(int ms) override { timer_->start(ms); }
-  void Stop() override { timer_->stop(); }
-  bool Running() const override { return timer_->isActive(); }
-
- private:
-  QTimer* timer_;
-};
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -69,9 +62,13 @@ class MainWindow : public QMainWindow {
   // Replaces the right column's contents (the editing panels plug in here).
   void SetEditingPanels(std::unique_ptr<EditingPanels> panels);
   EditingPanels* Panels() const { return panels_.get(); }
+  // The open photo: chain, parameter set, key, RAW flags, schedulers, the panels' guard.
+  EditSession& Session() { return *session_; }
+  // The commands of the menus and the toolbar.
+  Commands& Cmds() { return *commands_; }
   // The effects chain of the view's bitmap, and the view's parameter set (RAW options included).
-  TIEImageEffectsList& Chain() { return *chain_; }
-  TIOParams& IOParams() { return ioParams_; }
+  TIEImageEffectsList& Chain() { return session_->Chain(); }
+  TIOParams& IOParams() { return session_->IOParams(); }
   // At least one enabled record in the switched-on chain of a loaded image.
   bool AnyEffectEnabled() const;
   // Puts the RAW development options back to their defaults (the size options stay).
@@ -85,8 +82,8 @@ class MainWindow : public QMainWindow {
   // Schedulers.
   void RequestPreviewUpdate(bool immediate);
   void RequestRAWReload(bool immediate);
-  ThrottledScheduler& PreviewScheduler() { return *previewScheduler_; }
-  ThrottledScheduler& RawScheduler() { return *rawScheduler_; }
+  ThrottledScheduler& PreviewScheduler() { return session_->PreviewScheduler(); }
+  ThrottledScheduler& RawScheduler() { return session_->RawScheduler(); }
 
   // Commands and status.
   void UpdateStatus();
@@ -116,6 +113,9 @@ class MainWindow : public QMainWindow {
 
   // Opening photos and the edit store.
   void SaveNonDestructiveEdits();
+  // Ctrl+Shift+V: the copied edits onto every marked photo (through the store, with a count in
+  // the status line), or onto the open photo when none is marked.
+  void PasteEdits();
   void NewImagePackViewImageLoaded(const QString& path);
   void ReloadRAW();
 
@@ -130,28 +130,30 @@ class MainWindow : public QMainWindow {
   ThumbnailStrip* Strip() const { return strip_; }
   QAction* Action(const char* name) const;
   QToolButton* Button(const char* name) const;
+  QAction* Action(Cmd id) const;
+  QToolButton* Button(Cmd id) const;
   QComboBox* SortBox() const { return cmbSort_; }
   QComboBox* FilterBox() const { return filterBox_; }
   QLineEdit* ZoomBox() const { return edZoom_; }
   QLineEdit* PathBox() const { return edPath_; }
   QLabel* InfoLabel() const { return lblInfo_; }
   QLabel* MarkedLabel() const { return lblMarked_; }
-  QMenu* LanguageMenu() const { return menuLanguage_; }
+  QMenu* LanguageMenu() const { return commands_->LanguageMenu(); }
   QProgressBar* ProgressBar() const { return progress_; }
   QPushButton* CancelButton() const { return btnCancel_; }
   QWidget* RightColumn() const;
   const ShellPaths& Paths() const { return paths_; }
   int ZoomFilterIndex() const { return fZoomFilter_; }
   bool StayOnTop() const { return fStayOnTop_; }
-  QString CurrentFileMD5Hash() const { return currentFileMD5Hash_; }
-  bool CurrentFileIsRAW() const { return currentFileIsRAW_; }
-  bool RAWSettingsChanged() const { return rawSettingsChanged_; }
-  void SetRAWSettingsChanged(bool v) { rawSettingsChanged_ = v; }
-  bool ImageIsLoadedAndUpdated() const { return imageIsLoadedAndUpdated_; }
-  void SetImageIsLoadedAndUpdated(bool v) { imageIsLoadedAndUpdated_ = v; }
-  bool SkipChanges() const { return skipChanges_; }
-  void SetSkipChanges(bool v) { skipChanges_ = v; }
-  QString TheFileName() const { return theFileName_; }
+  QString CurrentFileMD5Hash() const { return session_->MD5Key(); }
+  bool CurrentFileIsRAW() const { return session_->IsRAW(); }
+  bool RAWSettingsChanged() const { return session_->RAWSettingsChanged(); }
+  void SetRAWSettingsChanged(bool v) { session_->SetRAWSettingsChanged(v); }
+  bool ImageIsLoadedAndUpdated() const { return session_->ImageIsLoadedAndUpdated(); }
+  void SetImageIsLoadedAndUpdated(bool v) { session_->SetImageIsLoadedAndUpdated(v); }
+  bool SkipChanges() const { return session_->SkipChanges(); }
+  void SetSkipChanges(bool v) { session_->SetSkipChanges(v); }
+  QString TheFileName() const { return session_->FileName(); }
   QString RecentExtension() const { return fSaveFile_RecentExtension_; }
   void SetRecentExtension(const QString& e) { fSaveFile_RecentExtension_ = e; }
   QString RecentSaveFolder() const { return fSaveFile_RecentFolder_; }
@@ -180,8 +182,7 @@ class MainWindow : public QMainWindow {
  private:
   void FormCreate();
   void FormShow();
-  void BuildActions();
-  void BuildMenus();
+  void ConnectActions();
   void BuildLayout();
   void BuildToolbar(QWidget* toolbar);
   void CreateFolders();
@@ -199,17 +200,15 @@ class MainWindow : public QMainWindow {
   void ZoomTool();
   void QuarterTurnButton(QToolButton* pressed, int turn);
   void ShowAbout();
-  void PrinterSetup();
-  void PrinterPreview();
   void AddLanguageClick();
   void RunGuarded(const std::function<void()>& work);
   QString SiteUrl(const QString& page) const;
 
   ShellPaths paths_;
   Hooks hooks_;
+  std::unique_ptr<Commands> commands_;
+  EditSession* session_ = nullptr;  // child of the window
   std::unique_ptr<EditingPanels> panels_;
-  std::unique_ptr<TIEImageEffectsList> chain_;
-  TIOParams ioParams_;
 
   // Settings-backed fields.
   bool fStayOnTop_ = false;
@@ -224,24 +223,9 @@ class MainWindow : public QMainWindow {
 
   // Open photo.
   QString strCaptionAdd_CardPrepare_;
-  QString currentFileMD5Hash_;
-  bool currentFileIsRAW_ = false;
-  bool rawSettingsChanged_ = false;
-  QString theFileName_;
-  bool skipChanges_ = false;
-  bool skipLoadingEvent_ = false;
-  bool imageIsLoadedAndUpdated_ = false;
   bool changingFolder_ = false;
   QString startPath_;
   QString pendingSelectFile_;
-
-  // Schedulers.
-  QTimer timerUpdate_;
-  QTimer timerRAWReload_;
-  std::unique_ptr<SchedulerTimer> previewTimer_;
-  std::unique_ptr<SchedulerTimer> rawTimer_;
-  std::unique_ptr<ThrottledScheduler> previewScheduler_;
-  std::unique_ptr<ThrottledScheduler> rawScheduler_;
 
   // View modes.
   bool fullScreen_ = false;
@@ -271,16 +255,7 @@ class MainWindow : public QMainWindow {
   QLabel* lblMarked_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* btnCancel_ = nullptr;
-  QMenu* menuFile_ = nullptr;
-  QMenu* menuImage_ = nullptr;
-  QMenu* menuView_ = nullptr;
-  QMenu* menuHelp_ = nullptr;
-  QMenu* menuRotate_ = nullptr;
-  QMenu* menuZoomFilter_ = nullptr;
-  QMenu* menuLanguage_ = nullptr;
-  QActionGroup* zoomFilterGroup_ = nullptr;
   QActionGroup* languageGroup_ = nullptr;
-  QActionGroup* rotateGroup_ = nullptr;
   QString currentFolder_;
   QString lastInfo_;  // the open photo's one-line description
   // Panel sizes: the centre takes every change of the window's size.
@@ -289,14 +264,7 @@ class MainWindow : public QMainWindow {
   int bottomHeight_ = 120;
   void ApplyPanelSizes();
   bool spaceDown_ = false;
-  bool timing_ = false;
-  qint64 timingStart_ = 0;
-  qint64 openStart_ = 0;
-  qint64 folderStart_ = 0;
-  qint64 selectStart_ = 0;
-  QString selectTarget_;
-  bool firstPaintReported_ = false;
-  int thumbsReported_ = 0;
+  TimingProbe* timing_ = nullptr;
 };
 
 }  // namespace vantrel::app

@@ -2,12 +2,22 @@
 
 namespace vantrel {
 
+namespace {
+constexpr TPreviewEffect kOperations[kStandardSlotCount] = {
+    peAutoEnhance, peRotate, peBrightnessContrastExposure, peLevels,
+    peTempTintSat, peRGB,    peHSL_,                       peColorCurve,
+    peHSLCol,      peOtherEffects, peRotate,               peCrop,
+};
+}  // namespace
+
+bool IsStandardChain(const TIEImageEffectsList& chain) {
+  if (chain.Count() != kStandardSlotCount) return false;
+  for (int i = 0; i < kStandardSlotCount; ++i)
+    if (chain.Items(i).Operation != kOperations[i]) return false;
+  return true;
+}
+
 void AddStandardChain(TIEImageEffectsList& chain) {
-  static constexpr TPreviewEffect kOperations[kStandardSlotCount] = {
-      peAutoEnhance, peRotate, peBrightnessContrastExposure, peLevels,
-      peTempTintSat, peRGB,    peHSL_,                       peColorCurve,
-      peHSLCol,      peOtherEffects, peRotate,               peCrop,
-  };
   const int first = chain.Count();
   for (TPreviewEffect op : kOperations) chain.Items(chain.Add(op)).Enabled = false;
 

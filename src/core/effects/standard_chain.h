@@ -26,4 +26,8 @@ constexpr int kStandardSlotCount = 12;
 // slot 10: Rotate_AndCrop true, iecaAngledPhoto and ierFast), all disabled.
 void AddStandardChain(TIEImageEffectsList& chain);
 
+// True when `chain` holds exactly the twelve slots with their operations in order. The panels
+// leave a chain of another layout as it is (they neither fill from it nor switch its records).
+bool IsStandardChain(const TIEImageEffectsList& chain);
+
 }  // namespace vantrel

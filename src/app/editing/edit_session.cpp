@@ -1,0 +1,258 @@
+#include "app/editing/edit_session.h"
+
+#include <utility>
+
+#include "app/view/image_view.h"
+#include "core/i18n/translation.h"
+#include "core/io/image_io.h"
+#include "core/store/edit_store.h"
+#include "core/store/md5.h"
+#include "core/store/photo_edits.h"
+#include "core/util/binary_stream.h"
+#include "core/util/error.h"
+
+namespace vantrel::app {
+
+EditSession::EditSession(ImageView* view, QString editStoreFolder, QObject* parent)
+    : QObject(parent), view_(view), storeFolder_(std::move(editStoreFolder)) {
+  // The chain produces the pixels of the view's bitmap and tells the view when they change; the
+  // view's tag asks for the reduced fast preview of large photos.
+  chain_ = std::make_unique<TIEImageEffectsList>(&view_->Bitmap());
+  chain_->SetView({kFastPreviewMarker, [this] { view_->ImageChanged(); }, {}});
+  view_->SetUpdateHook([this] {
+    if (chain_->Enabled()) chain_->Update(false);
+  });
+  ioParams_.SetEnableAdjustOrientation(true);
+
+  clock_.start();
+  auto clock = [this] { return static_cast<int64_t>(clock_.elapsed()); };
+  timerUpdate_.setInterval(1);
+  timerRAWReload_.setInterval(1);
+  previewTimer_ = std::make_unique<SchedulerTimer>(&timerUpdate_);
+  rawTimer_ = std::make_unique<SchedulerTimer>(&timerRAWReload_);
+  previewScheduler_ = std::make_unique<ThrottledScheduler>(kPreviewMinMs, kPreviewMaxMs, *previewTimer_, clock, [this] {
+    view_->Update();
+    imageIsLoadedAndUpdated_ = true;
+    emit previewUpdated();
+  });
+  rawScheduler_ = std::make_unique<ThrottledScheduler>(kRawMinMs, kRawMaxMs, *rawTimer_, clock, [this] {
+    ReloadRAW();
+    imageIsLoadedAndUpdated_ = true;
+  });
+  connect(&timerUpdate_, &QTimer::timeout, this, [this] { RunTick(*previewScheduler_); });
+  connect(&timerRAWReload_, &QTimer::timeout, this, [this] { RunTick(*rawScheduler_); });
+}
+
+EditSession::~EditSession() {
+  timerUpdate_.stop();
+  timerRAWReload_.stop();
+  view_->SetUpdateHook({});
+}
+
+void EditSession::RunTick(ThrottledScheduler& scheduler) {
+  try {
+    scheduler.Tick();
+  } catch (const std::exception& e) {
+    emit workFailed(QString::fromUtf8(e.what()));
+  }
+}
+
+bool EditSession::AnyEffectEnabled() const {
+  return view_->HasImage() && vantrel::AnyEffectEnabled(chain_.get());
+}
+
+void EditSession::ResetRAWParams() { vantrel::ResetRAWParams(ioParams_); }
+
+void EditSession::RequestPreviewUpdate(bool immediate) { previewScheduler_->Request(immediate); }
+void EditSession::RequestRAWReload(bool immediate) { rawScheduler_->Request(immediate); }
+
+void EditSession::CancelSchedulers() {
+  previewScheduler_->Cancel();
+  rawScheduler_->Cancel();
+}
+
+void EditSession::BeginPhoto(const QString& path) {
+  // A new image resets the chain: records gone, original bitmap freed, chain off.
+  chain_->IE_Reset(true);
+  rawSettingsChanged_ = false;
+  fileName_ = path;
+  md5Key_ = QString::fromStdString(ComputeFileMD5(path.toStdString()));
+  isRaw_ = IsRawFile(path.toStdString());
+  // RAW options back to their reset values, then the photo's own from KEY.nder; the chain from
+  // KEY.ndeg, or switched off.
+  const EditStore store(storeFolder_.toStdString());
+  LoadNonDestructiveEdits(store, md5Key_.toStdString(), isRaw_, ioParams_, *chain_);
+}
+
+void EditSession::Forget() {
+  CancelSchedulers();
+  chain_->IE_Reset(true);
+  view_->ClearImage();
+  md5Key_.clear();
+  isRaw_ = false;
+  rawSettingsChanged_ = false;
+  fileName_.clear();
+}
+
+void EditSession::SaveNonDestructiveEdits() {
+  const EditStore store(storeFolder_.toStdString());
+  const SaveEditsResult result = vantrel::SaveNonDestructiveEdits(
+      store, md5Key_.toStdString(), view_->HasImage(), chain_.get(), isRaw_, rawSettingsChanged_, ioParams_);
+  if (result.clearRawSettingsChanged) rawSettingsChanged_ = false;
+  if (result.chainWritten || result.chainDeleted) emit storedEditsChanged(fileName_);
+}
+
+void EditSession::ReloadRAW() {
+  if (fileName_.isEmpty()) return;
+  const std::vector<uint8_t> saved = ChainSnapshot();
+  TIEBitmap bitmap;
+  bool aborted = false;
+  skipLoadingEvent_ = true;
+  try {
+    LoadFromFileRAW(fileName_.toStdString(), bitmap, ioParams_);
+  } catch (const std::exception&) {
+    aborted = true;
+  }
+  skipLoadingEvent_ = false;
+  if (!aborted) {
+    view_->SetBitmap(std::move(bitmap));
+    chain_->IE_Reset(true);
+  }
+  if (!saved.empty()) {
+    RestoreChain(saved);
+    emit chainReloaded();
+  }
+  if (aborted) {
+    throw Error(CameraRawEngine() == TIECameraRawEngine::WIC
+                    ? Translate("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.")
+                    : Translate("This image could not be loaded."));
+  }
+}
+
+std::vector<uint8_t> EditSession::ChainSnapshot() const {
+  if (!chain_->Enabled()) return {};
+  BinaryWriter writer;
+  chain_->SaveToStream(writer);
+  return writer.TakeData();
+}
+
+void EditSession::RestoreChain(const std::vector<uint8_t>& snapshot) {
+  if (snapshot.empty()) {
+    if (chain_->Enabled()) chain_->SetEnabled(false);
+    return;
+  }
+  if (!chain_->Enabled()) chain_->SetEnabled(true);
+  BinaryReader reader(snapshot);
+  chain_->LoadFromStream(reader, false);
+}
+
+// ---- history ---------------------------------------------------------------------------------
+
+EditSession::History* EditSession::CurrentHistory() {
+  if (fileName_.isEmpty()) return nullptr;
+  return &histories_[md5Key_.isEmpty() ? fileName_ : md5Key_];
+}
+
+void EditSession::StartHistory() {
+  History* h = CurrentHistory();
+  if (!h) return;
+  std::vector<uint8_t> now = ChainSnapshot();
+  if (h->present.empty() && h->undo.empty() && h->redo.empty()) {
+    h->present = std::move(now);
+    return;
+  }
+  // Back to a photo edited earlier in this run: its history goes on from what was stored.
+  if (now != h->present) {
+    h->undo.push_back(std::move(h->present));
+    h->present = std::move(now);
+    h->redo.clear();
+  }
+}
+
+void EditSession::RecordStep() {
+  History* h = CurrentHistory();
+  if (!h) return;
+  std::vector<uint8_t> now = ChainSnapshot();
+  if (now == h->present) return;
+  h->undo.push_back(std::move(h->present));
+  h->present = std::move(now);
+  h->redo.clear();
+}
+
+bool EditSession::CanUndo() const {
+  const auto it = histories_.find(md5Key_.isEmpty() ? fileName_ : md5Key_);
+  return it != histories_.end() && (!it->second.undo.empty() || ChainSnapshot() != it->second.present);
+}
+
+bool EditSession::CanRedo() const {
+  const auto it = histories_.find(md5Key_.isEmpty() ? fileName_ : md5Key_);
+  return it != histories_.end() && !it->second.redo.empty();
+}
+
+bool EditSession::Undo() {
+  RecordStep();
+  History* h = CurrentHistory();
+  if (!h || h->undo.empty()) return false;
+  h->redo.push_back(std::move(h->present));
+  h->present = std::move(h->undo.back());
+  h->undo.pop_back();
+  RestoreChain(h->present);
+  emit chainRestored();
+  return true;
+}
+
+bool EditSession::Redo() {
+  RecordStep();
+  History* h = CurrentHistory();
+  if (!h || h->redo.empty()) return false;
+  h->undo.push_back(std::move(h->present));
+  h->present = std::move(h->redo.back());
+  h->redo.pop_back();
+  RestoreChain(h->present);
+  emit chainRestored();
+  return true;
+}
+
+// ---- copying edits -----------------------------------------------------------------------------
+
+bool EditSession::CopyEdits() {
+  if (!view_->HasImage() || !vantrel::AnyEffectEnabled(chain_.get())) return false;
+  copied_ = ChainSnapshot();
+  return true;
+}
+
+bool EditSession::PasteEditsHere() {
+  if (copied_.empty() || !view_->HasImage()) return false;
+  RecordStep();
+  RestoreChain(copied_);
+  RecordStep();
+  emit chainRestored();
+  return true;
+}
+
+int EditSession::PasteEditsTo(const QStringList& files) {
+  if (copied_.empty()) return 0;
+  const EditStore store(storeFolder_.toStdString());
+  int count = 0;
+  for (const QString& file : files) {
+    const QString key = QString::fromStdString(ComputeFileMD5(file.toStdString()));
+    if (key.isEmpty()) continue;  // the file is gone
+    if (view_->HasImage() && key == md5Key_) {
+      PasteEditsHere();
+    } else {
+      store.WriteFile(store.PathsFor(key.toStdString()).chain, copied_);
+      // A photo edited earlier in this run: the paste is one more step of its history.
+      const auto it = histories_.find(key);
+      if (it != histories_.end() && it->second.present != copied_) {
+        it->second.undo.push_back(std::move(it->second.present));
+        it->second.present = copied_;
+        it->second.redo.clear();
+      }
+    }
+    ++count;
+    emit storedEditsChanged(file);
+  }
+  return count;
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,81 @@
+#include "app/shell/timing_probe.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/browser/thumbnail_model.h"
+#include "app/browser/thumbnail_strip.h"
+#include "app/view/image_view.h"
+
+namespace vantrel::app {
+namespace {
+qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+}  // namespace
+
+TimingProbe::TimingProbe(ImageView* view, ThumbnailModel* thumbs, ThumbnailStrip* strip,
+                         std::function<QString()> openFile, qint64 started, QObject* parent)
+    : QObject(parent), view_(view), thumbs_(thumbs), strip_(strip), openFile_(std::move(openFile)), start_(started) {
+  connect(view_, &ImageView::painted, this, &TimingProbe::Painted);
+  // VANTREL_TIMING_SELECT=N: N times, a second apart and starting 1.5 s after the start, a click
+  // on the next thumbnail of the strip, timed from the mouse press to the painted preview.
+  const int clicks = qEnvironmentVariableIntValue("VANTREL_TIMING_SELECT");
+  for (int i = 0; i < clicks; ++i) QTimer::singleShot(1500 + 1000 * i, this, &TimingProbe::ClickNextThumbnail);
+  connect(thumbs_, &ThumbnailModel::thumbnailReady, this, [this] {
+    ++thumbsReported_;
+    if (folderStart_ && (thumbsReported_ == 1 || thumbsReported_ == 8)) {
+      Report(thumbsReported_ == 1 ? "first-thumbnail" : "eighth-thumbnail", Now() - folderStart_,
+             QString::number(thumbs_->Count()));
+    }
+  });
+}
+
+void TimingProbe::Report(const char* what, qint64 ms, const QString& detail) {
+  fprintf(stderr, "timing %s %lld %s\n", what, static_cast<long long>(ms), qPrintable(detail));
+  fflush(stderr);
+}
+
+void TimingProbe::PhotoOpening() { openStart_ = Now(); }
+
+void TimingProbe::FolderChosen() {
+  folderStart_ = Now();
+  thumbsReported_ = 0;
+}
+
+void TimingProbe::Painted() {
+  const qint64 now = Now();
+  if (!firstPaintReported_) {
+    firstPaintReported_ = true;
+    Report("first-paint", now - start_);
+  }
+  if (openStart_ && view_->HasImage()) {
+    Report("open-to-fitted-preview", now - openStart_, openFile_());
+    openStart_ = 0;
+  }
+  if (selectStart_ && view_->HasImage() && openFile_() == selectTarget_) {
+    Report("select-to-fitted-preview", now - selectStart_, openFile_());
+    selectStart_ = 0;
+  }
+}
+
+void TimingProbe::ClickNextThumbnail() {
+  const int count = thumbs_->Count();
+  if (count < 2) return;
+  const int row = (std::max(0, strip_->SelectedRow()) + 1) % count;
+  const QModelIndex index = thumbs_->index(row);
+  strip_->scrollTo(index);
+  const QPoint at = strip_->visualRect(index).center();
+  selectTarget_ = thumbs_->PathAt(row);
+  selectStart_ = Now();
+  QMouseEvent press(QEvent::MouseButtonPress, at, strip_->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, strip_->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(strip_->viewport(), &press);
+  QApplication::sendEvent(strip_->viewport(), &release);
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,47 @@
+#pragma once
+// With VANTREL_TIMING set, the window reports on standard error how long the start, each photo
+// opening, each click on a thumbnail (VANTREL_TIMING_SELECT) and the first thumbnails of a folder
+// took ("timing NAME MS DETAIL"), measured from the start, the click or the choice of the folder.
+// The speed scripts under bench/ read these lines.
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace vantrel::app {
+
+class ImageView;
+class ThumbnailModel;
+class ThumbnailStrip;
+
+class TimingProbe : public QObject {
+  Q_OBJECT
+ public:
+  // `openFile` names the photo the view shows now.
+  TimingProbe(ImageView* view, ThumbnailModel* thumbs, ThumbnailStrip* strip, std::function<QString()> openFile,
+              qint64 startedMsSinceEpoch, QObject* parent = nullptr);
+
+  // A photo starts opening; the next painted preview of it is reported.
+  void PhotoOpening();
+  // A folder was chosen; its first and eighth thumbnails are reported.
+  void FolderChosen();
+  // One line "timing WHAT MS DETAIL" on standard error.
+  static void Report(const char* what, qint64 ms, const QString& detail = {});
+
+ private:
+  void Painted();
+  void ClickNextThumbnail();
+
+  ImageView* view_;
+  ThumbnailModel* thumbs_;
+  ThumbnailStrip* strip_;
+  std::function<QString()> openFile_;
+  qint64 start_ = 0;
+  qint64 openStart_ = 0;
+  qint64 folderStart_ = 0;
+  qint64 selectStart_ = 0;
+  QString selectTarget_;
+  bool firstPaintReported_ = false;
+  int thumbsReported_ = 0;
+};
+
+}  // namespace vantrel::app
