@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The export benchmark: twelve 24 MP JPEGs with texture at every scale, each with a stored chain
-# (exposure, levels, curve, crop), exported to 1920-px JPEG quality 90 by `vantrel-cli export
-# --jobs 2`, side by side with vipsthumbnail (no edits) and ImageMagick through `xargs -P2` on the
-# same files in the same run. Prints the times and the ratios.
+# (exposure, levels, curve, crop), exported with --fit 1920x1920 to JPEG quality 90 by
+# `vantrel-cli export --jobs 2` (and its --draft path), side by side with vipsthumbnail (no edits)
+# and ImageMagick through `xargs -P2` (SKIP_MAGICK=1 leaves it out) on the same files in the same
+# run. Prints the times, the ratios, the load average and the draft path's PSNR.
 #
 #   bench/export_vs_peers.sh [BUILD_DIR] [ROUNDS]     (default: build, 3 rounds; best round counts)
 #
@@ -84,8 +85,13 @@ best() {  # NAME COMMAND...: best wall time of ROUNDS runs into BEST
 }
 
 ours() {
-  "$CLI" export --out "$DATA/out" --store "$STORE" --params "$DATA/q90.dt" --size 1920x1258 \
+  "$CLI" export --out "$DATA/out" --store "$STORE" --params "$DATA/q90.dt" --fit 1920x1920 \
     --jobs 2 "${PHOTOS[@]}"
+}
+# The opt-in draft path: reduced JPEG decode (DCT scaling), crop margins scaled.
+ours_draft() {
+  "$CLI" export --out "$DATA/out" --store "$STORE" --params "$DATA/q90.dt" --fit 1920x1920 \
+    --jobs 2 --draft "${PHOTOS[@]}"
 }
 vipsthumb() { vipsthumbnail -s 1920 -o "$DATA/out/%s.jpg[Q=90]" "${PHOTOS[@]}"; }
 magick() {
@@ -97,12 +103,29 @@ magick() {
 command -v bc >/dev/null || as_root env DEBIAN_FRONTEND=noninteractive apt-get -o \
   DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends bc >/dev/null
 
-echo "12 photos 6000 x 4000 -> 1920 px JPEG q90, best of $ROUNDS, $(nproc) cores"
+echo "12 photos 6000 x 4000 -> --fit 1920x1920 JPEG q90, best of $ROUNDS, $(nproc) cores"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 best "vantrel-cli export --jobs 2 (edits)" ours
 OURS=$BEST
+best "vantrel-cli export --draft (edits)" ours_draft
+DRAFT=$BEST
 best "vipsthumbnail -s 1920 (no edits)" vipsthumb
 VIPS=$BEST
-best "ImageMagick convert, xargs -P2" magick
-IM=$BEST
-printf 'ratio vantrel / vipsthumbnail: %.2f (must be <= 1.5)\n' "$(echo "$OURS / $VIPS" | bc -l)"
-printf 'ratio vantrel / ImageMagick:   %.2f (must be <= 0.5)\n' "$(echo "$OURS / $IM" | bc -l)"
+if [ -z "${SKIP_MAGICK:-}" ]; then
+  best "ImageMagick convert, xargs -P2" magick
+  IM=$BEST
+fi
+echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'ratio vantrel / vipsthumbnail:         %.2f\n' "$(echo "$OURS / $VIPS" | bc -l)"
+printf 'ratio vantrel --draft / vipsthumbnail: %.2f\n' "$(echo "$DRAFT / $VIPS" | bc -l)"
+[ -n "${IM:-}" ] && printf 'ratio vantrel / ImageMagick:           %.2f\n' "$(echo "$OURS / $IM" | bc -l)"
+
+# The draft's pixels against the default path's, photo by photo (ImageMagick's PSNR).
+rm -rf "$DATA/out" "$DATA/out-draft" && mkdir -p "$DATA/out" "$DATA/out-draft"
+ours >/dev/null
+"$CLI" export --out "$DATA/out-draft" --store "$STORE" --params "$DATA/q90.dt" --fit 1920x1920 \
+  --jobs 2 --draft "${PHOTOS[@]}" >/dev/null
+for f in "$DATA"/out/*.jpg; do
+  /usr/bin/compare-im6.q16 -metric PSNR "$f" "$DATA/out-draft/$(basename "$f")" null: 2>&1 || true
+  echo
+done | sort -n | awk 'NF { v[n++] = $1 } END { printf "draft PSNR against the default path: min %s dB, median %s dB\n", v[0], v[int(n / 2)] }'

@@ -14,6 +14,7 @@ set(VANTREL_PKG_MODULES
   LCMS2    lcms2
   EXIV2    exiv2
   WEBP     libwebp
+  WEBPMUX  libwebpmux
   HEIF     libheif
   IMAGEQUANT imagequant
   ZLIB     zlib)

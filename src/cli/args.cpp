@@ -33,7 +33,7 @@ Args::Args(const std::vector<std::string>& args, const std::set<std::string>& va
         if (i + 1 >= args.size()) throw UsageError{"option " + name + " needs a value"};
         value = args[++i];
       }
-      values_[name] = value;
+      values_[name].push_back(value);
       present_.insert(name);
     } else if (flags.count(name) && !inlineValue) {
       present_.insert(name);
@@ -45,8 +45,13 @@ Args::Args(const std::vector<std::string>& args, const std::set<std::string>& va
 
 std::optional<std::string> Args::Value(const std::string& name) const {
   auto it = values_.find(name);
-  if (it == values_.end()) return std::nullopt;
-  return it->second;
+  if (it == values_.end() || it->second.empty()) return std::nullopt;
+  return it->second.back();
+}
+
+std::vector<std::string> Args::Values(const std::string& name) const {
+  auto it = values_.find(name);
+  return it == values_.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::string Args::ValueOr(const std::string& name, const std::string& fallback) const {

@@ -16,7 +16,10 @@ class Args {
        const std::set<std::string>& flags);
 
   bool Has(const std::string& name) const { return present_.count(name) != 0; }
+  // The last value given (an option given twice takes the later one).
   std::optional<std::string> Value(const std::string& name) const;
+  // Every value given, in order (repeatable options such as --set).
+  std::vector<std::string> Values(const std::string& name) const;
   std::string ValueOr(const std::string& name, const std::string& fallback) const;
   const std::vector<std::string>& Positional() const { return positional_; }
 
@@ -24,7 +27,7 @@ class Args {
   void ExpectPositional(int min, int max) const;
 
  private:
-  std::map<std::string, std::string> values_;
+  std::map<std::string, std::vector<std::string>> values_;
   std::set<std::string> present_;
   std::vector<std::string> positional_;
 };

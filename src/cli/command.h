@@ -22,6 +22,7 @@ struct Command {
   const char* name;
   const char* usage;    // "md5 FILE..."
   const char* summary;  // one line for --help
+  const char* options;  // "COMMAND --help": one line per option and its meaning (may be "")
   CommandFunction run;
 };
 
@@ -40,6 +41,6 @@ struct Registrar {
 
 #define VANTREL_CLI_CONCAT2(a, b) a##b
 #define VANTREL_CLI_CONCAT(a, b) VANTREL_CLI_CONCAT2(a, b)
-#define VANTREL_CLI_COMMAND(name, usage, summary, function) \
+#define VANTREL_CLI_COMMAND(name, usage, summary, options, function) \
   static const ::vantrel::cli::Registrar VANTREL_CLI_CONCAT(registrar_, __LINE__)( \
-      ::vantrel::cli::Command{name, usage, summary, function})
+      ::vantrel::cli::Command{name, usage, summary, options, function})

@@ -460,7 +460,7 @@ TEST(CliExport, UsageErrors) {
       {{"export", a}, 2, "--out DIR is required"},
       {{"export", "--out", d.out}, 2, "missing arguments"},
       {{"export", "--out", d.out, "--size", "10x10", "--scale", "50", a}, 2, "cannot be used together"},
-      {{"export", "--out", d.out, "--size", "0x10", a}, 2, "bad size"},
+      {{"export", "--out", d.out, "--size", "0x0", a}, 2, "bad size"},  // one side 0 follows the aspect
       {{"export", "--out", d.out, "--scale", "0%", a}, 2, "bad value"},
       {{"export", "--out", d.out, "--format", "xyz", a}, 2, "unknown output format"},
       {{"export", "--out", d.out, "--keep-both", "--overwrite", a}, 2, "exclude each other"},

@@ -26,11 +26,11 @@ TEST(CliResize, FastLinearByNameAndByIndexGiveTheWorkedPixels) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(test::ReadBytes(dir / "out.ppm"), Ppm(2, 1, {10, 20, 100, 21, 30, 0})) << filter;
   }
-  // 0 keeps a side: 4x1 -> 4x3 with the nearest path repeats the row.
+  // A side of 0 follows the aspect: 4x1 at height 3 is 12 x 3.
   const auto r = RunCli({"resize", "--filter=none", "--size=0x3", dir / "in.ppm", dir / "tall.ppm"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto tall = test::ReadBytes(dir / "tall.ppm");
-  EXPECT_EQ(tall.size(), std::string("P6\n4 3\n255\n").size() + 36);
+  EXPECT_EQ(tall.size(), std::string("P6\n12 3\n255\n").size() + 108);
 }
 
 TEST(CliResize, EveryFilterRunsAndBadArgumentsAreUsageErrors) {

@@ -30,6 +30,10 @@ int RunApply(const std::vector<std::string>& arguments, Context&) {
 
 VANTREL_CLI_COMMAND("apply", "apply --chain FILE.ndeg [--params FILE] INPUT OUTPUT",
                     "Applies an effects chain to INPUT at full resolution and writes OUTPUT.",
+                    "  --chain FILE.ndeg  the effects chain to apply (required)\n"
+                    "  --params FILE      a format-parameter set (formatparams.dt form) for the writer;\n"
+                    "                     default: the parameters read from INPUT\n"
+                    "  INPUT OUTPUT       any readable image; OUTPUT's extension chooses the format\n",
                     RunApply);
 
 }  // namespace vantrel::cli

@@ -34,6 +34,8 @@ int RunChain(const std::vector<std::string>& arguments, Context& context) {
 
 VANTREL_CLI_COMMAND("chain", "chain dump|text FILE.ndeg",
                     "Shows a stored effects chain as JSON (dump) or one text form per record.",
+                    "  dump FILE.ndeg  JSON: the stream version and every record with every field\n"
+                    "  text FILE.ndeg  one line per record: its text form (operation/enabled/parameters)\n",
                     RunChain);
 
 }  // namespace vantrel::cli

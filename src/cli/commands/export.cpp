@@ -1,5 +1,6 @@
 // vantrel-cli export: writes photos with their stored edits into one folder, in one format and
 // optionally at a new size - the same pipeline as the desktop program's "Export Marked Photos".
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -8,11 +9,13 @@
 #include "cli/command.h"
 #include "core/export/export_list.h"
 #include "core/export/export_photo.h"
+#include "core/io/format_options.h"
 #include "core/io/io_params.h"
 #include "core/io/image_io.h"
 #include "core/store/edit_store.h"
 #include "core/store/photo_edits.h"
 #include "core/util/cpu.h"
+#include "core/util/parallel.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 #include "core/util/path.h"
@@ -31,12 +34,17 @@ extern "C" void OnInterrupt(int) {
 
 ExportSize ParseExportSize(const Args& args) {
   ExportSize size;
-  if (args.Has("--size") && args.Has("--scale"))
-    throw UsageError{"--size and --scale cannot be used together"};
+  if (int(args.Has("--size")) + int(args.Has("--scale")) + int(args.Has("--fit")) > 1)
+    throw UsageError{"--size, --scale and --fit cannot be used together"};
+  if (args.Has("--enlarge") && !args.Has("--fit")) throw UsageError{"--enlarge needs --fit"};
   if (auto text = args.Value("--size")) {
     const auto [w, h] = ParseSize(*text, "--size");
-    if (w <= 0 || h <= 0) throw UsageError{"bad size \"" + *text + "\" for --size (WxH)"};
+    if (w <= 0 && h <= 0) throw UsageError{"bad size \"" + *text + "\" for --size (WxH, at most one side 0)"};
     size = {ExportSizeMode::Pixels, w, h};
+  } else if (auto fit = args.Value("--fit")) {
+    const auto [w, h] = ParseSize(*fit, "--fit");
+    if (w <= 0 || h <= 0) throw UsageError{"bad size \"" + *fit + "\" for --fit (WxH)"};
+    size = {ExportSizeMode::Fit, w, h, args.Has("--enlarge")};
   } else if (auto scale = args.Value("--scale")) {
     std::string number = *scale;
     if (!number.empty() && number.back() == '%') number.pop_back();
@@ -45,6 +53,16 @@ ExportSize ParseExportSize(const Args& args) {
     size = {ExportSizeMode::Percent, percent, percent};
   }
   return size;
+}
+
+// "K/N" with 0 <= K < N.
+std::pair<int, int> ParseShard(const std::string& text) {
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos) throw UsageError{"bad value \"" + text + "\" for --shard (K/N)"};
+  const int k = ParseInt(text.substr(0, slash), "--shard");
+  const int n = ParseInt(text.substr(slash + 1), "--shard");
+  if (n < 1 || k >= n) throw UsageError{"bad value \"" + text + "\" for --shard (K/N with 0 <= K < N)"};
+  return {k, n};
 }
 
 // One line on a terminal that is drawn again for every photo.
@@ -59,8 +77,11 @@ void DrawProgressBar(std::ostream& out, int done, int total, const std::string& 
 }
 
 int RunExportCommand(const std::vector<std::string>& arguments, Context& context) {
-  const Args args(arguments, {"--out", "--format", "--size", "--scale", "--params", "--store", "--jobs"},
-                  {"--keep-both", "--overwrite", "--skip-existing"});
+  const Args args(arguments,
+                  {"--out", "--format", "--size", "--scale", "--fit", "--params", "--store", "--jobs",
+                   "--quality", "--set", "--shard"},
+                  {"--keep-both", "--overwrite", "--skip-existing", "--enlarge", "--keep-metadata",
+                   "--strip-gps", "--draft"});
   args.ExpectPositional(1, -1);
   const auto out = args.Value("--out");
   if (!out || out->empty()) throw UsageError{"--out DIR is required"};
@@ -75,18 +96,33 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
     jobs = ParseInt(*text, "--jobs");
     if (jobs <= 0) throw UsageError{"bad value \"" + *text + "\" for --jobs"};
   }
+  std::pair<int, int> shard{0, 1};
+  if (auto text = args.Value("--shard")) shard = ParseShard(*text);
   if (!FolderExists(*out)) throw Error("The output folder \"" + *out + "\" does not exist");
 
   PhotoExportSettings settings;
   settings.store = args.Has("--store") ? EditStore(*args.Value("--store")) : EditStore();
   settings.size = size;
+  settings.keepMetadata = args.Has("--keep-metadata");
+  settings.stripGps = args.Has("--strip-gps");
+  settings.draft = args.Has("--draft");
   // There is no previous photo: RAW files without stored options are developed with the
   // options a photo opens with.
   ResetRAWParams(settings.loadParams);
   if (auto params = args.Value("--params")) settings.outputParams.LoadFromFile(*params, true);
+  // --quality first, so that an explicit --set of the same field has the last word.
+  if (auto text = args.Value("--quality")) {
+    const int quality = ParseInt(*text, "--quality");
+    if (quality < 1 || quality > 100) throw UsageError{"bad value \"" + *text + "\" for --quality (1-100)"};
+    SetOutputQuality(settings.outputParams, extension, quality);
+  }
+  const FormatOptionsPage* page = FormatOptionsPageFor(extension);
+  for (const std::string& assignment : args.Values("--set"))
+    ApplyFormatParamAssignment(settings.outputParams, assignment, page);
 
   ExportRequest request;
-  request.sources = args.Positional();
+  for (const std::string& source : args.Positional())
+    if (ExportShardOf(source, shard.second) == shard.first) request.sources.push_back(source);
   request.folder = *out;
   request.extension = extension;
   request.keepBoth = args.Has("--keep-both");
@@ -122,6 +158,13 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
     }
   };
 
+  // Photos run side by side on `jobs` threads. Splitting each photo's rows over the worker pool
+  // as well would put jobs x cores threads on the cores, and every split waits for its slowest
+  // band - under load from other programs, often a band whose thread is not running. With as
+  // many photos at once as cores, each photo stays on its own thread.
+  const int photosAtOnce = std::min(jobs, std::max(1, static_cast<int>(request.sources.size())));
+  if (photosAtOnce > 1) SetMaxParallelism(std::max(1, LogicalProcessorCount() / photosAtOnce));
+
   gInterrupted = 0;
   const auto previous = std::signal(SIGINT, OnInterrupt);
   ExportSummary summary;
@@ -148,9 +191,34 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
 
 VANTREL_CLI_COMMAND(
     "export",
-    "export --out DIR [--format EXT] [--size WxH | --scale P%] [--params FILE] [--store DIR] "
-    "[--keep-both | --overwrite | --skip-existing] [--jobs N] FILE...",
+    "export --out DIR [--format EXT] [--size WxH | --fit WxH [--enlarge] | --scale P%] "
+    "[--quality N] [--set FIELD=VALUE]... [--params FILE] [--store DIR] "
+    "[--keep-both | --overwrite | --skip-existing] [--keep-metadata [--strip-gps]] [--shard K/N] "
+    "[--draft] [--jobs N] FILE...",
     "Writes each photo with its stored edits into DIR in one format, optionally resized.",
+    "  --out DIR            the output folder (must exist)\n"
+    "  --format EXT         output format by extension (jpg png bmp tif gif tga psd ico pdf jp2 j2k\n"
+    "                       hdp pcx ppm pgm dicom webp avif); default jpg\n"
+    "  --size WxH           new size in pixels; both sides stretch, a 0 side follows the aspect\n"
+    "  --fit WxH            fit inside WxH keeping the aspect; never enlarges without --enlarge\n"
+    "  --enlarge            (with --fit) photos smaller than the box grow to it\n"
+    "  --scale P%           new size in per cent of the edited photo\n"
+    "  --quality N          1-100: JPEG, WebP and AVIF quality; JPEG 2000 rate N/100\n"
+    "  --set FIELD=VALUE    (repeatable) any format-parameter field by name, after --params and\n"
+    "                       --quality: JPEG_Progressive=true, TIFF_Compression=ioTIFF_LZW\n"
+    "  --params FILE        a stored format-parameter set (formatparams.dt form)\n"
+    "  --store DIR          the edit store folder (default ~/Documents/Vantrel/NDE); only read\n"
+    "  --keep-both          an existing target is kept; the photo is written as NAME New.EXT\n"
+    "  --overwrite          existing targets are replaced\n"
+    "  --skip-existing      existing targets are left alone (the default)\n"
+    "  --keep-metadata      keep EXIF (orientation 1, no thumbnail), IPTC and XMP; embed sRGB\n"
+    "  --strip-gps          drop the GPS block even with --keep-metadata\n"
+    "  --shard K/N          export only the FILEs of shard K (0 <= K < N) by a stable hash of the\n"
+    "                       file name: N runs over the same list split it without overlap\n"
+    "  --draft              JPEGs whose --size/--fit target is at most half the photo are decoded\n"
+    "                       reduced (DCT scaling): faster, not pixel-identical to the default\n"
+    "  --jobs N             photos exported at once (default: the logical processors)\n"
+    "  FILE...              the photos, in the order their names are given out\n",
     RunExportCommand);
 
 }  // namespace vantrel::cli

@@ -93,6 +93,9 @@ int RunInfo(const std::vector<std::string>& arguments, Context& context) {
 }  // namespace
 
 VANTREL_CLI_COMMAND("info", "info [--json] FILE",
-                    "Prints the image information window's General, EXIF and IPTC data.", RunInfo);
+                    "Prints the image information window's General, EXIF and IPTC data.",
+                    "  --json  one JSON object (general, exif_enabled, exif, iptc, iptc_raw) instead of text\n"
+                    "  FILE    the image to describe\n",
+                    RunInfo);
 
 }  // namespace vantrel::cli

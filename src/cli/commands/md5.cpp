@@ -28,6 +28,7 @@ int RunMd5(const std::vector<std::string>& arguments, Context& context) {
 
 VANTREL_CLI_COMMAND("md5", "md5 FILE...",
                     "Prints the edit-store key (upper-case MD5) of each file as \"HEX  PATH\".",
+                    "  FILE...  the files to digest; unreadable ones are reported and give exit status 1\n",
                     RunMd5);
 
 }  // namespace vantrel::cli

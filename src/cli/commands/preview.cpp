@@ -33,6 +33,8 @@ int RunPreview(const std::vector<std::string>& arguments, Context&) {
 
 VANTREL_CLI_COMMAND("preview", "preview --chain FILE.ndeg INPUT OUTPUT",
                     "Writes the fast preview the main view would show for INPUT and the chain.",
+                    "  --chain FILE.ndeg  the effects chain (required)\n"
+                    "  INPUT OUTPUT       reduced to the preview size, the chain applied, OUTPUT written\n",
                     RunPreview);
 
 }  // namespace vantrel::cli

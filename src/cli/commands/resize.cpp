@@ -4,6 +4,7 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
+#include "core/export/export_list.h"
 #include "core/io/image_io.h"
 #include "core/resample/resample.h"
 
@@ -24,13 +25,16 @@ int RunResize(const std::vector<std::string>& arguments, Context& context) {
                      "linear, fastlinear, bilinear, bicubic, projectbw, projectwb, wicnearest, "
                      "wiclinear, wiccubic, wicfant, wiccubichq, or 0-18)"};
   }
-  const auto [width, height] = ParseSize(*sizeText, "--size");
+  const auto [boxWidth, boxHeight] = ParseSize(*sizeText, "--size");
   const std::string& input = args.Positional()[0];
   const std::string& output = args.Positional()[1];
 
   TIEBitmap bitmap;
   TIOParams params;
   ReadImageFile(input, bitmap, params);
+  // A side of 0 follows the aspect, as in export (0x0 keeps the input's size).
+  const auto [width, height] =
+      ExportTargetSize({ExportSizeMode::Pixels, boxWidth, boxHeight}, bitmap.Width(), bitmap.Height());
   Resample(bitmap, width, height, *filter);
   // A stored format-parameter set replaces what the input brought, as the export does.
   if (const auto paramsFile = args.Value("--params")) params.LoadFromFile(*paramsFile);
@@ -42,7 +46,15 @@ int RunResize(const std::vector<std::string>& arguments, Context& context) {
 }  // namespace
 
 VANTREL_CLI_COMMAND("resize", "resize --filter NAME|INDEX --size WxH [--params FILE] INPUT OUTPUT",
-                    "Resamples an image to WxH (0 keeps a side) with one of the 19 filters.",
+                    "Resamples an image to WxH (a 0 side follows the aspect) with one of the 19 filters.",
+                    "  --filter NAME|INDEX  the resampling filter by name or number (0-18; see docs/CLI.md):\n"
+                    "                       none triangle hermite bell bspline lanczos3 mitchell nearest\n"
+                    "                       linear fastlinear bilinear bicubic projectbw projectwb\n"
+                    "                       wicnearest wiclinear wiccubic wicfant wiccubichq\n"
+                    "  --size WxH           the new size; both sides given stretch, a 0 side follows the\n"
+                    "                       aspect (1920x0), 0x0 keeps the input's size\n"
+                    "  --params FILE        a format-parameter set (formatparams.dt form) for the writer\n"
+                    "  INPUT OUTPUT         any readable image; OUTPUT's extension chooses the format\n",
                     RunResize);
 
 }  // namespace vantrel::cli

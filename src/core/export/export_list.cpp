@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -143,7 +144,20 @@ std::pair<int, int> ExportTargetSize(const ExportSize& size, int width, int heig
     case ExportSizeMode::NoChange:
       return {width, height};
     case ExportSizeMode::Pixels:
-      return {std::max(1, size.width), std::max(1, size.height)};
+      if (size.width <= 0 && size.height <= 0) return {width, height};
+      if (size.width <= 0)
+        return {std::max(1, Round(static_cast<double>(width) * size.height / height)), size.height};
+      if (size.height <= 0)
+        return {size.width, std::max(1, Round(static_cast<double>(height) * size.width / width))};
+      return {size.width, size.height};
+    case ExportSizeMode::Fit: {
+      if (size.width <= 0 || size.height <= 0 || width <= 0 || height <= 0) return {width, height};
+      if (!size.enlarge && width <= size.width && height <= size.height) return {width, height};
+      // Width binds when W / width <= H / height, compared without division.
+      if (static_cast<int64_t>(size.width) * height <= static_cast<int64_t>(size.height) * width)
+        return {size.width, std::max(1, Round(static_cast<double>(height) * size.width / width))};
+      return {std::max(1, Round(static_cast<double>(width) * size.height / height)), size.height};
+    }
     case ExportSizeMode::Percent:
       // width x percent is a whole number, so its hundredth is exact to the half.
       return {std::max(1, Round(static_cast<double>(width) * size.width / 100.0)),
@@ -163,6 +177,16 @@ std::string ExportTargetPath(const std::string& folder, const std::string& sourc
                              const std::string& extension) {
   if (source.empty()) return {};
   return JoinPath(folder, BaseNameOf(source) + extension);
+}
+
+int ExportShardOf(const std::string& path, int count) {
+  if (count <= 1) return 0;
+  uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : FileNameOf(path)) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return static_cast<int>(hash % static_cast<uint64_t>(count));
 }
 
 std::string KeepBothTargetPath(std::string target,

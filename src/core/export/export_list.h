@@ -12,17 +12,21 @@
 namespace vantrel {
 
 // The size the photos are written at. Percent boxes are whole numbers, as in the dialog.
-enum class ExportSizeMode { NoChange, Pixels, Percent };
+// Fit: inside a box of width x height, keeping the aspect.
+enum class ExportSizeMode { NoChange, Pixels, Percent, Fit };
 
 struct ExportSize {
   ExportSizeMode mode = ExportSizeMode::NoChange;
-  int width = 0;   // pixels, or per cent of the edited photo's width
-  int height = 0;  // pixels, or per cent of the edited photo's height
+  int width = 0;   // pixels (0 in Pixels: follows the aspect), or per cent of the edited width
+  int height = 0;  // pixels (0 in Pixels: follows the aspect), or per cent of the edited height
+  bool enlarge = false;  // Fit: a photo smaller than the box grows to it (else it keeps its size)
 };
 
 // The size a photo of width x height (after its edits) is written at: the two pixel values
-// (stretching, proportions are not kept), or Round(width x percent / 100) with halves to even
-// (3001 x 2001 at 50 % gives 1500 x 1000); never below 1 pixel a side.
+// (stretching, proportions are not kept; a side of 0 follows the aspect, Round(height x W /
+// width)), or Round(width x percent / 100) with halves to even (3001 x 2001 at 50 % gives
+// 1500 x 1000), or the largest size inside the Fit box with the photo's aspect (the binding
+// side exactly the box's, the other rounded); never below 1 pixel a side.
 std::pair<int, int> ExportTargetSize(const ExportSize& size, int width, int height);
 
 // The extension in the form the export uses: lower case, with its point ("JPG" and ".jpg" both
@@ -38,6 +42,12 @@ std::string ExportTargetPath(const std::string& folder, const std::string& sourc
 // extension again ("a.jpg" -> "a New.jpg" -> "a New New.jpg").
 std::string KeepBothTargetPath(std::string target,
                                const std::function<bool(const std::string&)>& exists);
+
+// The shard (0 .. count - 1) a photo belongs to when an export is split over `count` runs:
+// FNV-1a (64 bit) of its file name without the folder, modulo count. The same name gives the
+// same shard on every machine, so runs given the same list export disjoint parts whose union
+// is the whole list.
+int ExportShardOf(const std::string& path, int count);
 
 // The four buttons of "File "%s" already exists. Rewrite?".
 enum class OverwriteAnswer { Yes, No, NoToAll, YesToAll };

@@ -1,7 +1,8 @@
 #pragma once
 // One photo of an export: read it with its stored RAW options, apply its stored effects chain at
-// full resolution, bring it to the chosen size with the high-quality cubic scaler and write it
-// with the export's format parameters. The GUI and the CLI both call this through RunExport.
+// full resolution, bring it to the chosen size with the high-quality cubic scaler, convert its
+// pixels to sRGB when it came in another colour space, and write it with the export's format
+// parameters. The GUI and the CLI both call this through RunExport.
 #include <string>
 
 #include "core/export/export_list.h"
@@ -20,7 +21,21 @@ struct PhotoExportSettings {
   // The set a photo is loaded with (the GUI passes its main view's; RAW options of a photo
   // without a stored ".nder" come from here).
   TIOParams loadParams;
+  // Keep the photo's EXIF (orientation written as 1, its embedded thumbnail dropped), IPTC and
+  // XMP, and embed the sRGB profile of the converted pixels. Without it nothing of the photo's
+  // own metadata is written.
+  bool keepMetadata = false;
+  bool stripGps = false;  // with keepMetadata: the GPS block is dropped all the same
+  // Draft: a JPEG whose target (a pixel size or a fit box) is at most half the photo is decoded
+  // reduced by DCT scaling (1/2, 1/4 or 1/8, at least twice the target), and the stored chain's
+  // crop margins are scaled as the fast preview scales them. Faster, not pixel-identical.
+  bool draft = false;
 };
+
+// The photo's own metadata onto the output set (see keepMetadata): `loaded` is the set the
+// photo was read with, width x height the size written.
+void KeepSourceMetadata(TIOParams& output, const TIOParams& loaded, bool stripGps, int width,
+                        int height);
 
 // Reads `source` upright and applies its stored edits at full resolution: for a camera RAW
 // file the stored RAW options (KEY.nder) when present, then the stored chain (KEY.ndeg) when

@@ -1,8 +1,10 @@
-// Readers beyond the export formats: WebP (libwebp) and HEIF/AVIF (libheif). Both decode to BGR
-// with the alpha plane when the file has one; libheif already turns the picture by the
+// WebP (libwebp) and HEIF/AVIF (libheif): readers of both, writers of WebP and AVIF (AV1
+// through libheif's encoder). Readers decode to BGR with the alpha plane when the file has one; libheif already turns the picture by the
 // container's rotation and mirror properties.
 #include <libheif/heif.h>
 #include <webp/decode.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,11 +12,15 @@
 
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
+#include "core/io/codecs_web.h"
 #include "core/io/image_io.h"
 #include "core/metadata/exif_tiff.h"
 #include "core/metadata/icc_profile.h"
 #include "core/metadata/metadata_io.h"
+#include "core/io/format_options.h"
 #include "core/util/error.h"
+#include "core/util/file_io.h"
+#include "core/util/path.h"
 
 namespace vantrel::codecs {
 
@@ -128,6 +134,145 @@ void ReadHeif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   SetLoadedImageInfo(params, ioft::kHEIF, w, h, heif_image_handle_get_luma_bits_per_pixel(handle.get()), n);
   params.SetImageCount(heif_context_get_number_of_top_level_images(ctx.get()));
   if (params.GetMetaData) ReadHeifMetadata(handle.get(), params);
+}
+
+}  // namespace vantrel::codecs
+
+// ---- Writers -------------------------------------------------------------------------------
+
+namespace vantrel::codecs {
+namespace {
+
+// The EXIF block a writer of these formats may carry: the TIFF form of the record when the set
+// holds EXIF data.
+std::vector<uint8_t> ExifTiffToEmbed(const TIOParams& params) {
+  return params.EXIF_HasEXIFData ? WriteExifTiff(params) : std::vector<uint8_t>();
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeWebp(const TIEBitmap& bitmap, const TIOParams& params) {
+  RequireImage(bitmap);
+  TIEBitmap storage;
+  const TIEBitmap& bgr = AsBGR24(bitmap, storage);
+  const int w = bgr.Width(), h = bgr.Height();
+  if (w > WEBP_MAX_DIMENSION || h > WEBP_MAX_DIMENSION)
+    throw Error("The picture is too large for WebP (at most 16383 pixels a side).");
+  const bool lossless = WebpLossless(params);
+  const float quality = static_cast<float>(WebpQuality(params));
+  uint8_t* encoded = nullptr;
+  size_t size = 0;
+  if (bgr.HasAlpha() && !bgr.AlphaFullyOpaque()) {
+    std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* s = bgr.ScanLine(y);
+      uint8_t* d = bgra.data() + static_cast<size_t>(y) * w * 4;
+      for (int x = 0; x < w; ++x) {
+        std::memcpy(d + 4 * x, s + 3 * x, 3);
+        d[4 * x + 3] = bgr.AlphaLine(y)[x];
+      }
+    }
+    size = lossless ? WebPEncodeLosslessBGRA(bgra.data(), w, h, w * 4, &encoded)
+                    : WebPEncodeBGRA(bgra.data(), w, h, w * 4, quality, &encoded);
+  } else {
+    const int stride = static_cast<int>(bgr.Stride());
+    size = lossless ? WebPEncodeLosslessBGR(bgr.Bits(), w, h, stride, &encoded)
+                    : WebPEncodeBGR(bgr.Bits(), w, h, stride, quality, &encoded);
+  }
+  std::unique_ptr<uint8_t, void (*)(void*)> owned(encoded, WebPFree);
+  if (size == 0 || !encoded) throw Error("The WebP encoder failed.");
+  std::vector<uint8_t> out(encoded, encoded + size);
+
+  // Metadata needs the extended form: EXIF, XMP and ICCP chunks through the muxer.
+  const std::vector<uint8_t> exif = ExifTiffToEmbed(params);
+  const std::span<const uint8_t> icc = IccProfileToEmbed(params, 3);
+  if (exif.empty() && icc.empty() && params.XMP_Info.empty()) return out;
+  std::unique_ptr<WebPMux, void (*)(WebPMux*)> mux(WebPMuxNew(), WebPMuxDelete);
+  const WebPData image{out.data(), out.size()};
+  if (!mux || WebPMuxSetImage(mux.get(), &image, 1) != WEBP_MUX_OK) throw Error("The WebP muxer failed.");
+  const auto chunk = [&](const char* id, const uint8_t* bytes, size_t n) {
+    const WebPData d{bytes, n};
+    if (n > 0 && WebPMuxSetChunk(mux.get(), id, &d, 1) != WEBP_MUX_OK) throw Error("The WebP muxer failed.");
+  };
+  chunk("EXIF", exif.data(), exif.size());
+  chunk("ICCP", icc.data(), icc.size());
+  chunk("XMP ", reinterpret_cast<const uint8_t*>(params.XMP_Info.data()), params.XMP_Info.size());
+  WebPData assembled{nullptr, 0};
+  if (WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) throw Error("The WebP muxer failed.");
+  out.assign(assembled.bytes, assembled.bytes + assembled.size);
+  WebPDataClear(&assembled);
+  return out;
+}
+
+void WriteWebp(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+  WriteFileAtomic(path, EncodeWebp(bitmap, params));
+}
+
+namespace {
+
+heif_error WriteToVector(heif_context*, const void* data, size_t size, void* userdata) {
+  auto* out = static_cast<std::vector<uint8_t>*>(userdata);
+  const auto* p = static_cast<const uint8_t*>(data);
+  out->insert(out->end(), p, p + size);
+  return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeAvif(const TIEBitmap& bitmap, const TIOParams& params) {
+  RequireImage(bitmap);
+  TIEBitmap storage;
+  const TIEBitmap& bgr = AsBGR24(bitmap, storage);
+  const int w = bgr.Width(), h = bgr.Height();
+  auto check = [](const heif_error& e) {
+    if (e.code != heif_error_Ok)
+      throw Error(std::string("The AVIF file could not be encoded (") + (e.message ? e.message : "error") + ").");
+  };
+  if (!heif_have_encoder_for_format(heif_compression_AV1))
+    throw Error("This build has no AV1 encoder, so AVIF files cannot be written.");
+  std::unique_ptr<heif_context, void (*)(heif_context*)> ctx(heif_context_alloc(), heif_context_free);
+  heif_encoder* rawEncoder = nullptr;
+  check(heif_context_get_encoder_for_format(ctx.get(), heif_compression_AV1, &rawEncoder));
+  std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(rawEncoder, heif_encoder_release);
+  check(heif_encoder_set_lossy_quality(encoder.get(), AvifQuality(params)));
+
+  const bool alpha = bgr.HasAlpha() && !bgr.AlphaFullyOpaque();
+  heif_image* rawImage = nullptr;
+  check(heif_image_create(w, h, heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &rawImage));
+  std::unique_ptr<heif_image, void (*)(const heif_image*)> image(rawImage, heif_image_release);
+  check(heif_image_add_plane(image.get(), heif_channel_interleaved, w, h, 8));
+  int stride = 0;
+  uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+  const int n = alpha ? 4 : 3;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = bgr.ScanLine(y);
+    uint8_t* d = plane + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < w; ++x) {
+      d[n * x] = s[3 * x + 2];
+      d[n * x + 1] = s[3 * x + 1];
+      d[n * x + 2] = s[3 * x];
+      if (alpha) d[n * x + 3] = bgr.AlphaLine(y)[x];
+    }
+  }
+  const std::span<const uint8_t> icc = IccProfileToEmbed(params, 3);
+  if (!icc.empty()) check(heif_image_set_raw_color_profile(image.get(), "prof", icc.data(), icc.size()));
+  heif_image_handle* rawHandle = nullptr;
+  check(heif_context_encode_image(ctx.get(), image.get(), encoder.get(), nullptr, &rawHandle));
+  std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(rawHandle, heif_image_handle_release);
+  const std::vector<uint8_t> exif = ExifTiffToEmbed(params);
+  if (!exif.empty()) check(heif_context_add_exif_metadata(ctx.get(), handle.get(), exif.data(), static_cast<int>(exif.size())));
+  if (!params.XMP_Info.empty())
+    check(heif_context_add_XMP_metadata(ctx.get(), handle.get(), params.XMP_Info.data(), static_cast<int>(params.XMP_Info.size())));
+  std::vector<uint8_t> out;
+  heif_writer writer{1, WriteToVector};
+  check(heif_context_write(ctx.get(), &writer, &out));
+  return out;
+}
+
+void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+  if (AsciiLower(ExtensionOf(path)) != ".avif")
+    throw Error("Only AVIF files (.avif) of the HEIF family can be written.");
+  WriteFileAtomic(path, EncodeAvif(bitmap, params));
 }
 
 }  // namespace vantrel::codecs

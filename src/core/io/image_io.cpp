@@ -6,6 +6,7 @@
 
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
+#include "core/io/codecs_web.h"
 #include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
@@ -47,8 +48,8 @@ std::vector<ImageCodec> BuildRegistry() {
   list.push_back({"J2K", "JPEG 2000 Code Stream", ioft::kJ2K, {".j2k", ".j2c", ".jpc"}, SniffJ2k, ReadJ2k, WriteJ2k});
   list.push_back({"HDP", "HD Photo", ioft::kHDP, {".hdp", ".jxr", ".wdp"}, SniffHdp, ReadHdp, WriteHdp});
   list.push_back({"DICOM", "DICOM Medical Image", ioft::kDICOM, {".dicom", ".dcm", ".dic"}, SniffDicom, ReadDicom, WriteDicom});
-  list.push_back({"WEBP", "Google WebP", ioft::kWEBP, {".webp"}, SniffWebp, ReadWebp, nullptr});
-  list.push_back({"HEIF", "HEIF/AVIF Image", ioft::kHEIF, {".heic", ".heif", ".avif", ".hif"}, SniffHeif, ReadHeif, nullptr});
+  list.push_back({"WEBP", "Google WebP", ioft::kWEBP, {".webp"}, SniffWebp, ReadWebp, WriteWebp});
+  list.push_back({"HEIF", "HEIF/AVIF Image", ioft::kHEIF, {".heic", ".heif", ".avif", ".hif"}, SniffHeif, ReadHeif, WriteHeif});
   list.push_back({"PDF", "Adobe PDF", ioft::kPDF, {".pdf"}, nullptr, nullptr, WritePdf});
   list.push_back({"PPM", "Portable PixelMap", ioft::kPNM, {".ppm", ".pnm"}, SniffPnm, ReadPnm, WritePpm});
   list.push_back({"PGM", "Portable Graymap", ioft::kPNM, {".pgm"}, nullptr, ReadPnm, WritePgm});
@@ -127,6 +128,11 @@ bool IsReadableExtension(std::string_view extensionOrPath) {
 
 bool IsWritableExtension(std::string_view extensionOrPath) {
   const ImageCodec* codec = CodecForExtension(extensionOrPath);
+  if (codec && codec->fileType == ioft::kHEIF) {
+    // Of the HEIF family only AVIF is written (AV1); HEVC has no encoder here.
+    const std::string lower = AsciiLower(extensionOrPath);
+    return lower.ends_with(".avif") || lower == "avif";
+  }
   return codec && codec->write;
 }
 

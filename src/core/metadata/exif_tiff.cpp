@@ -748,4 +748,19 @@ void AddExifEntries(const TIOParams& params, std::vector<tiff::OutIfd>& ifds, in
 
 }  // namespace exif
 
+void ClearExifGps(TIEExifRecord& record) {
+  for (const exif::ExifTagInfo& t : exif::ExifTags()) {
+    if (t.dir != exif::Dir::Gps) continue;
+    for (int i = 0; i < 3 && t.names[i]; ++i) {
+      void* field = t.field(record, i);
+      switch (t.enc) {
+        case exif::Enc::Ascii:
+        case exif::Enc::GpsVersion:
+        case exif::Enc::ByteFromText: static_cast<std::string*>(field)->clear(); break;
+        default: *static_cast<double*>(field) = t.unset; break;
+      }
+    }
+  }
+}
+
 }  // namespace vantrel

@@ -1,0 +1,20 @@
+#pragma once
+// The WebP and AVIF writers (codec_webp_heif.cpp); only the registry and tests use them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/image/bitmap.h"
+#include "core/io/io_params.h"
+
+namespace vantrel::codecs {
+
+// WebP (quality and lossless from the set's dictionary options) and AVIF (AV1; only the .avif
+// extension of the HEIF family is written). Both carry the EXIF record, XMP and a matching
+// ICC profile when the set holds them.
+std::vector<uint8_t> EncodeWebp(const TIEBitmap& bitmap, const TIOParams& params);
+void WriteWebp(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);
+std::vector<uint8_t> EncodeAvif(const TIEBitmap& bitmap, const TIOParams& params);
+void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);
+
+}  // namespace vantrel::codecs
