@@ -6,22 +6,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/info/hsv_table.h"
 #include "core/util/parallel.h"
 #include "core/util/rounding.h"
 
 namespace vantrel {
 
 namespace {
-
-// round(v / 255 x 99) for every byte.
-const std::array<uint8_t, 256>& Scale99() {
-  static const std::array<uint8_t, 256> table = [] {
-    std::array<uint8_t, 256> t{};
-    for (int v = 0; v < 256; ++v) t[static_cast<size_t>(v)] = static_cast<uint8_t>(Round(v / 255.0 * 99));
-    return t;
-  }();
-  return table;
-}
 
 const TIEBitmap& As24(const TIEBitmap& source, TIEBitmap& converted) {
   if (source.Format() == PixelFormat::BGR24) return source;
@@ -46,11 +37,8 @@ TIEBitmap GreyImage(const TIEBitmap& rgb, Grey grey) {
   return out;
 }
 
-}  // namespace
-
-TIntHSV IntegerHSV(uint8_t red, uint8_t green, uint8_t blue) {
-  const auto& s99 = Scale99();
-  const int r = s99[red], g = s99[green], b = s99[blue];
+// The rules on channels already scaled to 0..99.
+TIntHSV HSVOfScaled(int r, int g, int b) {
   TIntHSV out;
   const int v = std::max({r, g, b});
   const int d = v - std::min({r, g, b});
@@ -70,6 +58,41 @@ TIntHSV IntegerHSV(uint8_t red, uint8_t green, uint8_t blue) {
     out.h = h;
   }
   return out;
+}
+
+}  // namespace
+
+namespace hsv_table {
+
+const std::array<uint8_t, 256>& Scale99() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) t[static_cast<size_t>(v)] = static_cast<uint8_t>(Round(v / 255.0 * 99));
+    return t;
+  }();
+  return table;
+}
+
+const std::vector<PackedHSV>& Table() {
+  static const std::vector<PackedHSV> table = [] {
+    std::vector<PackedHSV> t(100 * 100 * 100);
+    for (int r = 0; r < 100; ++r)
+      for (int g = 0; g < 100; ++g)
+        for (int b = 0; b < 100; ++b) {
+          const TIntHSV hsv = HSVOfScaled(r, g, b);
+          t[static_cast<size_t>((r * 100 + g) * 100 + b)] = {static_cast<uint16_t>(hsv.h),
+                                                             static_cast<uint8_t>(hsv.s), static_cast<uint8_t>(hsv.v)};
+        }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace hsv_table
+
+TIntHSV IntegerHSV(uint8_t red, uint8_t green, uint8_t blue) {
+  const auto& s99 = hsv_table::Scale99();
+  return HSVOfScaled(s99[red], s99[green], s99[blue]);
 }
 
 uint8_t HSVComponentGrey(const TIntHSV& hsv, int component) {
@@ -108,7 +131,14 @@ TIEBitmap HSVChannelImage(const TIEBitmap& source, int component) {
   if (source.Empty()) return {};
   TIEBitmap converted;
   const TIEBitmap& rgb = As24(source, converted);
-  return GreyImage(rgb, [component](TRGB p) { return HSVComponentGrey(IntegerHSV(p.r, p.g, p.b), component); });
+  // The grey level of each scaled triple, once: then one look-up per pixel.
+  std::vector<uint8_t> greyOf(hsv_table::Table().size());
+  for (size_t i = 0; i < greyOf.size(); ++i) {
+    const hsv_table::PackedHSV& p = hsv_table::Table()[i];
+    greyOf[i] = HSVComponentGrey({p.h, p.s, p.v}, component);
+  }
+  const auto& s99 = hsv_table::Scale99();
+  return GreyImage(rgb, [&](TRGB p) { return greyOf[(static_cast<size_t>(s99[p.r]) * 100 + s99[p.g]) * 100 + s99[p.b]]; });
 }
 
 TCMYKBytes CMYKWithoutProfile(uint8_t r, uint8_t g, uint8_t b) {

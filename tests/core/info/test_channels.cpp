@@ -46,6 +46,24 @@ TEST(Channels, HSVImage) {
   EXPECT_EQ(b.GetPixel(0, 0), (TRGB{0, 0, 255}));  // the source is untouched
 }
 
+// The image path looks each pixel up in a table of scaled triples; it must agree with the
+// per-pixel rules everywhere.
+TEST(Channels, HSVImageAgreesWithThePixelRules) {
+  TIEBitmap b(256, 256, PixelFormat::BGR24);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      b.SetPixel(x, y, TRGB{static_cast<uint8_t>((x * 7 + y * 13) & 255), static_cast<uint8_t>(y), static_cast<uint8_t>(x)});
+  for (int component = 0; component < 3; ++component) {
+    const TIEBitmap out = HSVChannelImage(b, component);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const TRGB p = b.GetPixel(x, y);
+        const uint8_t g = HSVComponentGrey(IntegerHSV(p.r, p.g, p.b), component);
+        ASSERT_EQ(out.GetPixel(x, y), (TRGB{g, g, g})) << x << "," << y << " component " << component;
+      }
+  }
+}
+
 TEST(Channels, RGBTable) {
   TIEBitmap b(1, 1, PixelFormat::BGR24);
   b.SetPixel(0, 0, TRGB{50, 100, 200});  // R 200, G 100, B 50

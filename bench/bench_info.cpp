@@ -1,0 +1,85 @@
+// The information tools on a 24 MP photo-like image (6000 x 4000): the histogram counts (what
+// the histogram window computes off its thread at every refresh it follows), distinct colours
+// (the information window's General tab) and the channel images of the channels window (HSV,
+// CMYK through lcms2 with Ghostscript's default_cmyk.icc, CMYK without profile). Megapixels per
+// second; Arg: worker parts (1 = one core, 0 = all).
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "core/image/bitmap.h"
+#include "core/info/channels.h"
+#include "core/info/histogram.h"
+#include "core/metadata/image_info.h"
+#include "core/util/parallel.h"
+#include "core/util/rounding.h"
+
+namespace {
+
+using namespace vantrel;
+
+const TIEBitmap& Photo() {
+  static const TIEBitmap photo = [] {
+    const int w = 6000, h = 4000;
+    TIEBitmap b(w, h, PixelFormat::BGR24);
+    std::mt19937 rng(5);
+    for (int y = 0; y < h; ++y) {
+      TRGB* row = b.RGBRow(y);
+      for (int x = 0; x < w; ++x) {
+        const int n = static_cast<int>(rng() % 17) - 8;
+        row[x].r = ClampByte(x * 255 / w + n);
+        row[x].g = ClampByte(y * 255 / h + n);
+        row[x].b = ClampByte((x + 2 * y) * 255 / (w + 2 * h) + n);
+      }
+    }
+    return b;
+  }();
+  return photo;
+}
+
+template <typename Work>
+void Run(benchmark::State& state, Work work) {
+  const TIEBitmap& photo = Photo();
+  SetMaxParallelism(static_cast<int>(state.range(0)));
+  for (auto _ : state) work(photo);
+  SetMaxParallelism(0);
+  state.counters["MP/s"] = benchmark::Counter(static_cast<double>(photo.Width()) * photo.Height() / 1e6 *
+                                                  static_cast<double>(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+
+void BM_Histogram(benchmark::State& state) {
+  Run(state, [](const TIEBitmap& p) { benchmark::DoNotOptimize(ComputeHistogram(p)); });
+}
+void BM_CopyAndHistogram(benchmark::State& state) {  // what one follow costs: copy, then count
+  Run(state, [](const TIEBitmap& p) {
+    const TIEBitmap copy = p;
+    benchmark::DoNotOptimize(ComputeHistogram(copy));
+  });
+}
+void BM_DistinctColours(benchmark::State& state) {
+  Run(state, [](const TIEBitmap& p) { benchmark::DoNotOptimize(CountDistinctColours(p)); });
+}
+void BM_HSVSaturation(benchmark::State& state) {
+  Run(state, [](const TIEBitmap& p) { benchmark::DoNotOptimize(HSVChannelImage(p, 1)); });
+}
+void BM_CMYKProfile(benchmark::State& state) {
+  const TCMYKTransform* t = DefaultCMYKTransform();
+  if (!t) {
+    state.SkipWithError("default_cmyk.icc missing");
+    return;
+  }
+  Run(state, [t](const TIEBitmap& p) { benchmark::DoNotOptimize(CMYKChannelImage(p, 1, t)); });
+}
+void BM_CMYKWithoutProfile(benchmark::State& state) {
+  Run(state, [](const TIEBitmap& p) { benchmark::DoNotOptimize(CMYKChannelImage(p, 1, nullptr)); });
+}
+
+BENCHMARK(BM_Histogram)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyAndHistogram)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DistinctColours)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HSVSaturation)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CMYKProfile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CMYKWithoutProfile)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
