@@ -5,35 +5,19 @@
 // second; Arg: worker parts (1 = one core, 0 = all).
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 #include "core/image/bitmap.h"
 #include "core/info/channels.h"
 #include "core/info/histogram.h"
 #include "core/metadata/image_info.h"
 #include "core/util/parallel.h"
-#include "core/util/rounding.h"
+#include "photo_like.h"
 
 namespace {
 
 using namespace vantrel;
 
 const TIEBitmap& Photo() {
-  static const TIEBitmap photo = [] {
-    const int w = 6000, h = 4000;
-    TIEBitmap b(w, h, PixelFormat::BGR24);
-    std::mt19937 rng(5);
-    for (int y = 0; y < h; ++y) {
-      TRGB* row = b.RGBRow(y);
-      for (int x = 0; x < w; ++x) {
-        const int n = static_cast<int>(rng() % 17) - 8;
-        row[x].r = ClampByte(x * 255 / w + n);
-        row[x].g = ClampByte(y * 255 / h + n);
-        row[x].b = ClampByte((x + 2 * y) * 255 / (w + 2 * h) + n);
-      }
-    }
-    return b;
-  }();
+  static const TIEBitmap photo = bench::PhotoLike(6000, 4000);
   return photo;
 }
 

@@ -16,6 +16,7 @@
 #include "core/util/cpu.h"
 #include "core/util/parallel.h"
 #include "core/util/rounding.h"
+#include "photo_like.h"
 
 #if VANTREL_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -26,21 +27,7 @@ namespace {
 
 using namespace vantrel;
 
-// Smooth gradients with a little noise: photo-like enough for the branchy scalar code.
-TIEBitmap PhotoLike(int w, int h) {
-  TIEBitmap b(w, h, PixelFormat::BGR24);
-  std::mt19937 rng(5);
-  for (int y = 0; y < h; ++y) {
-    TRGB* row = b.RGBRow(y);
-    for (int x = 0; x < w; ++x) {
-      const int n = static_cast<int>(rng() % 17) - 8;
-      row[x].r = ClampByte(x * 255 / w + n);
-      row[x].g = ClampByte(y * 255 / h + n);
-      row[x].b = ClampByte((x + 2 * y) * 255 / (w + 2 * h) + n);
-    }
-  }
-  return b;
-}
+using bench::PhotoLike;
 
 const TIEBitmap& Source24MP() {
   static const TIEBitmap s = PhotoLike(6000, 4000);
