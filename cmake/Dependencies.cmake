@@ -17,7 +17,8 @@ set(VANTREL_PKG_MODULES
   WEBPMUX  libwebpmux
   HEIF     libheif
   IMAGEQUANT imagequant
-  ZLIB     zlib)
+  ZLIB     zlib
+  XXHASH   libxxhash)
 
 set(VANTREL_CORE_DEPS "")
 list(LENGTH VANTREL_PKG_MODULES _n)

@@ -8,6 +8,7 @@
 #include "core/metadata/exif_tiff.h"
 #include "core/resample/resample.h"
 #include "core/store/md5.h"
+#include "core/store/photo_edits.h"
 #include "core/util/binary_stream.h"
 #include "core/util/error.h"
 #include "core/util/rounding.h"
@@ -16,10 +17,11 @@ namespace vantrel {
 
 void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettings& settings,
                               TIEBitmap& bitmap, TIOParams& params) {
-  // The key is taken from the file as it is now: a copy under any name finds the same edits.
-  const std::string key = ComputeFileMD5(source);
+  // The keys are taken from the file as it is now: a copy under any name finds the same edits,
+  // and so does the photo after another program rewrote its metadata (the image-data index).
+  const PhotoKeys keys = ComputePhotoKeys(source);
   const bool isRaw = IsRawFile(source);
-  const StoredEdits edits = ReadStoredEdits(settings.store, key, isRaw);
+  const StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
 
   params.Assign(settings.loadParams);
   params.SetEnableAdjustOrientation(true);

@@ -1,6 +1,8 @@
 #include "core/store/edit_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -55,6 +57,13 @@ std::string ReasonOf(const FileError& e) {
 }
 
 }  // namespace
+
+bool IsStoreKey(const std::string& key) {
+  if (key.size() != 32) return false;
+  for (char c : key)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
 
 std::string UserDocumentsFolder() {
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
@@ -115,6 +124,40 @@ std::optional<std::vector<uint8_t>> EditStore::ReadFileIfExists(const std::strin
   return ReadWholeFile(path);
 }
 
+std::string EditStore::IndexPathFor(const std::string& imageDataKey) const {
+  if (!IsStoreKey(imageDataKey)) return {};
+  return JoinPath(JoinPath(folder_, kImageDataIndexFolder), imageDataKey + kImageDataIndexExtension);
+}
+
+void EditStore::RecordImageData(const std::string& imageDataKey, const std::string& md5Key) const {
+  if (!IsStoreKey(imageDataKey) || !IsStoreKey(md5Key)) return;
+  if (LookUpImageData(imageDataKey) == md5Key) return;  // no write for every change of photo
+  const std::string index = JoinPath(folder_, kImageDataIndexFolder);
+  if (!FolderExists(index) && ::mkdir(index.c_str(), 0777) != 0 && errno != EEXIST)
+    throw FileError("Cannot create the edit store folder \"" + index + "\": " + std::strerror(errno));
+  const std::string line = md5Key + "\n";
+  WriteFile(IndexPathFor(imageDataKey), std::vector<uint8_t>(line.begin(), line.end()));
+}
+
+std::string EditStore::LookUpImageData(const std::string& imageDataKey) const {
+  const std::string path = IndexPathFor(imageDataKey);
+  if (path.empty()) return {};
+  // Opened without blocking and read only when it is a regular file: a FIFO or a device put
+  // there must not hang the opening of a photo. An entry is 33 bytes; a longer file is not one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st;
+  char buffer[40];
+  ssize_t n = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (n < 0) return {};
+  const std::string text(buffer, static_cast<size_t>(n));
+  if (text.size() != 33 || text[32] != '\n') return {};
+  std::string key = text.substr(0, 32);
+  return IsStoreKey(key) ? key : std::string();
+}
+
 SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const OpenPhotoEdits& photo,
                                         const std::function<std::vector<uint8_t>()>& chainFileBytes,
                                         const std::function<std::vector<uint8_t>()>& paramsFileBytes) {
@@ -137,6 +180,8 @@ SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const OpenPhotoE
     result.rawParamsWritten = true;
     result.clearRawSettingsChanged = true;
   }
+  if (result.chainWritten || result.rawParamsWritten)
+    store.RecordImageData(photo.imageDataKey, photo.key);
   return result;
 }
 
@@ -147,6 +192,24 @@ StoredEdits ReadStoredEdits(const EditStore& store, const std::string& key, bool
   if (isRaw) edits.rawParams = store.ReadFileIfExists(edits.paths.rawParams);
   edits.chain = store.ReadFileIfExists(edits.paths.chain);
   return edits;
+}
+
+StoredEdits ReadStoredEdits(const EditStore& store, const PhotoKeys& keys, bool isRaw) {
+  StoredEdits own = ReadStoredEdits(store, keys.md5, isRaw);
+  if (keys.md5.empty() || FileExists(own.paths.chain) || FileExists(own.paths.rawParams)) return own;
+  const std::string other = store.LookUpImageData(keys.imageData);
+  if (other.empty() || other == keys.md5) return own;
+  StoredEdits found = ReadStoredEdits(store, other, isRaw);
+  if (!found.chain && !found.rawParams) return own;  // a stale entry
+  found.viaIndex = true;
+  return found;
+}
+
+void AdoptStoredEdits(const EditStore& store, const StoredEdits& edits, const std::string& md5Key) {
+  if (!edits.viaIndex || md5Key.empty()) return;
+  const EditStorePaths own = store.PathsFor(md5Key);
+  if (edits.rawParams) store.WriteFile(own.rawParams, *edits.rawParams);
+  if (edits.chain) store.WriteFile(own.chain, *edits.chain);
 }
 
 }  // namespace vantrel

@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <memory>
+#include <span>
 #include <vector>
+
+#include "core/store/image_data_key.h"
 
 namespace vantrel {
 namespace {
@@ -38,36 +41,81 @@ std::string Finish(EVP_MD_CTX* ctx) {
   return Hex(digest, length);
 }
 
-}  // namespace
-
-std::string ComputeFileMD5(const std::string& path) {
+// Streams a regular file in 1 MiB blocks (large enough that the digests, not the system calls,
+// set the pace). `start` sees the first block, the file's size and the open descriptor before
+// `block` sees any block. False when the file cannot be opened or read.
+template <typename Start, typename Block>
+bool StreamFile(const std::string& path, Start&& start, Block&& block) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return {};
-  }
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  DigestContext ctx = NewMd5();
-  if (!ctx) {
-    ::close(fd);
-    return {};
-  }
-  // 1 MiB blocks: large enough that the digest, not the system calls, sets the pace.
   static thread_local std::vector<unsigned char> buffer(size_t{1} << 20);
+  bool first = true;
   for (;;) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      return {};
+      return false;
+    }
+    if (first) {
+      start(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)),
+            static_cast<uint64_t>(st.st_size), fd);
+      first = false;
     }
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n));
+    block(buffer.data(), static_cast<size_t>(n));
   }
-  ::close(fd);
-  return Finish(ctx.get());
+  return true;
+}
+
+}  // namespace
+
+std::string ComputeFileMD5(const std::string& path) {
+  DigestContext ctx = NewMd5();
+  if (!ctx) return {};
+  const bool read = StreamFile(
+      path, [](std::span<const uint8_t>, uint64_t, int) {},
+      [&](const unsigned char* data, size_t size) { EVP_DigestUpdate(ctx.get(), data, size); });
+  return read ? Finish(ctx.get()) : std::string();
+}
+
+PhotoKeys ComputePhotoKeys(const std::string& path) {
+  DigestContext ctx = NewMd5();
+  if (!ctx) return {};
+  std::unique_ptr<ImageDataDigest> imageData;
+  const bool read = StreamFile(
+      path,
+      [&](std::span<const uint8_t> head, uint64_t size, int fd) {
+        // The TIFF directories are read here, before the stream, with positioned reads that
+        // leave the stream's position alone.
+        imageData = std::make_unique<ImageDataDigest>(
+            head, size, [fd](uint64_t offset, uint8_t* out, size_t count) -> size_t {
+              size_t done = 0;
+              while (done < count) {
+                const ssize_t n = ::pread(fd, out + done, count - done,
+                                          static_cast<off_t>(offset + done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+              }
+              return done;
+            });
+      },
+      [&](const unsigned char* data, size_t size) {
+        EVP_DigestUpdate(ctx.get(), data, size);
+        imageData->Update(data, size);
+      });
+  if (!read || !imageData) return {};
+  PhotoKeys keys;
+  keys.md5 = Finish(ctx.get());
+  if (!keys.md5.empty()) keys.imageData = imageData->Finish();
+  return keys;
 }
 
 std::string ComputeMD5(const void* data, size_t size) {

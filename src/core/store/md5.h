@@ -8,6 +8,16 @@ namespace vantrel {
 // is streamed in blocks, never read into memory whole.
 std::string ComputeFileMD5(const std::string& path);
 
+// Both keys of a photo file from one read: the MD5 (the store's key, as ComputeFileMD5) and the
+// image-data key (image_data_key.h), which follows the pixels through metadata edits. Both
+// empty when the file does not exist or cannot be read; imageData alone is empty when the
+// photo has none (a damaged JPEG or PNG).
+struct PhotoKeys {
+  std::string md5;
+  std::string imageData;
+};
+PhotoKeys ComputePhotoKeys(const std::string& path);
+
 // The same digest of bytes in memory.
 std::string ComputeMD5(const void* data, size_t size);
 

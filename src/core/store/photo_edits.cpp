@@ -2,6 +2,7 @@
 
 #include "core/io/image_io.h"
 #include "core/util/binary_stream.h"
+#include "core/util/error.h"
 
 namespace vantrel {
 
@@ -31,8 +32,10 @@ void ResetRAWParams(TIOParams& params) {
 SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const std::string& key,
                                         bool hasImage, const TIEImageEffectsList* chain,
                                         bool isRaw, bool rawSettingsChanged,
-                                        const TIOParams& params) {
-  const OpenPhotoEdits photo{key, hasImage, AnyEffectEnabled(chain), isRaw, rawSettingsChanged};
+                                        const TIOParams& params,
+                                        const std::string& imageDataKey) {
+  const OpenPhotoEdits photo{key, hasImage, AnyEffectEnabled(chain), isRaw, rawSettingsChanged,
+                             imageDataKey};
   return SaveNonDestructiveEdits(
       store, photo,
       [&] {
@@ -43,10 +46,35 @@ SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const std::strin
       [&] { return params.SaveToBytes(); });
 }
 
-LoadedEdits LoadNonDestructiveEdits(const EditStore& store, const std::string& key, bool isRaw,
-                                    TIOParams& params, TIEImageEffectsList& chain) {
+StoredEdits ReadPhotoEdits(const EditStore& store, const PhotoKeys& keys, bool isRaw) {
+  StoredEdits edits = ReadStoredEdits(store, keys, isRaw);
+  if (!edits.viaIndex) return edits;
+  try {
+    if (edits.rawParams) {
+      TIOParams check;
+      check.LoadFromStream(*edits.rawParams, true);
+    }
+    if (edits.chain) {
+      TIEImageEffectsList check;
+      BinaryReader reader(*edits.chain);
+      check.LoadFromStream(reader, false);
+    }
+  } catch (const std::exception&) {
+    return ReadStoredEdits(store, keys.md5, isRaw);  // nothing: the photo's own key has no files
+  }
+  try {
+    AdoptStoredEdits(store, edits, keys.md5);
+  } catch (const FileError&) {
+    // A read-only store: the edits apply all the same, found through the index next time too.
+  }
+  return edits;
+}
+
+namespace {
+
+LoadedEdits LoadEdits(const StoredEdits& edits, bool isRaw, TIOParams& params,
+                      TIEImageEffectsList& chain) {
   LoadedEdits loaded;
-  const StoredEdits edits = ReadStoredEdits(store, key, isRaw);
   if (isRaw) {
     ResetRAWParams(params);
     if (edits.rawParams) {
@@ -63,6 +91,18 @@ LoadedEdits LoadNonDestructiveEdits(const EditStore& store, const std::string& k
     chain.SetEnabled(false);
   }
   return loaded;
+}
+
+}  // namespace
+
+LoadedEdits LoadNonDestructiveEdits(const EditStore& store, const std::string& key, bool isRaw,
+                                    TIOParams& params, TIEImageEffectsList& chain) {
+  return LoadEdits(ReadStoredEdits(store, key, isRaw), isRaw, params, chain);
+}
+
+LoadedEdits LoadNonDestructiveEdits(const EditStore& store, const PhotoKeys& keys, bool isRaw,
+                                    TIOParams& params, TIEImageEffectsList& chain) {
+  return LoadEdits(ReadPhotoEdits(store, keys, isRaw), isRaw, params, chain);
 }
 
 }  // namespace vantrel

@@ -24,10 +24,19 @@ void ResetRAWParams(TIOParams& params);
 // not) while AnyEffectEnabled(chain), and is deleted otherwise; for a RAW photo whose RAW
 // options changed, KEY.nder receives the whole `params`. Nothing happens for an empty key or
 // when there is no image. Clear RAWSettingsChanged when the result says so.
+// `imageDataKey` (the photo's image-data key, may be empty) is recorded in the store's index
+// whenever a file is written.
 SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const std::string& key,
                                         bool hasImage, const TIEImageEffectsList* chain,
                                         bool isRaw, bool rawSettingsChanged,
-                                        const TIOParams& params);
+                                        const TIOParams& params,
+                                        const std::string& imageDataKey = {});
+
+// The stored edits of a photo, following the image-data index when its MD5 key has none (see
+// ReadStoredEdits). Edits found through the index are first read as a chain and a parameter
+// set: a damaged entry there is ignored, as a stale one is. Sound ones are copied under the
+// photo's MD5 key; when that copy cannot be written they still apply, from the other key.
+StoredEdits ReadPhotoEdits(const EditStore& store, const PhotoKeys& keys, bool isRaw);
 
 struct LoadedEdits {
   bool rawParamsLoaded = false;
@@ -39,6 +48,9 @@ struct LoadedEdits {
 // (if it is off) and loaded from it, replacing its records; otherwise the chain is switched off.
 // A damaged file fails with the format error of the parameter set or of the chain.
 LoadedEdits LoadNonDestructiveEdits(const EditStore& store, const std::string& key, bool isRaw,
+                                    TIOParams& params, TIEImageEffectsList& chain);
+// The same through ReadPhotoEdits: edits that followed the photo's pixels come back too.
+LoadedEdits LoadNonDestructiveEdits(const EditStore& store, const PhotoKeys& keys, bool isRaw,
                                     TIOParams& params, TIEImageEffectsList& chain);
 
 }  // namespace vantrel

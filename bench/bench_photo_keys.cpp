@@ -1,0 +1,82 @@
+// The cost of the second key: the MD5 of a 24-megapixel JPEG alone (what opening a photo paid
+// before) against the MD5 and the image-data key from the same read (what it pays now), with
+// the file in the page cache, as when a photo is opened again or exported after being viewed.
+// Goal: the pair within 10 % of the MD5 alone. Also the image-data key alone over bytes in
+// memory, per form, to show where its time goes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/image/bitmap.h"
+#include "core/io/image_io.h"
+#include "core/io/io_params.h"
+#include "core/store/image_data_key.h"
+#include "core/store/md5.h"
+#include "core/util/file_io.h"
+
+namespace {
+
+const std::string kDir = std::string(std::getenv("VANTREL_BENCH_DIR") ? std::getenv("VANTREL_BENCH_DIR") : "/tmp/vantrel-bench-keys");
+
+// A photo-like 6000 x 4000 picture: smooth gradients with some texture, so the file has the
+// size and the share of 0xFF bytes in its scan that a real photo's has.
+vantrel::TIEBitmap Photo() {
+  vantrel::TIEBitmap b(6000, 4000, vantrel::PixelFormat::BGR24);
+  uint32_t seed = 12345;
+  for (int y = 0; y < b.Height(); ++y) {
+    uint8_t* p = b.ScanLine(y);
+    for (int x = 0; x < b.Width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = static_cast<int>((seed >> 24) % 9) - 4;
+      const double fx = x / 6000.0, fy = y / 4000.0;
+      p[3 * x] = static_cast<uint8_t>(std::clamp(static_cast<int>(120 + 100 * std::sin(fx * 9 + fy * 3)) + noise, 0, 255));
+      p[3 * x + 1] = static_cast<uint8_t>(std::clamp(static_cast<int>(128 + 90 * std::cos(fy * 7)) + noise, 0, 255));
+      p[3 * x + 2] = static_cast<uint8_t>(std::clamp(static_cast<int>(60 + 180 * fx * fy) + noise, 0, 255));
+    }
+  }
+  return b;
+}
+
+const std::string& File(const char* extension) {
+  static std::string paths[3];
+  const int i = extension[1] == 'j' ? 0 : extension[1] == 't' ? 1 : 2;
+  if (paths[i].empty()) {
+    std::filesystem::create_directories(kDir);
+    paths[i] = kDir + "/photo24mp" + extension;
+    if (!std::filesystem::exists(paths[i])) {
+      vantrel::TIOParams p;
+      p.JPEG_Quality = 90;
+      vantrel::WriteImageFile(paths[i], Photo(), p);
+    }
+  }
+  return paths[i];
+}
+
+void BM_Md5Alone(benchmark::State& state) {
+  const std::string& path = File(".jpg");
+  for (auto _ : state) benchmark::DoNotOptimize(vantrel::ComputeFileMD5(path));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_Md5Alone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Md5AndImageDataKey(benchmark::State& state) {
+  const std::string& path = File(".jpg");
+  for (auto _ : state) benchmark::DoNotOptimize(vantrel::ComputePhotoKeys(path));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_Md5AndImageDataKey)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ImageDataKeyInMemory(benchmark::State& state, const char* extension) {
+  const std::vector<uint8_t> bytes = vantrel::ReadWholeFile(File(extension));
+  for (auto _ : state) benchmark::DoNotOptimize(vantrel::ComputeImageDataKey(bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK_CAPTURE(BM_ImageDataKeyInMemory, jpeg, ".jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImageDataKeyInMemory, tiff, ".tif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImageDataKeyInMemory, png, ".png")->Unit(benchmark::kMillisecond);
+
+}  // namespace
