@@ -64,7 +64,7 @@ int NaturalCompare(std::string_view a, std::string_view b) {
 }
 
 void SortPhotos(std::vector<PhotoEntry>& entries, int sortIndex) {
-  if (sortIndex < 1 || sortIndex > 5) return;
+  if (sortIndex < 1 || sortIndex >= kPhotoSortKeyCount) return;
   const auto key = static_cast<PhotoSortKey>(sortIndex);
   auto byName = [](const PhotoEntry& x, const PhotoEntry& y) {
     return NaturalCompare(x.name, y.name) < 0;
@@ -84,6 +84,9 @@ void SortPhotos(std::vector<PhotoEntry>& entries, int sortIndex) {
         break;
       case PhotoSortKey::Modified:
         if (x.modified != y.modified) return x.modified < y.modified;
+        break;
+      case PhotoSortKey::DateTaken:
+        if (DateTakenKey(x) != DateTakenKey(y)) return DateTakenKey(x) < DateTakenKey(y);
         break;
       default:
         break;

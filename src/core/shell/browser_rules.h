@@ -19,13 +19,20 @@ struct PhotoEntry {
   uint64_t size = 0;       // bytes
   int64_t created = 0;     // creation (birth) time, ms since the epoch; 0 when unknown
   int64_t modified = 0;    // last modification time, ms since the epoch
+  int64_t taken = 0;       // when the photo was taken (EXIF), ms since the epoch; 0 when unknown
 };
 
 // The sort box: 0 none (folder order), 1 file name, 2 file extension, 3 file size, 4 date of
-// creation, 5 date of modification. Other indices leave the order as it is. Keys that tie are
+// creation, 5 date of modification, 6 date taken (`taken`, or the modification time of a photo
+// without one - see DateTakenKey). Other indices leave the order as it is. Keys that tie are
 // ordered by name in natural order; the sort is stable.
-enum class PhotoSortKey { None = 0, FileName, FileExtension, FileSize, Created, Modified };
+enum class PhotoSortKey { None = 0, FileName, FileExtension, FileSize, Created, Modified, DateTaken };
+inline constexpr int kPhotoSortKeyCount = 7;
 void SortPhotos(std::vector<PhotoEntry>& entries, int sortIndex);
+
+// The "Date Taken" sort's key of one photo: EXIF DateTimeOriginal, else DateTime (both folded
+// into `taken` by the reader), else the file's modification time.
+inline int64_t DateTakenKey(const PhotoEntry& e) { return e.taken != 0 ? e.taken : e.modified; }
 
 // Extensions the strip never shows, whatever the filter says.
 bool IsVideoFileName(std::string_view name);

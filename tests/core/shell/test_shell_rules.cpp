@@ -160,7 +160,8 @@ TEST(BrowserRules, SortBySixKeys) {
       {3, {"b9.jpg", "c.jpg", "a.tif", "b10.png"}},
       {4, {"c.jpg", "a.tif", "b10.png", "b9.jpg"}},
       {5, {"b9.jpg", "c.jpg", "a.tif", "b10.png"}},
-      {6, {"b10.png", "b9.jpg", "a.tif", "c.jpg"}},
+      {6, {"b9.jpg", "c.jpg", "a.tif", "b10.png"}},  // date taken: none here, so modification
+      {7, {"b10.png", "b9.jpg", "a.tif", "c.jpg"}},
       {-1, {"b10.png", "b9.jpg", "a.tif", "c.jpg"}},
   };
   for (const auto& [index, expected] : cases) {
