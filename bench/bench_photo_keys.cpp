@@ -5,12 +5,11 @@
 // memory, per form, to show where its time goes.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "photo_like.h"
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
 #include "core/io/io_params.h"
@@ -22,25 +21,6 @@ namespace {
 
 const std::string kDir = std::string(std::getenv("VANTREL_BENCH_DIR") ? std::getenv("VANTREL_BENCH_DIR") : "/tmp/vantrel-bench-keys");
 
-// A photo-like 6000 x 4000 picture: smooth gradients with some texture, so the file has the
-// size and the share of 0xFF bytes in its scan that a real photo's has.
-vantrel::TIEBitmap Photo() {
-  vantrel::TIEBitmap b(6000, 4000, vantrel::PixelFormat::BGR24);
-  uint32_t seed = 12345;
-  for (int y = 0; y < b.Height(); ++y) {
-    uint8_t* p = b.ScanLine(y);
-    for (int x = 0; x < b.Width(); ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = static_cast<int>((seed >> 24) % 9) - 4;
-      const double fx = x / 6000.0, fy = y / 4000.0;
-      p[3 * x] = static_cast<uint8_t>(std::clamp(static_cast<int>(120 + 100 * std::sin(fx * 9 + fy * 3)) + noise, 0, 255));
-      p[3 * x + 1] = static_cast<uint8_t>(std::clamp(static_cast<int>(128 + 90 * std::cos(fy * 7)) + noise, 0, 255));
-      p[3 * x + 2] = static_cast<uint8_t>(std::clamp(static_cast<int>(60 + 180 * fx * fy) + noise, 0, 255));
-    }
-  }
-  return b;
-}
-
 const std::string& File(const char* extension) {
   static std::string paths[3];
   const int i = extension[1] == 'j' ? 0 : extension[1] == 't' ? 1 : 2;
@@ -50,7 +30,7 @@ const std::string& File(const char* extension) {
     if (!std::filesystem::exists(paths[i])) {
       vantrel::TIOParams p;
       p.JPEG_Quality = 90;
-      vantrel::WriteImageFile(paths[i], Photo(), p);
+      vantrel::WriteImageFile(paths[i], vantrel::bench::PhotoLike(6000, 4000), p);
     }
   }
   return paths[i];
