@@ -16,6 +16,7 @@
 #include "app/browser/thumbnail_strip.h"
 #include "app/editing/adjustment_column.h"
 #include "app/editing/curve_editor.h"
+#include "app/editing/edited_thumbnails.h"
 #include "app/editing/ruler_box.h"
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
@@ -382,6 +383,53 @@ class TestEditingPanels : public QObject {
     QVERIFY(f.Find<QCheckBox>("chEnableSepia")->isChecked());
     QVERIFY(f.Slot(2).Enabled);
     QVERIFY(f.Slot(8).Enabled);
+  }
+
+  void backslashShowsThePhotoWithoutItsEdits() {
+    Fixture f;
+    const vantrel::TIEBitmap plain = f.w.View()->Bitmap();
+    f.Edit("edtExposure")->setText(QStringLiteral("60"));
+    QTRY_VERIFY(!f.w.View()->Bitmap().SamePixels(plain));
+    const vantrel::TIEBitmap edited = f.w.View()->Bitmap();
+    f.w.View()->setFocus();
+    QTest::keyPress(f.w.View(), Qt::Key_Backslash);
+    QTRY_VERIFY(f.w.View()->Bitmap().SamePixels(plain));
+    QVERIFY(f.w.Session().ShowingOriginal());
+    // What is stored meanwhile are the edits, not the moment's view.
+    f.w.SaveNonDestructiveEdits();
+    QVERIFY(f.Slot(2).Enabled);
+    QTest::keyRelease(f.w.View(), Qt::Key_Backslash);
+    QTRY_VERIFY(f.w.View()->Bitmap().SamePixels(edited));
+    QVERIFY(f.Slot(2).Enabled);
+  }
+
+  void editedThumbnailFollowsTheChain() {
+    // A 40 x 20 thumbnail of a photo 400 pixels wide: the crop margins shrink by ten.
+    QImage thumb(40, 20, QImage::Format_RGB32);
+    thumb.fill(QColor(100, 100, 100));
+    vantrel::TIEImageEffectsList chain;
+    vantrel::AddStandardChain(chain);
+    chain.Items(vantrel::kSlotCrop).Enabled = true;
+    chain.Items(vantrel::kSlotCrop).Crop_Left = 100;
+    chain.Items(vantrel::kSlotCrop).Crop_Bottom = 50;
+    const QImage edited = vantrel::app::RenderEditedThumbnail(thumb, chain, 400);
+    QCOMPARE(edited.size(), QSize(30, 15));
+    QCOMPARE(edited.pixelColor(0, 0), QColor(100, 100, 100));
+    int marked = 0;  // the edited mark in the bottom-right corner
+    for (int y = edited.height() / 2; y < edited.height(); ++y)
+      for (int x = edited.width() / 2; x < edited.width(); ++x) marked += edited.pixelColor(x, y) != QColor(100, 100, 100);
+    QVERIFY(marked > 10);
+    // Unknown full size: the crop is left out rather than guessed.
+    QCOMPARE(vantrel::app::RenderEditedThumbnail(thumb, chain, 0).size(), QSize(40, 20));
+
+    // In the strip: leaving an edited photo draws its thumbnail anew through the stored chain.
+    Fixture f(2);
+    QTRY_VERIFY(f.w.Thumbnails()->HasThumbnail(0));
+    const QImage before = f.w.Thumbnails()->data(f.w.Thumbnails()->index(0), Qt::DecorationRole).value<QImage>();
+    f.Edit("edtExposure")->setText(QStringLiteral("80"));
+    f.w.NextImage();
+    QTRY_VERIFY(f.w.Thumbnails()->HasThumbnail(0) &&
+                f.w.Thumbnails()->data(f.w.Thumbnails()->index(0), Qt::DecorationRole).value<QImage>() != before);
   }
 
   void aChainOfAnotherLayoutIsLeftAlone() {

@@ -196,8 +196,9 @@ void ThumbnailModel::Request(int row) const {
   auto* self = const_cast<ThumbnailModel*>(this);
   // Rows nearer the visible range start first.
   const int distance = row < first->load() ? first->load() - row : std::max(0, row - last->load());
+  const std::shared_ptr<ThumbnailHook> hook = hook_;
   pool_.start(
-      [self, path, row, generation, currentGeneration, first, last] {
+      [self, path, row, generation, currentGeneration, first, last, hook] {
         if (currentGeneration->load() != generation) return;
         if (row < first->load() - kPrefetchRows || row > last->load() + kPrefetchRows) {
           QMetaObject::invokeMethod(self, [self, path] { self->inFlight_.remove(path); },
@@ -216,11 +217,18 @@ void ThumbnailModel::Request(int row) const {
           image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                 : QImage::Format_RGB32);
         }
+        if (hook && *hook) (*hook)(path, image);
         QMetaObject::invokeMethod(
             self, [self, generation, path, image] { self->OnDecoded(generation, path, image); },
             Qt::QueuedConnection);
       },
       -distance);
+}
+
+void ThumbnailModel::Invalidate(const QString& path) {
+  cache_.remove(CacheKey(path));
+  const auto it = rowOfPath_.constFind(path);
+  if (it != rowOfPath_.constEnd()) Request(*it);
 }
 
 void ThumbnailModel::OnDecoded(quint64 generation, const QString& path, const QImage& image) {

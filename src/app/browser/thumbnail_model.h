@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QThreadPool>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,12 @@ class ThumbnailModel : public QAbstractListModel {
   void SetVisibleRange(int first, int last);
   // Thumbnails decoded so far (tests and the speed measurements).
   int DecodedCount() const { return decoded_; }
+  // Runs on the worker thread over each decoded thumbnail before it is cached (the editor draws
+  // a photo's stored edits into it).
+  using ThumbnailHook = std::function<void(const QString& path, QImage& image)>;
+  void SetThumbnailHook(ThumbnailHook hook) { hook_ = std::make_shared<ThumbnailHook>(std::move(hook)); }
+  // Decodes the thumbnail of `path` again (its edits changed).
+  void Invalidate(const QString& path);
   bool HasThumbnail(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -81,6 +88,7 @@ class ThumbnailModel : public QAbstractListModel {
   std::shared_ptr<std::atomic<int>> visibleFirst_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> visibleLast_ = std::make_shared<std::atomic<int>>(64);
   int decoded_ = 0;
+  std::shared_ptr<ThumbnailHook> hook_;
   QPixmap placeholder_;
 };
 

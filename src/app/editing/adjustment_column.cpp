@@ -132,7 +132,11 @@ void AdjustmentColumn::FillPanelsFromEffectsChain() {
   if (toggles_.turnRight) toggles_.turnRight->setChecked(turn && turn->Enabled && turn->Rotate_Angle == -90.0);
   if (photo_ != session_.FileName()) {
     photo_ = session_.FileName();
-    for (PanelSection* s : sections_) s->PhotoLoaded();
+    // After the opening has brought the chain up to date: the histograms are then counted on
+    // the reduced preview copy of a large photo.
+    QTimer::singleShot(0, widget_, [this] {
+      for (PanelSection* s : sections_) s->PhotoLoaded();
+    });
   }
   widget_->update();
 }

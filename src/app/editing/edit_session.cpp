@@ -72,6 +72,7 @@ void EditSession::CancelSchedulers() {
 }
 
 void EditSession::BeginPhoto(const QString& path) {
+  heldEnabled_.clear();
   // A new image resets the chain: records gone, original bitmap freed, chain off.
   chain_->IE_Reset(true);
   rawSettingsChanged_ = false;
@@ -85,6 +86,7 @@ void EditSession::BeginPhoto(const QString& path) {
 }
 
 void EditSession::Forget() {
+  heldEnabled_.clear();
   CancelSchedulers();
   chain_->IE_Reset(true);
   view_->ClearImage();
@@ -95,6 +97,7 @@ void EditSession::Forget() {
 }
 
 void EditSession::SaveNonDestructiveEdits() {
+  ShowOriginal(false);
   const EditStore store(storeFolder_.toStdString());
   const SaveEditsResult result = vantrel::SaveNonDestructiveEdits(
       store, md5Key_.toStdString(), view_->HasImage(), chain_.get(), isRaw_, rawSettingsChanged_, ioParams_);
@@ -130,6 +133,17 @@ void EditSession::ReloadRAW() {
 }
 
 std::vector<uint8_t> EditSession::ChainSnapshot() const {
+  if (ShowingOriginal()) {
+    // The edits as they are, not the moment's switched-off view of them.
+    auto* self = const_cast<EditSession*>(this);
+    std::vector<char> held = heldEnabled_;
+    for (int i = 0; i < chain_->Count() && i < static_cast<int>(held.size()); ++i)
+      self->chain_->Items(i).Enabled = held[static_cast<size_t>(i)] != 0;
+    BinaryWriter writer;
+    chain_->SaveToStream(writer);
+    for (int i = 0; i < chain_->Count(); ++i) self->chain_->Items(i).Enabled = false;
+    return writer.TakeData();
+  }
   if (!chain_->Enabled()) return {};
   BinaryWriter writer;
   chain_->SaveToStream(writer);
@@ -137,6 +151,7 @@ std::vector<uint8_t> EditSession::ChainSnapshot() const {
 }
 
 void EditSession::RestoreChain(const std::vector<uint8_t>& snapshot) {
+  heldEnabled_.clear();
   if (snapshot.empty()) {
     if (chain_->Enabled()) chain_->SetEnabled(false);
     return;
@@ -144,6 +159,24 @@ void EditSession::RestoreChain(const std::vector<uint8_t>& snapshot) {
   if (!chain_->Enabled()) chain_->SetEnabled(true);
   BinaryReader reader(snapshot);
   chain_->LoadFromStream(reader, false);
+}
+
+// ---- before/after -----------------------------------------------------------------------------
+
+void EditSession::ShowOriginal(bool on) {
+  if (on == ShowingOriginal() || !view_->HasImage() || !chain_->Enabled()) return;
+  if (on) {
+    for (int i = 0; i < chain_->Count(); ++i) {
+      heldEnabled_.push_back(chain_->Items(i).Enabled ? 1 : 0);
+      chain_->Items(i).Enabled = false;
+    }
+    if (heldEnabled_.empty()) return;
+  } else {
+    for (int i = 0; i < chain_->Count() && i < static_cast<int>(heldEnabled_.size()); ++i)
+      chain_->Items(i).Enabled = heldEnabled_[static_cast<size_t>(i)] != 0;
+    heldEnabled_.clear();
+  }
+  RequestPreviewUpdate(true);
 }
 
 // ---- history ---------------------------------------------------------------------------------

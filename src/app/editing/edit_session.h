@@ -108,6 +108,11 @@ class EditSession : public QObject {
   std::vector<uint8_t> ChainSnapshot() const;
   void RestoreChain(const std::vector<uint8_t>& snapshot);
 
+  // Before/after: while on, the view shows the photo without its edits (every record switched
+  // off for the moment; their flags come back when it ends). Nothing of it is stored.
+  void ShowOriginal(bool on);
+  bool ShowingOriginal() const { return !heldEnabled_.empty(); }
+
   // Undo and redo: a history of chain snapshots per photo (by key), kept while the program runs.
   // The panels call RecordStep when a step of the user ends (a slider let go, a typed value, a
   // "Set Defaults", a choice in a drop-down); a step that changed nothing records nothing.
@@ -164,6 +169,7 @@ class EditSession : public QObject {
   History* CurrentHistory();
   std::map<QString, History> histories_;  // by key; "" for a photo without key
   std::vector<uint8_t> copied_;
+  std::vector<char> heldEnabled_;  // the records' flags while the original is shown
 
   QElapsedTimer clock_;
   QTimer timerUpdate_;

@@ -41,6 +41,7 @@
 #include "app/browser/thumbnail_strip.h"
 #include "app/editing/adjustment_column.h"
 #include "app/editing/edit_session.h"
+#include "app/editing/edited_thumbnails.h"
 #include "app/editing/editing_panels.h"
 #include "app/i18n/translated_message.h"
 #include "app/shell/actions.h"
@@ -139,6 +140,9 @@ void MainWindow::FormCreate() {
   toggles.turnLeft = Button(Cmd::BtTurnLeft);
   toggles.turnRight = Button(Cmd::BtTurnRight);
   SetEditingPanels(std::make_unique<AdjustmentColumn>(*session_, toggles));
+  // The strip shows each photo through its stored edits, and follows when they change.
+  thumbs_->SetThumbnailHook(EditedThumbnailHook(paths_.EditStoreFolder()));
+  connect(session_, &EditSession::storedEditsChanged, thumbs_, &ThumbnailModel::Invalidate);
   connect(session_, &EditSession::chainReloaded, this, [this] { panels_->SyncEffectsChain(); });
   // Undo, redo and pastes replace the chain: the panels show it and the view follows.
   connect(session_, &EditSession::chainRestored, this, [this] {
@@ -842,6 +846,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (type == QEvent::KeyRelease && ke->key() == Qt::Key_Escape && fullScreen_ && !ke->isAutoRepeat()) {
       SetFullScreen(false);
+      return true;
+    }
+    // Before/after: the photo without its edits while backslash is held (not while typing).
+    if (ke->key() == Qt::Key_Backslash && !qobject_cast<QLineEdit*>(widget)) {
+      if (!ke->isAutoRepeat()) session_->ShowOriginal(type == QEvent::KeyPress);
       return true;
     }
   }
