@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSlider>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -1145,7 +1146,10 @@ void MainWindow::AddLanguageClick() {
 }
 
 void MainWindow::EnableTimingProbe(qint64 started) {
-  if (!timing_) timing_ = new TimingProbe(imageView_, thumbs_, strip_, [this] { return session_->FileName(); }, started, this);
+  if (timing_) return;
+  timing_ = new TimingProbe(imageView_, thumbs_, strip_, [this] { return session_->FileName(); }, started, this);
+  // The drag measurement moves the panel's Exposure slider as a mouse would.
+  timing_->EnableDragProbe(session_, rightColumn_->findChild<QSlider*>(QStringLiteral("trkExposure")));
 }
 
 void MainWindow::SetEditingPanels(std::unique_ptr<EditingPanels> panels) {

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QSlider>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
+#include "app/editing/edit_session.h"
+#include "core/effects/standard_chain.h"
 #include "app/view/image_view.h"
 
 namespace vantrel::app {
@@ -47,6 +50,10 @@ void TimingProbe::FolderChosen() {
 
 void TimingProbe::Painted() {
   const qint64 now = Now();
+  if (awaitingPaint_) {
+    awaitingPaint_ = false;
+    lastFrame_ = now;
+  }
   if (!firstPaintReported_) {
     firstPaintReported_ = true;
     Report("first-paint", now - start_);
@@ -76,6 +83,66 @@ void TimingProbe::ClickNextThumbnail() {
                       Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(strip_->viewport(), &press);
   QApplication::sendEvent(strip_->viewport(), &release);
+}
+
+void TimingProbe::EnableDragProbe(EditSession* session, QSlider* slider) {
+  dragMoves_ = qEnvironmentVariableIntValue("VANTREL_TIMING_DRAG");
+  if (dragMoves_ < 2 || !session || !slider) return;
+  session_ = session;
+  slider_ = slider;
+  connect(session_, &EditSession::previewUpdated, this, [this] {
+    if (!dragFirst_) return;
+    ++refreshes_;
+    lastRefresh_ = Now();
+    awaitingPaint_ = true;
+  });
+  QTimer::singleShot(2500, this, [this] {
+    slider_->setSliderDown(true);
+    dragFirst_ = Now();
+    DragStep();
+  });
+}
+
+void TimingProbe::DragStep() {
+  // Whether a preview is running while the next move comes in: the work is synchronous on this
+  // thread, so a move can only arrive between two previews.
+  running_ = session_->PreviewScheduler().InProgress() ? 1 : 0;
+  maxRunning_ = std::max(maxRunning_, running_ + 1);
+  ++dragDone_;
+  const int position = slider_->minimum() + (slider_->maximum() - slider_->minimum()) * dragDone_ / dragMoves_;
+  slider_->setValue(position);
+  if (dragDone_ < dragMoves_) {
+    QTimer::singleShot(16, this, &TimingProbe::DragStep);
+    return;
+  }
+  dragLast_ = Now();
+  slider_->setSliderDown(false);
+  QTimer::singleShot(5, this, &TimingProbe::DragSettled);
+}
+
+void TimingProbe::DragSettled() {
+  ThrottledScheduler& s = session_->PreviewScheduler();
+  if (s.Pending() || s.InProgress() || awaitingPaint_ || lastFrame_ < dragLast_ || session_->ImageIsLoadedAndUpdated() == false) {
+    QTimer::singleShot(5, this, &TimingProbe::DragSettled);
+    return;
+  }
+  // Still a tick armed: wait for it as well.
+  s.Request(false);
+  const bool armed = s.Pending();
+  s.Cancel();
+  if (armed) {
+    s.Request(false);
+    QTimer::singleShot(5, this, &TimingProbe::DragSettled);
+    return;
+  }
+  const double seconds = std::max<qint64>(1, dragLast_ - dragFirst_) / 1000.0;
+  Report("drag-refreshes-per-second", static_cast<qint64>(refreshes_ / seconds + 0.5), QString::number(refreshes_));
+  Report("drag-last-move-to-frame", lastFrame_ - dragLast_);
+  Report("drag-previews-at-once", maxRunning_);
+  const int shown = session_->Chain().Count() > kSlotTone
+                        ? session_->Chain().Items(kSlotTone).BrightnessContrastExposure_Exposure
+                        : -9999;
+  Report("drag-last-value-shown", shown == slider_->value() && lastRefresh_ >= dragLast_ ? 1 : 0, QString::number(shown));
 }
 
 }  // namespace vantrel::app

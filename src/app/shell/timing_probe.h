@@ -7,8 +7,11 @@
 #include <QString>
 #include <functional>
 
+class QSlider;
+
 namespace vantrel::app {
 
+class EditSession;
 class ImageView;
 class ThumbnailModel;
 class ThumbnailStrip;
@@ -19,6 +22,11 @@ class TimingProbe : public QObject {
   // `openFile` names the photo the view shows now.
   TimingProbe(ImageView* view, ThumbnailModel* thumbs, ThumbnailStrip* strip, std::function<QString()> openFile,
               qint64 startedMsSinceEpoch, QObject* parent = nullptr);
+  // VANTREL_TIMING_DRAG=N: 2.5 s after the start, the Exposure slider `slider` is dragged from
+  // one end to the other in N moves 16 ms apart (a mouse at 60 Hz). Reported: previews per
+  // second during the drag, the time from the last move to the painted frame that shows it,
+  // the largest number of previews running at once, and whether the last value is the one shown.
+  void EnableDragProbe(EditSession* session, QSlider* slider);
 
   // A photo starts opening; the next painted preview of it is reported.
   void PhotoOpening();
@@ -30,6 +38,8 @@ class TimingProbe : public QObject {
  private:
   void Painted();
   void ClickNextThumbnail();
+  void DragStep();
+  void DragSettled();
 
   ImageView* view_;
   ThumbnailModel* thumbs_;
@@ -42,6 +52,19 @@ class TimingProbe : public QObject {
   QString selectTarget_;
   bool firstPaintReported_ = false;
   int thumbsReported_ = 0;
+  // The drag.
+  EditSession* session_ = nullptr;
+  QSlider* slider_ = nullptr;
+  int dragMoves_ = 0;
+  int dragDone_ = 0;
+  qint64 dragFirst_ = 0;
+  qint64 dragLast_ = 0;
+  int refreshes_ = 0;
+  int running_ = 0;
+  int maxRunning_ = 0;
+  bool awaitingPaint_ = false;
+  qint64 lastFrame_ = 0;
+  qint64 lastRefresh_ = 0;
 };
 
 }  // namespace vantrel::app
