@@ -77,12 +77,16 @@ void EditSession::BeginPhoto(const QString& path) {
   chain_->IE_Reset(true);
   rawSettingsChanged_ = false;
   fileName_ = path;
-  md5Key_ = QString::fromStdString(ComputeFileMD5(path.toStdString()));
+  // One read for both keys: the MD5 names the store's files, the image-data key lets edits
+  // follow the photo through a rewrite of its metadata elsewhere.
+  const PhotoKeys keys = ComputePhotoKeys(path.toStdString());
+  md5Key_ = QString::fromStdString(keys.md5);
+  imageDataKey_ = keys.imageData;
   isRaw_ = IsRawFile(path.toStdString());
   // RAW options back to their reset values, then the photo's own from KEY.nder; the chain from
   // KEY.ndeg, or switched off.
   const EditStore store(storeFolder_.toStdString());
-  LoadNonDestructiveEdits(store, md5Key_.toStdString(), isRaw_, ioParams_, *chain_);
+  LoadNonDestructiveEdits(store, keys, isRaw_, ioParams_, *chain_);
 }
 
 void EditSession::Forget() {
@@ -91,6 +95,7 @@ void EditSession::Forget() {
   chain_->IE_Reset(true);
   view_->ClearImage();
   md5Key_.clear();
+  imageDataKey_.clear();
   isRaw_ = false;
   rawSettingsChanged_ = false;
   fileName_.clear();
@@ -100,7 +105,8 @@ void EditSession::SaveNonDestructiveEdits() {
   ShowOriginal(false);
   const EditStore store(storeFolder_.toStdString());
   const SaveEditsResult result = vantrel::SaveNonDestructiveEdits(
-      store, md5Key_.toStdString(), view_->HasImage(), chain_.get(), isRaw_, rawSettingsChanged_, ioParams_);
+      store, md5Key_.toStdString(), view_->HasImage(), chain_.get(), isRaw_, rawSettingsChanged_, ioParams_,
+      imageDataKey_);
   if (result.clearRawSettingsChanged) rawSettingsChanged_ = false;
   if (result.chainWritten || result.chainDeleted) emit storedEditsChanged(fileName_);
 }

@@ -156,6 +156,7 @@ class EditSession : public QObject {
   TIOParams ioParams_;
   QString fileName_;
   QString md5Key_;
+  std::string imageDataKey_;
   bool isRaw_ = false;
   bool rawSettingsChanged_ = false;
   bool imageIsLoadedAndUpdated_ = false;
