@@ -49,10 +49,31 @@ make_photo() {  # INDEX OUTPUT: 6000 x 4000, broad colour areas, fine structure 
   rm -rf "$t"
 }
 
+# The others from the first, mirrored, turned and shifted in brightness: twelve different files
+# (twelve keys) of the same kind, for a fraction of the generation time.
+derive_photo() {  # INDEX OUTPUT
+  local i=$1 out=$2 t
+  t=$(mktemp -d)
+  case $((i % 4)) in
+    0) vips flip "$DATA/photos/photo01.jpg" "$t/a.v" horizontal ;;
+    1) vips flip "$DATA/photos/photo01.jpg" "$t/a.v" vertical ;;
+    2) vips rot "$DATA/photos/photo01.jpg" "$t/a.v" d180 ;;
+    3) vips copy "$DATA/photos/photo01.jpg" "$t/a.v" ;;
+  esac
+  vips linear "$t/a.v" "$t/b.v" 1 $((i - 6)) --uchar
+  vips copy "$t/b.v" "$t/srgb.v" --interpretation srgb
+  vips jpegsave "$t/srgb.v" "$out.tmp.jpg" --Q 92
+  mv "$out.tmp.jpg" "$out"
+  rm -rf "$t"
+}
+
 PHOTOS=()
 for i in $(seq -w 1 12); do
   f=$DATA/photos/photo$i.jpg
-  [ -f "$f" ] || { echo "generating $f" >&2; make_photo "$((10#$i))" "$f"; }
+  if [ ! -f "$f" ]; then
+    echo "generating $f" >&2
+    if [ "$i" = 01 ]; then make_photo 1 "$f"; else derive_photo "$((10#$i))" "$f"; fi
+  fi
   PHOTOS+=("$f")
 done
 

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "app/export/export_marked.h"
+#include "app/export/folder_format_dialog.h"
 #include "app/info/information_tools.h"
 #include "app/shell/app_paths.h"
 #include "app/shell/main_window.h"
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
     const int quitAfter = qEnvironmentVariableIntValue("VANTREL_TIMING");
     if (quitAfter > 0) QTimer::singleShot(quitAfter, &window, &QWidget::close);
   }
+  // The output folder and format dialog lives from start to exit and is reused by every export.
+  TFormFolderAndFormatSelection exportDialog(&window);
+  auto* exportMarked = new ExportMarkedPhotos(window, exportDialog);
+  window.hooks().exportMarked = [exportMarked] { exportMarked->ActionExportAllToFolderExecute(); };
   if (args.size() > 1) window.SetStartPath(QFileInfo(args[1]).absoluteFilePath());
   window.show();
   return QApplication::exec();

@@ -1,6 +1,10 @@
 #include "app/adapters/core_adapters.h"
 
+#include <QDir>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "core/io/image_io.h"
 #include "core/resample/resample.h"
@@ -68,6 +72,33 @@ void RenderZoomed(const TIEBitmap& source, int fullWidth, int fullHeight, const 
   ResampleRectTo(source, target, fullWidth, fullHeight,
                  {clipped.x(), clipped.y(), clipped.width(), clipped.height()},
                  static_cast<TResampleFilter>(filter));
+}
+
+TIEBitmap ReducedForPreview(const TIEBitmap& bitmap, int maxSide) {
+  TIEBitmap out = bitmap.Format() == PixelFormat::BGR24 ? bitmap : bitmap.ToBGR24();
+  const int longer = std::max(out.Width(), out.Height());
+  if (longer > maxSide && !out.Empty()) {
+    const double scale = static_cast<double>(maxSide) / longer;
+    Resample(out, std::max(1, static_cast<int>(out.Width() * scale + 0.5)),
+             std::max(1, static_cast<int>(out.Height() * scale + 0.5)), rfFastLinear);
+  }
+  return out;
+}
+
+TIEBitmap EncodedRoundTrip(const TIEBitmap& bitmap, const TIOParams& params,
+                           const std::string& extension, uint64_t& bytes) {
+  // Through a private temporary file: the writers' own path, exactly what an export writes.
+  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vantrel-preview-XXXXXX") +
+                      QString::fromStdString(extension));
+  if (!file.open()) throw Error("The preview could not be made.");
+  const std::string path = file.fileName().toStdString();
+  file.close();
+  WriteImageFile(path, bitmap, params);
+  bytes = std::filesystem::file_size(path);
+  TIEBitmap back;
+  TIOParams read;
+  ReadImageFile(path, back, read);
+  return back;
 }
 
 }  // namespace vantrel::app

@@ -36,6 +36,13 @@ std::vector<FileTypeFilterEntry> ReadableFileFilters();
 void RenderZoomed(const TIEBitmap& source, int fullWidth, int fullHeight, const QRect& rect,
                   int filter, TIEBitmap& target);
 
+// The format-options preview: `bitmap` reduced (fast linear) to at most maxSide a side, and a
+// reduced bitmap written with `params` in the format of `extension` and read back - what the
+// file would look like - with the written size in bytes. Throws vantrel::Error.
+TIEBitmap ReducedForPreview(const TIEBitmap& bitmap, int maxSide);
+TIEBitmap EncodedRoundTrip(const TIEBitmap& bitmap, const TIOParams& params,
+                           const std::string& extension, uint64_t& bytes);
+
 // A bitmap of any format as a QImage (a deep copy; alpha kept).
 QImage BitmapToQImage(const TIEBitmap& bitmap);
 

@@ -1,0 +1,238 @@
+#include "app/export/export_marked.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "app/browser/thumbnail_model.h"
+#include "app/browser/thumbnail_strip.h"
+#include "app/editing/edit_session.h"
+#include "app/export/folder_format_dialog.h"
+#include "app/i18n/translated_message.h"
+#include "app/shell/main_window.h"
+#include "app/view/image_view.h"
+#include "core/export/export_photo.h"
+
+namespace vantrel::app {
+namespace {
+
+QString FormatParamsFile(const MainWindow& window) {
+  return QDir(window.Paths().appData).filePath(QStringLiteral("formatparams.dt"));
+}
+
+// "Processing Image %d of %d" with its two numbers.
+QString ProcessingText(int number, int total) {
+  QString text = Tr("Processing Image %d of %d");
+  text.replace(text.indexOf(QStringLiteral("%d")), 2, QString::number(number));
+  text.replace(text.indexOf(QStringLiteral("%d")), 2, QString::number(total));
+  return text;
+}
+
+}  // namespace
+
+ExportMarkedPhotos::ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatSelection& dialog)
+    : QObject(&window), window_(window), dialog_(dialog) {
+  showDialog = [this] { return dialog_.exec() == QDialog::Accepted; };
+  warning = [this](const QString& text) {
+    TranslatedMessageDlg(&window_, text, MsgType::Warning, QMessageBox::Ok);
+  };
+  information = [this](const QString& text) {
+    TranslatedMessageDlg(&window_, text, MsgType::Information, QMessageBox::Ok);
+  };
+  askOverwrite = [this](const QString& fileName) {
+    QString text = Tr("File \"%s\" already exists. Rewrite?");
+    text.replace(QStringLiteral("%s"), fileName);
+    std::unique_ptr<QMessageBox> box(CreateTranslatedMessageBox(
+        &window_, text, MsgType::Confirmation,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::YesToAll));
+    if (QAbstractButton* all = box->button(QMessageBox::YesToAll)) all->setText(Tr("Yes to All"));
+    // Closing the question without a choice counts as No.
+    box->setEscapeButton(box->button(QMessageBox::No));
+    switch (box->exec()) {
+      case QMessageBox::Yes: return OverwriteAnswer::Yes;
+      case QMessageBox::NoToAll: return OverwriteAnswer::NoToAll;
+      case QMessageBox::YesToAll: return OverwriteAnswer::YesToAll;
+      default: return OverwriteAnswer::No;
+    }
+  };
+  connect(window_.CancelButton(), &QPushButton::clicked, this, [this] { SpeedButton62Click(); });
+}
+
+void ExportMarkedPhotos::WaitForView(int photoIndex) {
+  // Pending messages are handled at least once, so a press of the cancel button that is
+  // already queued counts before this photo even when the view was quick.
+  const qint64 start = QDateTime::currentMSecsSinceEpoch();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (whileWaiting) whileWaiting(photoIndex);
+    if (window_.ImageIsLoadedAndUpdated() || exportCancelled_) break;
+    QThread::msleep(2);
+  } while (QDateTime::currentMSecsSinceEpoch() - start < waitLimitMs);
+}
+
+void ExportMarkedPhotos::RunOffThread(const std::function<void()>& work, int photoIndex) {
+  // The window keeps answering while a photo is read, edited and written on a thread of its own.
+  QEventLoop loop;
+  std::exception_ptr error;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  if (whileWaiting) whileWaiting(photoIndex);
+  loop.exec();
+  worker.join();
+  if (error) std::rethrow_exception(error);
+}
+
+void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
+  if (running_) return;
+  ThumbnailModel* thumbs = window_.Thumbnails();
+  std::vector<int> rows;
+  for (int row = 0; row < thumbs->Count(); ++row)
+    if (thumbs->IsMarked(row)) rows.push_back(row);
+  if (rows.empty()) {
+    warning(Tr("Please mark at least one photo"));
+    return;
+  }
+
+  // The dialog, prepared for this export.
+  const QString recent = window_.RecentSaveFolder();
+  if (!recent.isEmpty() && QFileInfo(recent).isDir()) dialog_.SelectFolder(recent);
+  dialog_.chSizeDontChange->setChecked(true);
+  TIEImageEffectsList& chain = window_.Chain();
+  const TIEBitmap& reference =
+      chain.Enabled() && chain.HasOriginalBitmap() ? chain.OriginalBitmap() : window_.View()->Bitmap();
+  dialog_.SetReferenceSize(reference.Width(), reference.Height());
+  dialog_.EdWidth->setText(QString::number(reference.Width()));
+  dialog_.EdHeight->setText(QString::number(reference.Height()));
+  dialog_.cmbSizeType->setCurrentIndex(0);
+  dialog_.chSizeDontChangeClick();
+  dialog_.btnLink->setChecked(false);
+  dialog_.SetPreviewSource(&window_.View()->Bitmap());
+  const QString paramsFile = FormatParamsFile(window_);
+  if (QFileInfo::exists(paramsFile)) dialog_.Params().LoadFromFile(paramsFile.toStdString());
+
+  const bool confirmed = showDialog();
+  dialog_.SetPreviewSource(nullptr);
+  window_.IOParams().SetEnableAdjustOrientation(true);
+  if (!confirmed || dialog_.Tag() != 1) return;
+
+  const QString treeFolder = dialog_.TreeFolder();
+  const QString folder = QFileInfo(treeFolder).isDir() ? treeFolder : dialog_.DestinationText();
+  window_.SetRecentSaveFolder(folder);
+  window_.SetRecentExtension(dialog_.SelectedExtension());  // ".jpg": with its point
+  QDir().mkpath(window_.Paths().appData);
+  dialog_.Params().SaveToFile(paramsFile.toStdString());
+  window_.SaveSettingsInRegistry();
+
+  // What every photo is written with, taken now on the window's thread.
+  PhotoExportSettings settings;
+  settings.store = EditStore(window_.Paths().EditStoreFolder().toStdString());
+  settings.outputParams = dialog_.Params();
+  settings.loadParams = window_.IOParams();
+  if (!dialog_.chSizeDontChange->isChecked()) {
+    const bool percent = dialog_.cmbSizeType->currentIndex() == 1;
+    settings.size = {percent ? ExportSizeMode::Percent : ExportSizeMode::Pixels,
+                     dialog_.EdWidth->text().trimmed().toInt(), dialog_.EdHeight->text().trimmed().toInt()};
+  }
+
+  window_.SaveNonDestructiveEdits();
+  window_.Strip()->selectionModel()->clear();
+  window_.Session().Forget();  // the main view blank until the first photo is shown
+  window_.Strip()->viewport()->update();
+
+  exportCancelled_ = false;
+  running_ = true;
+  QPushButton* cancel = window_.CancelButton();
+  QProgressBar* progress = window_.ProgressBar();
+  cancel->setEnabled(true);
+  cancel->show();
+  cancel->repaint();
+  progress->setMaximum(static_cast<int>(rows.size()));
+  progress->setValue(0);
+  progress->show();
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+
+  ExportRequest request;
+  for (int row : rows) request.sources.push_back(thumbs->PathAt(row).toStdString());
+  request.folder = folder.toStdString();
+  request.extension = window_.RecentExtension().toStdString();
+  request.keepBoth = dialog_.KeepBoth();
+  request.jobs = 1;
+
+  ExportCallbacks callbacks;
+  int currentIndex = 0;
+  callbacks.onPhotoStart = [&](int index, int done, int total) {
+    currentIndex = index;
+    window_.InfoLabel()->setText(ProcessingText(done + 1, total));
+    window_.MarkedLabel()->clear();
+    window_.SetImageIsLoadedAndUpdated(false);
+    window_.Strip()->SelectRow(rows[static_cast<size_t>(index)]);
+    WaitForView(index);
+    // Showing the photo wrote its own description into the status line; the export's progress
+    // stays there while the photo is written.
+    window_.InfoLabel()->setText(ProcessingText(done + 1, total));
+  };
+  callbacks.cancelRequested = [this] { return exportCancelled_; };
+  callbacks.askOverwrite = [&](const std::string& name) {
+    // The question is modal; the busy cursor would hide that it waits for an answer.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const OverwriteAnswer answer = askOverwrite(QString::fromStdString(name));
+    QApplication::restoreOverrideCursor();
+    return answer;
+  };
+  QStringList failures;
+  callbacks.onPhotoDone = [&](const PhotoOutcome& outcome, int done, int) {
+    if (outcome.status == PhotoStatus::Failed)
+      failures << QFileInfo(QString::fromStdString(outcome.source)).fileName() + QStringLiteral(": ") +
+                      Tr(QString::fromStdString(outcome.message));
+    progress->setValue(done);
+    progress->repaint();
+  };
+  const ExportSummary summary = RunExport(request, callbacks, [&](const std::string& source, const std::string& target) {
+    RunOffThread([&] { ExportPhotoFile(source, target, settings); }, currentIndex);
+  });
+
+  running_ = false;
+  cancel->setEnabled(false);
+  cancel->hide();
+  QApplication::restoreOverrideCursor();
+  if (summary.cancelled) {
+    progress->setValue(0);
+    progress->hide();
+    warning(Tr("Cancelled!"));
+    window_.InfoLabel()->setText(Tr("Cancelled!"));
+    return;
+  }
+  progress->setValue(progress->maximum());
+  if (!failures.isEmpty()) {
+    // A photo that could not be read or written is named with the reason; the others are written.
+    warning(failures.join(QLatin1Char('\n')));
+  }
+  information(Tr("Operation ended successfully"));
+  window_.InfoLabel()->setText(Tr("Operation ended successfully"));
+  progress->setValue(0);
+  progress->hide();
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,49 @@
+#pragma once
+// File > Export Marked Photos... (Ctrl+Alt+E): the photos marked in the strip written into one
+// folder in one format, each with its stored edits at full resolution, through the core's
+// export pipeline. The main view shows each photo while it is processed; the per-photo work
+// runs on a worker thread while the window keeps answering (the cancel button in the status
+// line, the view, the strip).
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "core/export/export_list.h"
+
+namespace vantrel::app {
+
+class MainWindow;
+class TFormFolderAndFormatSelection;
+
+class ExportMarkedPhotos : public QObject {
+  Q_OBJECT
+ public:
+  ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatSelection& dialog);
+
+  // The whole export (ActionExportAllToFolderExecute).
+  void ActionExportAllToFolderExecute();
+  // The status line's cancel button (SpeedButton62Click).
+  void SpeedButton62Click() { exportCancelled_ = true; }
+  bool Running() const { return running_; }
+
+  // What the export asks and tells the user; tests replace them.
+  std::function<bool()> showDialog;  // shows the dialog modally; true when it ended with OK
+  std::function<void(const QString& text)> warning;
+  std::function<void(const QString& text)> information;
+  std::function<OverwriteAnswer(const QString& fileName)> askOverwrite;
+  // Called while the export waits (for the view, or for a photo being written); tests use it
+  // to press the cancel button at a chosen moment. May be empty.
+  std::function<void(int photoIndex)> whileWaiting;
+  int waitLimitMs = 11000;  // how long the export waits for the main view to show a photo
+
+ private:
+  void WaitForView(int photoIndex);
+  void RunOffThread(const std::function<void()>& work, int photoIndex);
+
+  MainWindow& window_;
+  TFormFolderAndFormatSelection& dialog_;
+  bool exportCancelled_ = false;
+  bool running_ = false;
+};
+
+}  // namespace vantrel::app
