@@ -109,6 +109,12 @@ ours() {
   "$CLI" export --out "$DATA/out" --store "$STORE" --params "$DATA/q90.dt" --fit 1920x1920 \
     --jobs 2 "${PHOTOS[@]}"
 }
+# One photo at a time, each split over the worker pool: the other way to use both cores (the
+# split waits for its slowest band, which under load is often one whose thread is not running).
+ours_split() {
+  "$CLI" export --out "$DATA/out" --store "$STORE" --params "$DATA/q90.dt" --fit 1920x1920 \
+    --jobs 1 "${PHOTOS[@]}"
+}
 # The opt-in draft path: reduced JPEG decode (DCT scaling), crop margins scaled.
 ours_draft() {
   "$CLI" export --out "$DATA/out" --store "$STORE" --params "$DATA/q90.dt" --fit 1920x1920 \
@@ -128,6 +134,8 @@ echo "12 photos 6000 x 4000 -> --fit 1920x1920 JPEG q90, best of $ROUNDS, $(npro
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 best "vantrel-cli export --jobs 2 (edits)" ours
 OURS=$BEST
+best "vantrel-cli export --jobs 1 (split)" ours_split
+SPLIT=$BEST
 best "vantrel-cli export --draft (edits)" ours_draft
 DRAFT=$BEST
 best "vipsthumbnail -s 1920 (no edits)" vipsthumb
@@ -138,6 +146,7 @@ if [ -z "${SKIP_MAGICK:-}" ]; then
 fi
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'ratio vantrel / vipsthumbnail:         %.2f\n' "$(echo "$OURS / $VIPS" | bc -l)"
+printf 'ratio vantrel --jobs 1 / vipsthumbnail: %.2f\n' "$(echo "$SPLIT / $VIPS" | bc -l)"
 printf 'ratio vantrel --draft / vipsthumbnail: %.2f\n' "$(echo "$DRAFT / $VIPS" | bc -l)"
 [ -n "${IM:-}" ] && printf 'ratio vantrel / ImageMagick:           %.2f\n' "$(echo "$OURS / $IM" | bc -l)"
 
