@@ -6,6 +6,7 @@
 #include <QRunnable>
 
 #include "app/adapters/core_adapters.h"
+#include "core/metadata/date_taken.h"
 
 namespace vantrel::app {
 namespace {
@@ -24,12 +25,17 @@ ThumbnailModel::ThumbnailModel(QObject* parent) : QAbstractListModel(parent) {
   pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
   placeholder_ = QPixmap(8, 8);
   placeholder_.fill(QColor(0x3A, 0x37, 0x33));
+  // Dates are read one file after another beside the thumbnail decoders: a few small reads
+  // each, so one thread keeps up with any folder.
+  datePool_.setMaxThreadCount(1);
 }
 
 ThumbnailModel::~ThumbnailModel() {
   generation_->fetch_add(1);
   pool_.clear();
   pool_.waitForDone();
+  datePool_.clear();
+  datePool_.waitForDone();
 }
 
 void ThumbnailModel::SetFolder(const QString& folder) {
@@ -44,7 +50,7 @@ void ThumbnailModel::SetMask(const QString& mask) {
 
 void ThumbnailModel::SetSortIndex(int sortIndex) {
   sortIndex_ = sortIndex;
-  if (sortIndex < 0 || sortIndex > 5) return;  // order left as it is
+  if (sortIndex < 0 || sortIndex >= kPhotoSortKeyCount) return;  // order left as it is
   QHash<QString, bool> marked;
   for (const Item& it : items_)
     if (it.marked) marked.insert(it.path, true);
@@ -63,6 +69,8 @@ void ThumbnailModel::Relist() {
   items_.clear();
   rowOfPath_.clear();
   std::vector<PhotoEntry> entries;
+  std::vector<DateJob> undated;
+  datesPending_ = false;
   if (!folder_.isEmpty()) {
     const QDir dir(folder_);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Unsorted);
@@ -76,6 +84,8 @@ void ThumbnailModel::Relist() {
       const QDateTime born = fi.birthTime();
       e.modified = fi.lastModified().toMSecsSinceEpoch();
       e.created = born.isValid() ? born.toMSecsSinceEpoch() : fi.metadataChangeTime().toMSecsSinceEpoch();
+      if (sortIndex_ == static_cast<int>(PhotoSortKey::DateTaken) && !FillDateTaken(fi.filePath(), e))
+        undated.push_back({fi.filePath(), e.modified, e.size, 0});
       entries.push_back(std::move(e));
     }
     SortPhotos(entries, sortIndex_);
@@ -88,7 +98,69 @@ void ThumbnailModel::Relist() {
     }
   }
   endResetModel();
+  if (!undated.empty()) ReadDatesInBackground(std::move(undated));
   emit contentChanged();
+}
+
+bool ThumbnailModel::FillDateTaken(const QString& path, PhotoEntry& entry) const {
+  const auto it = dates_.constFind(path);
+  if (it == dates_.constEnd() || it->modified != entry.modified || it->size != entry.size) return false;
+  entry.taken = it->taken;
+  return true;
+}
+
+void ThumbnailModel::ReadDatesInBackground(std::vector<DateJob> jobs) {
+  datesPending_ = true;
+  const quint64 generation = generation_->load();
+  auto currentGeneration = generation_;
+  auto* self = this;
+  datePool_.start([self, generation, currentGeneration, jobs = std::move(jobs)]() mutable {
+    for (DateJob& job : jobs) {
+      if (currentGeneration->load() != generation) break;  // listed again: what was read still counts
+      job.taken = ReadDateTaken(job.path.toStdString()).value_or(0);
+    }
+    QMetaObject::invokeMethod(
+        self, [self, generation, jobs] { self->OnDatesRead(generation, jobs); }, Qt::QueuedConnection);
+  });
+}
+
+void ThumbnailModel::OnDatesRead(quint64 generation, const std::vector<DateJob>& jobs) {
+  for (const DateJob& job : jobs) dates_.insert(job.path, job);
+  if (generation != generation_->load()) return;
+  datesPending_ = false;
+  SortRowsAgain();
+  emit datesRead();
+}
+
+// Puts the listed photos in the order of the sort key again after their dates arrived, as a
+// layout change: marks, thumbnails and the selection stay with their photos.
+void ThumbnailModel::SortRowsAgain() {
+  std::vector<PhotoEntry> entries;
+  entries.reserve(items_.size());
+  QHash<QString, size_t> oldRow;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    FillDateTaken(items_[i].path, items_[i].entry);
+    entries.push_back(items_[i].entry);
+    oldRow.insert(QString::fromStdString(items_[i].entry.name), i);
+  }
+  SortPhotos(entries, sortIndex_);
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList from = persistentIndexList();
+  QStringList fromPaths;
+  for (const QModelIndex& i : from) fromPaths << PathAt(i.row());
+  std::vector<Item> sorted;
+  sorted.reserve(items_.size());
+  for (const PhotoEntry& e : entries) sorted.push_back(std::move(items_[oldRow.value(QString::fromStdString(e.name))]));
+  items_ = std::move(sorted);
+  rowOfPath_.clear();
+  for (size_t i = 0; i < items_.size(); ++i) rowOfPath_.insert(items_[i].path, static_cast<int>(i));
+  QModelIndexList to;
+  for (const QString& path : fromPaths) {
+    const int row = rowOfPath_.value(path, -1);
+    to << (row >= 0 ? index(row, 0) : QModelIndex());
+  }
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 QString ThumbnailModel::PathAt(int row) const {

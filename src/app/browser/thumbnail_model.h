@@ -52,6 +52,9 @@ class ThumbnailModel : public QAbstractListModel {
   void SetThumbnailHook(ThumbnailHook hook) { hook_ = std::make_shared<ThumbnailHook>(std::move(hook)); }
   // Decodes the thumbnail of `path` again (its edits changed).
   void Invalidate(const QString& path);
+  // Sorted by "Date Taken" while the dates of some photos are still being read: until then
+  // those photos stand at their modification time.
+  bool DatesPending() const { return datesPending_; }
   bool HasThumbnail(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -63,6 +66,9 @@ class ThumbnailModel : public QAbstractListModel {
   void contentChanged();  // the folder was listed again (empty label, status)
   void marksChanged();
   void thumbnailReady(int row);
+  // The dates taken of the listed photos were read and the strip put in their order (the
+  // selection follows its photos).
+  void datesRead();
 
  private:
   struct Item {
@@ -74,6 +80,16 @@ class ThumbnailModel : public QAbstractListModel {
   void Request(int row) const;
   void OnDecoded(quint64 generation, const QString& path, const QImage& image);
   QString CacheKey(const QString& path) const;
+  struct DateJob {
+    QString path;
+    qint64 modified = 0;
+    quint64 size = 0;
+    qint64 taken = 0;
+  };
+  bool FillDateTaken(const QString& path, PhotoEntry& entry) const;
+  void ReadDatesInBackground(std::vector<DateJob> jobs);
+  void OnDatesRead(quint64 generation, const std::vector<DateJob>& jobs);
+  void SortRowsAgain();
 
   QString folder_;
   QString mask_;
@@ -90,6 +106,10 @@ class ThumbnailModel : public QAbstractListModel {
   int decoded_ = 0;
   std::shared_ptr<ThumbnailHook> hook_;
   QPixmap placeholder_;
+  // Dates taken read so far, valid while the file keeps its modification time and size.
+  QHash<QString, DateJob> dates_;
+  mutable QThreadPool datePool_;
+  bool datesPending_ = false;
 };
 
 }  // namespace vantrel::app

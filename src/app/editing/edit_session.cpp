@@ -84,7 +84,7 @@ void EditSession::BeginPhoto(const QString& path) {
   imageDataKey_ = keys.imageData;
   isRaw_ = IsRawFile(path.toStdString());
   // RAW options back to their reset values, then the photo's own from KEY.nder; the chain from
-  // KEY.ndeg, or switched off.
+  // KEY.ndeg (or from the files the image-data index leads to), or switched off.
   const EditStore store(storeFolder_.toStdString());
   LoadNonDestructiveEdits(store, keys, isRaw_, ioParams_, *chain_);
 }
@@ -274,12 +274,14 @@ int EditSession::PasteEditsTo(const QStringList& files) {
   const EditStore store(storeFolder_.toStdString());
   int count = 0;
   for (const QString& file : files) {
-    const QString key = QString::fromStdString(ComputeFileMD5(file.toStdString()));
+    const PhotoKeys keys = ComputePhotoKeys(file.toStdString());
+    const QString key = QString::fromStdString(keys.md5);
     if (key.isEmpty()) continue;  // the file is gone
     if (view_->HasImage() && key == md5Key_) {
       PasteEditsHere();
     } else {
-      store.WriteFile(store.PathsFor(key.toStdString()).chain, copied_);
+      store.WriteFile(store.PathsFor(keys.md5).chain, copied_);
+      store.RecordImageData(keys.imageData, keys.md5);
       // A photo edited earlier in this run: the paste is one more step of its history.
       const auto it = histories_.find(key);
       if (it != histories_.end() && it->second.present != copied_) {

@@ -55,6 +55,9 @@ class EditSession : public QObject {
   // The open photo.
   QString FileName() const { return fileName_; }
   QString MD5Key() const { return md5Key_; }
+  // The key of its image data alone (image_data_key.h): recorded in the store's index with its
+  // edits, so they follow the photo when another program rewrites its metadata.
+  QString ImageDataKey() const { return QString::fromStdString(imageDataKey_); }
   bool IsRAW() const { return isRaw_; }
   bool RAWSettingsChanged() const { return rawSettingsChanged_; }
   void SetRAWSettingsChanged(bool v) { rawSettingsChanged_ = v; }
@@ -90,9 +93,11 @@ class EditSession : public QObject {
   // Stops both timers and drops both pending requests (another photo opens).
   void CancelSchedulers();
 
-  // Opening: the view holds the new photo's pixels. The chain is reset, the key and the RAW flag
+  // Opening: the view holds the new photo's pixels. The chain is reset, the keys and the RAW flag
   // computed, the RAW options reset and the stored ones read, the stored chain read or the chain
-  // switched off. A damaged stored file fails with its format error.
+  // switched off; when the MD5 key has no stored files, edits stored for the same image data
+  // under another key are found through the store's index (and kept under this key too). A
+  // damaged stored file under the photo's own key fails with its format error.
   void BeginPhoto(const QString& path);
   // No photo any more (the folder or the filter changed): view, chain and key cleared.
   void Forget();

@@ -74,8 +74,8 @@ constexpr int kBottomHeight = 120;
 constexpr int kToolbarHeight = 40;
 constexpr int kHintDurationMs = 7000;
 
-constexpr const char* kSortItems[6] = {"None", "File Name", "File Extension", "File Size",
-                                       "Date of Creation", "Date of Modification"};
+constexpr const char* kSortItems[7] = {"None", "File Name", "File Extension", "File Size",
+                                       "Date of Creation", "Date of Modification", "Date Taken"};
 
 // The maker's web site; VANTREL_UPDATE_URL points the program at another server.
 QString SiteBase() {
