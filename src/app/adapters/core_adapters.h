@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/color/display_transform.h"
 #include "core/image/bitmap.h"
 #include "core/io/io_params.h"
 
@@ -35,6 +36,9 @@ std::vector<FileTypeFilterEntry> ReadableFileFilters();
 // computes only that rectangle, so the cost follows what the view shows, whatever the zoom.
 void RenderZoomed(const TIEBitmap& source, int fullWidth, int fullHeight, const QRect& rect,
                   int filter, TIEBitmap& target);
+
+// Converts an RGB32 or ARGB32 image in place with `transform` (nothing when null).
+void ApplyDisplayTransform(const DisplayTransform* transform, QImage& image);
 
 // A bitmap of any format as a QImage (a deep copy; alpha kept).
 QImage BitmapToQImage(const TIEBitmap& bitmap);
