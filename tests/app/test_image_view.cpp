@@ -171,6 +171,17 @@ class TestImageView : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(view.Zoom(), 60.0);
     QVERIFY(!view.horizontalScrollBar()->isVisible());  // 480 x 300 drawn
+    // Pixels of another size swapped in by their owner (the chain's reduced preview): a fitted
+    // photo is fitted again, a zoomed one keeps its zoom.
+    view.Fit();
+    QCOMPARE(view.Zoom(), 100.0);
+    view.Bitmap() = Filled(1800, 700, {1, 2, 3});
+    view.ImageChanged();
+    QCOMPARE(view.Zoom(), 50.0);  // 900 / 1800
+    view.SetZoom(75);
+    view.Bitmap() = Filled(900, 350, {1, 2, 3});
+    view.ImageChanged();
+    QCOMPARE(view.Zoom(), 75.0);
   }
 
   void ownerNotificationRepaints() {

@@ -135,7 +135,11 @@ class TestShellInUse : public QObject {
     w.resize(1000, 700);
     ShowActive(w);
     w.OpenFolder(folder);
-    auto fitFor = [&](QSize area) { return std::min({1.0, area.width() / 3000.0, area.height() / 2000.0}) * 100; };
+    // The view may hold the chain's reduced preview of the photo rather than all its pixels.
+    auto fitFor = [&](QSize area) {
+      const vantrel::TIEBitmap& b = w.View()->Bitmap();
+      return std::min({1.0, area.width() / double(b.Width()), area.height() / double(b.Height())}) * 100;
+    };
     const double normal = w.View()->Zoom();
     QCOMPARE(normal, fitFor(w.View()->contentsRect().size()));
     w.SetFullScreen(true);

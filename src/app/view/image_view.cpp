@@ -70,8 +70,16 @@ void ImageView::ClearImage() {
 
 void ImageView::ImageChanged() {
   ++generation_;
-  UpdateScrollBars();
-  viewport()->update();
+  const QSize size(bitmap_.Width(), bitmap_.Height());
+  if (fitted_ && !bitmap_.Empty() && size != fittedBitmap_) {
+    // The chain swapped in pixels of another size (its reduced fast preview of a large photo, a
+    // crop, a quarter turn): a fitted photo is fitted again rather than drawn at a zoom worked
+    // out for the old size.
+    Fit();
+  } else {
+    UpdateScrollBars();
+    viewport()->update();
+  }
   emit imageChanged();
 }
 
@@ -167,6 +175,7 @@ void ImageView::Fit() {
   zoom_ = std::clamp(z, kMinZoom, kMaxZoom);
   fitted_ = true;
   fittedArea_ = vp;
+  fittedBitmap_ = QSize(bitmap_.Width(), bitmap_.Height());
   UpdateScrollBars();
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);

@@ -132,6 +132,7 @@ class ImageView : public QAbstractScrollArea {
   bool autoFit_ = true;
   bool fitted_ = false;
   QSize fittedArea_;
+  QSize fittedBitmap_;
   bool updatingBars_ = false;
   int zoomFilter_ = 9;
   int lastDrawnFilter_ = -1;
