@@ -81,7 +81,7 @@ void ThumbnailModel::Relist() {
       entries.push_back(std::move(e));
     }
     // An index outside the box keeps the folder's order, which is name order here.
-    SortPhotos(entries, sortIndex_ >= 0 && sortIndex_ <= 5 ? sortIndex_ : 0);
+    SortPhotos(entries, sortIndex_ >= 0 && sortIndex_ < kPhotoSortKeyCount ? sortIndex_ : 0);
     for (PhotoEntry& e : entries) {
       Item it;
       it.path = dir.filePath(QString::fromStdString(e.name));
