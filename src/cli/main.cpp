@@ -76,10 +76,13 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return status;
   } catch (const vantrel::cli::UsageError& e) {
+    // What the command wrote so far comes first, whole, when both streams share a terminal.
+    std::cout.flush();
     std::cerr << "vantrel-cli " << it->name << ": " << e.message << "\nUsage: vantrel-cli "
               << it->usage << "\n";
     return 2;
   } catch (const std::exception& e) {
+    std::cout.flush();
     std::cerr << "vantrel-cli " << it->name << ": " << e.what() << "\n";
     return 1;
   }

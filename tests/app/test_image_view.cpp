@@ -2,6 +2,8 @@
 // aspect, and the chessboard behind transparency.
 #include <QtTest/QtTest>
 
+#include <QScrollBar>
+
 #include "app/view/image_view.h"
 
 using vantrel::PixelFormat;
@@ -115,6 +117,71 @@ class TestImageView : public QObject {
     // Around the image: the background colour.
     view.SetBackgroundColor(QColor(0x20, 0x22, 0x24));
     QCOMPARE(view.RenderVisible().pixel(1, 1) & 0xFFFFFF, 0x202224u);
+  }
+
+  // Which bars a drawn photo needs, worked by hand for a 700 x 420 area with 16-pixel bars.
+  void barsOnlyForWhatDoesNotFit_data() {
+    QTest::addColumn<QSize>("drawn");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("fits exactly") << QSize(700, 420) << false << false;
+    QTest::newRow("84 % of 800 x 500") << QSize(672, 420) << false << false;
+    QTest::newRow("one pixel too wide") << QSize(701, 300) << true << false;
+    QTest::newRow("too wide, then too high for what the bar leaves") << QSize(701, 410) << true << true;
+    QTest::newRow("too high only") << QSize(600, 421) << false << true;
+    QTest::newRow("too high, then too wide for what the bar leaves") << QSize(690, 421) << true << true;
+    QTest::newRow("both") << QSize(800, 500) << true << true;
+  }
+  void barsOnlyForWhatDoesNotFit() {
+    QFETCH(QSize, drawn);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+    const ImageView::BarsNeeded need = ImageView::BarsFor(drawn, QSize(700, 420), 16);
+    QCOMPARE(need.horizontal, horizontal);
+    QCOMPARE(need.vertical, vertical);
+  }
+
+  // A fitted photo shows no bars; zoomed past the view it shows them; fitted again, they go, and
+  // the view's size changing refits a fitted photo but keeps a zoom the user chose.
+  void scrollBarsFollowTheDrawnPhoto() {
+    ImageView view;
+    view.resize(700, 420);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.SetBitmap(Filled(800, 500, {1, 2, 3}));
+    QCOMPARE(view.Zoom(), 84.0);  // min(700 / 800, 420 / 500)
+    QVERIFY(!view.horizontalScrollBar()->isVisible());
+    QVERIFY(!view.verticalScrollBar()->isVisible());
+    QCOMPARE(view.viewport()->size(), QSize(700, 420));
+    view.SetZoom(100);
+    QVERIFY(view.horizontalScrollBar()->isVisible());
+    QVERIFY(view.verticalScrollBar()->isVisible());
+    QVERIFY(view.horizontalScrollBar()->maximum() > 100);
+    view.Fit();
+    QVERIFY(!view.horizontalScrollBar()->isVisible());
+    QVERIFY(!view.verticalScrollBar()->isVisible());
+    QVERIFY(view.IsFitted());
+    view.resize(1000, 800);
+    QTRY_COMPARE(view.Zoom(), 100.0);  // 800 x 500 fits at 100 % in the larger view
+    view.resize(400, 400);
+    QTRY_COMPARE(view.Zoom(), 50.0);  // 400 / 800
+    view.SetZoom(60);
+    QVERIFY(!view.IsFitted());
+    view.resize(900, 700);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.Zoom(), 60.0);
+    QVERIFY(!view.horizontalScrollBar()->isVisible());  // 480 x 300 drawn
+    // Pixels of another size swapped in by their owner (the chain's reduced preview): a fitted
+    // photo is fitted again, a zoomed one keeps its zoom.
+    view.Fit();
+    QCOMPARE(view.Zoom(), 100.0);
+    view.Bitmap() = Filled(1800, 700, {1, 2, 3});
+    view.ImageChanged();
+    QCOMPARE(view.Zoom(), 50.0);  // 900 / 1800
+    view.SetZoom(75);
+    view.Bitmap() = Filled(900, 350, {1, 2, 3});
+    view.ImageChanged();
+    QCOMPARE(view.Zoom(), 75.0);
   }
 
   void ownerNotificationRepaints() {

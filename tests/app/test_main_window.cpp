@@ -51,7 +51,9 @@ class TestMainWindow : public QObject {
     w.close();
     // Closing wrote the 17 values.
     QSettings s(box.paths.settingsFile, QSettings::IniFormat);
-    QCOMPARE(s.allKeys().size(), 17);
+    // The seventeen values, and the list of File > Recent Folders.
+    QCOMPARE(s.allKeys().size(), 18);
+    QVERIFY(s.contains(QStringLiteral("RecentFolders")));
     QCOMPARE(s.value("window_m").toInt(), 1);
     QCOMPARE(s.value("zoomfilter").toInt(), 9);
     QCOMPARE(s.value("background_normal").toInt(), 0x00242220);
@@ -293,7 +295,7 @@ class TestMainWindow : public QObject {
     };
     const QList<QAction*> top = w.menuBar()->actions();
     const Menu menus[] = {
-        {"File", {"ActionExportAllToFolder", "-", "ActionSelectScanner", "ActionAcquire", "-",
+        {"File", {"ActionRecentFolders", "-", "ActionExportAllToFolder", "-", "ActionSelectScanner", "ActionAcquire", "-",
                   "ActionPrinterSetup", "ActionPrinterPreview", "-", "ActionExit"}},
         {"Edit", {"ActionUndo", "ActionRedo", "-", "ActionCopyEdits", "ActionPasteEdits"}},
         {"Image", {"ActionRotate0", "ActionCrop", "-", "ActionShowChannels", "ActionHistogram", "-",
@@ -539,7 +541,9 @@ class TestMainWindow : public QObject {
       w.close();
     }
     QSettings s(box.paths.settingsFile, QSettings::IniFormat);
-    QCOMPARE(s.allKeys().size(), 17);
+    // The seventeen values, and the list of File > Recent Folders.
+    QCOMPARE(s.allKeys().size(), 18);
+    QVERIFY(s.contains(QStringLiteral("RecentFolders")));
     for (const Value& v : values) QCOMPARE(s.value(QString::fromLatin1(v.name)).toString(), v.writtenBack.toString());
   }
 };

@@ -26,6 +26,33 @@ TEST(Cli, HelpVersionAndUnknownCommand) {
   EXPECT_EQ(RunCli({}).exitCode, 2);
 }
 
+// Every help and error text ends its last line, so the next message or the shell's prompt starts
+// on a line of its own: the general help, each command's help, and each command's usage errors.
+TEST(Cli, HelpAndErrorTextsEndWithANewline) {
+  const std::vector<std::string> commands = {"export", "apply", "preview", "resize", "info",
+                                             "chain", "params", "md5"};
+  std::vector<std::vector<std::string>> runs = {{}, {"--help"}, {"frobnicate"}, {"--version"}};
+  for (const std::string& c : commands) {
+    runs.push_back({c, "--help"});
+    runs.push_back({c});
+    runs.push_back({c, "--no-such-option"});
+  }
+  runs.push_back({"export", "--out", "x", "--size", "bad", "a.jpg"});
+  runs.push_back({"resize", "--filter", "99", "--size", "2x2", "a", "b"});
+  for (const auto& args : runs) {
+    const auto r = RunCli(args);
+    std::string name;
+    for (const auto& a : args) name += a + " ";
+    EXPECT_FALSE(r.out.empty() && r.err.empty()) << name;
+    if (!r.out.empty()) {
+      EXPECT_EQ(r.out.back(), '\n') << name << r.out;
+    }
+    if (!r.err.empty()) {
+      EXPECT_EQ(r.err.back(), '\n') << name << r.err;
+    }
+  }
+}
+
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
   return s;

@@ -40,6 +40,16 @@ QImage BitmapToQImage(const TIEBitmap& source) {
   return argb;
 }
 
+void ApplyDisplayTransform(const DisplayTransform* transform, QImage& image) {
+  if (!transform || image.isNull()) return;
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  // Both formats hold blue, green, red and alpha bytes in that order on little-endian machines.
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+  transform->Apply(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                   DisplayTransform::Layout::BGRA32);
+}
+
 QImage LoadThumbnail(const QString& path, int maxSide) {
   try {
     TIEBitmap bitmap;
@@ -49,6 +59,8 @@ QImage LoadThumbnail(const QString& path, int maxSide) {
     QImage image = BitmapToQImage(bitmap);
     if (image.width() > maxSide || image.height() > maxSide)
       image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Thumbnails are drawn in the screen's colours like the view.
+    ApplyDisplayTransform(DisplayTransformFor(params.InputICCProfile).get(), image);
     return image;
   } catch (const std::exception&) {
     return {};

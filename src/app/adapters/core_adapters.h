@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/color/display_transform.h"
 #include "core/image/bitmap.h"
 #include "core/io/io_params.h"
 
@@ -42,6 +43,8 @@ void RenderZoomed(const TIEBitmap& source, int fullWidth, int fullHeight, const 
 TIEBitmap ReducedForPreview(const TIEBitmap& bitmap, int maxSide);
 TIEBitmap EncodedRoundTrip(const TIEBitmap& bitmap, const TIOParams& params,
                            const std::string& extension, uint64_t& bytes);
+// Converts an RGB32 or ARGB32 image in place with `transform` (nothing when null).
+void ApplyDisplayTransform(const DisplayTransform* transform, QImage& image);
 
 // A bitmap of any format as a QImage (a deep copy; alpha kept).
 QImage BitmapToQImage(const TIEBitmap& bitmap);

@@ -7,6 +7,7 @@
 
 #include "app/adapters/core_adapters.h"
 #include "core/metadata/date_taken.h"
+#include "app/browser/desktop_thumbnails.h"
 
 namespace vantrel::app {
 namespace {
@@ -20,7 +21,8 @@ constexpr int kPrefetchRows = 24;
 
 }  // namespace
 
-ThumbnailModel::ThumbnailModel(QObject* parent) : QAbstractListModel(parent) {
+ThumbnailModel::ThumbnailModel(QObject* parent)
+    : QAbstractListModel(parent), desktopCache_(std::make_shared<DesktopThumbnailCache>()) {
   // The window stays responsive on two cores: one decoder thread per core minus the GUI's share.
   pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
   placeholder_ = QPixmap(8, 8);
@@ -88,7 +90,8 @@ void ThumbnailModel::Relist() {
         undated.push_back({fi.filePath(), e.modified, e.size, 0});
       entries.push_back(std::move(e));
     }
-    SortPhotos(entries, sortIndex_);
+    // An index outside the box keeps the folder's order, which is name order here.
+    SortPhotos(entries, sortIndex_ >= 0 && sortIndex_ < kPhotoSortKeyCount ? sortIndex_ : 0);
     for (PhotoEntry& e : entries) {
       Item it;
       it.path = dir.filePath(QString::fromStdString(e.name));
@@ -222,6 +225,10 @@ bool ThumbnailModel::HasThumbnail(int row) const {
   return row >= 0 && row < Count() && cache_.contains(CacheKey(items_[static_cast<size_t>(row)].path));
 }
 
+void ThumbnailModel::SetDesktopCacheRoot(const QString& root) {
+  desktopCache_ = root.isEmpty() ? nullptr : std::make_shared<DesktopThumbnailCache>(root);
+}
+
 QString ThumbnailModel::CacheKey(const QString& path) const { return path; }
 
 int ThumbnailModel::rowCount(const QModelIndex& parent) const {
@@ -269,15 +276,22 @@ void ThumbnailModel::Request(int row) const {
   // Rows nearer the visible range start first.
   const int distance = row < first->load() ? first->load() - row : std::max(0, row - last->load());
   const std::shared_ptr<ThumbnailHook> hook = hook_;
+  auto desktop = desktopCache_;
+  const int side = thumbSize_;
   pool_.start(
-      [self, path, row, generation, currentGeneration, first, last, hook] {
+      [self, path, row, generation, currentGeneration, first, last, hook, desktop, side] {
         if (currentGeneration->load() != generation) return;
         if (row < first->load() - kPrefetchRows || row > last->load() + kPrefetchRows) {
           QMetaObject::invokeMethod(self, [self, path] { self->inFlight_.remove(path); },
                                     Qt::QueuedConnection);
           return;
         }
-        QImage image = LoadThumbnail(path, kDecodeSide);
+        // The desktop's shared cache first; a thumbnail made here goes back into it.
+        QImage image = desktop ? desktop->Read(path, side) : QImage();
+        if (image.isNull()) {
+          image = LoadThumbnail(path, kDecodeSide);
+          if (!image.isNull() && desktop) desktop->Write(path, image);
+        }
         if (image.isNull()) {
           // An icon for files that cannot be read.
           image = QImage(kDecodeSide / 2, kDecodeSide / 2, QImage::Format_RGB32);

@@ -16,6 +16,8 @@
 
 namespace vantrel::app {
 
+class DesktopThumbnailCache;
+
 class ThumbnailModel : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -56,6 +58,9 @@ class ThumbnailModel : public QAbstractListModel {
   // those photos stand at their modification time.
   bool DatesPending() const { return datesPending_; }
   bool HasThumbnail(int row) const;
+  // The desktop's shared thumbnail cache the model reads and writes ($XDG_CACHE_HOME/thumbnails
+  // by default); an empty root turns it off.
+  void SetDesktopCacheRoot(const QString& root);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -103,6 +108,7 @@ class ThumbnailModel : public QAbstractListModel {
   std::shared_ptr<std::atomic<quint64>> generation_ = std::make_shared<std::atomic<quint64>>(0);
   std::shared_ptr<std::atomic<int>> visibleFirst_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> visibleLast_ = std::make_shared<std::atomic<int>>(64);
+  std::shared_ptr<DesktopThumbnailCache> desktopCache_;
   int decoded_ = 0;
   std::shared_ptr<ThumbnailHook> hook_;
   QPixmap placeholder_;

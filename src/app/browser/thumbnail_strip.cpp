@@ -16,6 +16,11 @@ namespace vantrel::app {
 namespace {
 
 constexpr int kCheckSize = 16;
+// The strip's row: a gap of 6 before the first thumbnail and 8 between thumbnails. Each item is
+// the square thumbnail plus the 8 pixels that follow it, laid out flush; the square is drawn 6
+// pixels into its item, so the first gap is 6 and every later one 2 + 6 = 8.
+constexpr int kLeftGap = 6;
+constexpr int kSpacing = 8;
 
 class ThumbnailDelegate : public QStyledItemDelegate {
  public:
@@ -24,13 +29,14 @@ class ThumbnailDelegate : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     const int s = model_->ThumbnailSize();
-    return {s, s};
+    return {s + kSpacing, s};
   }
 
+  QRect Square(const QRect& item) const { return ThumbnailStrip::SquareOf(item, model_->ThumbnailSize()); }
   static QRect CheckRect(const QRect& cell) { return {cell.left() + 3, cell.top() + 3, kCheckSize, kCheckSize}; }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QRect cell = option.rect;
+    const QRect cell = Square(option.rect);
     const bool selected = option.state & QStyle::State_Selected;
     const bool hover = option.state & QStyle::State_MouseOver;
     p->fillRect(cell, selected ? QColor(0x4A, 0x6E, 0x9A) : QColor(0x2D, 0x31, 0x34));
@@ -80,7 +86,7 @@ class ThumbnailDelegate : public QStyledItemDelegate {
                    const QModelIndex& index) override {
     if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
       auto* me = static_cast<QMouseEvent*>(event);
-      if (CheckRect(option.rect).contains(me->position().toPoint())) {
+      if (CheckRect(Square(option.rect)).contains(me->position().toPoint())) {
         if (event->type() == QEvent::MouseButtonRelease) model_->SetMarked(index.row(), !model_->IsMarked(index.row()));
         return true;
       }
@@ -98,17 +104,17 @@ ThumbnailStrip::ThumbnailStrip(ThumbnailModel* model, QWidget* parent)
     : QListView(parent), model_(model) {
   setModel(model);
   setItemDelegate(new ThumbnailDelegate(model, this));
-  setViewMode(QListView::IconMode);
+  setViewMode(QListView::ListMode);
   setFlow(QListView::LeftToRight);
   setWrapping(false);
   setMovement(QListView::Static);
-  setResizeMode(QListView::Adjust);
+  setResizeMode(QListView::Fixed);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setSpacing(4);  // 8 between thumbnails
+  setSpacing(0);  // the gaps live inside the items (kLeftGap, kSpacing)
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_Hover, true);
@@ -148,17 +154,37 @@ QList<int> ThumbnailStrip::SelectedRows() const {
   return rows;
 }
 
-void ThumbnailStrip::UpdateThumbnailSize() {
+QRect ThumbnailStrip::SquareOf(const QRect& item, int size) {
+  return {item.left() + kLeftGap, item.top(), size, size};
+}
+
+int ThumbnailStrip::ScrollBarReserve() const {
   const QScrollBar* bar = horizontalScrollBar();
-  const int barHeight = bar->isVisible() ? bar->sizeHint().height() : 0;
+  return std::max(bar->sizeHint().height(), style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
+}
+
+int ThumbnailStrip::ThumbnailSizeForHeight(int stripHeight) const {
+  // The size comes from the strip's whole client height with the scroll bar's height always
+  // taken off, shown or not. Were it taken off only while the bar shows, a row that just fits
+  // would grow when the bar hides, overflow, bring the bar back, shrink, and so on: each step a
+  // resize of the viewport that lays the row out again from inside the previous layout.
+  const int client = stripHeight - 2 * frameWidth();
   // Qt lays out in device-independent pixels already; the scale only matters where the toolkit
   // does not (a forced QT_SCALE_FACTOR of 1 with a high-density screen).
   const double scale = 1.0;
-  const int size = ThumbnailSizeFor(viewport()->height() + barHeight, barHeight, scale);
+  return ThumbnailSizeFor(client, ScrollBarReserve(), scale);
+}
+
+void ThumbnailStrip::UpdateThumbnailSize() {
+  if (inLayout_) return;  // a layout pass never starts another from inside itself
+  const int size = ThumbnailSizeForHeight(height());
+  if (size == model_->ThumbnailSize() && iconSize() == QSize(size, size)) return;
+  inLayout_ = true;
   model_->SetThumbnailSize(size);
-  setGridSize(QSize(size + 8, size));
   setIconSize(QSize(size, size));
+  ++layoutPasses_;
   doItemsLayout();
+  inLayout_ = false;
 }
 
 void ThumbnailStrip::PlaceEmptyLabel(int windowClientWidth) {
@@ -186,7 +212,7 @@ void ThumbnailStrip::scrollContentsBy(int dx, int dy) {
 
 void ThumbnailStrip::ReportVisibleRange() {
   if (model_->Count() == 0) return;
-  const int cell = std::max(1, gridSize().width());
+  const int cell = std::max(1, model_->ThumbnailSize() + kSpacing);
   const int first = horizontalScrollBar()->value() / cell;
   const int last = first + viewport()->width() / cell + 1;
   model_->SetVisibleRange(first, std::min(last, model_->Count() - 1));

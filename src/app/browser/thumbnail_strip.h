@@ -18,8 +18,16 @@ class ThumbnailStrip : public QListView {
   void SelectRow(int row);  // makes `row` the only selected and current thumbnail
   QList<int> SelectedRows() const;
 
-  // Recomputes the thumbnail size from the strip's height and display scale.
+  // Recomputes the thumbnail size from the strip's height and display scale; lays the row out
+  // again only when the size changed.
   void UpdateThumbnailSize();
+  // The thumbnail side a strip `stripHeight` pixels high shows (its scroll bar's height is kept
+  // free whether the bar shows or not).
+  int ThumbnailSizeForHeight(int stripHeight) const;
+  // The square thumbnail inside the item rectangle `item` (the item also holds the gap after it).
+  static QRect SquareOf(const QRect& item, int size);
+  // How many times the row was laid out for a new thumbnail size (tests).
+  int LayoutPasses() const { return layoutPasses_; }
   QLabel* EmptyLabel() const { return emptyLabel_; }
   // Centres the empty label: horizontally on the window's client width, vertically on the strip.
   void PlaceEmptyLabel(int windowClientWidth);
@@ -33,10 +41,13 @@ class ThumbnailStrip : public QListView {
 
  private:
   void ReportVisibleRange();
+  int ScrollBarReserve() const;
 
   ThumbnailModel* model_;
   QLabel* emptyLabel_;
   int windowClientWidth_ = 0;
+  bool inLayout_ = false;
+  int layoutPasses_ = 0;
 };
 
 }  // namespace vantrel::app

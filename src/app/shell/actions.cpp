@@ -21,6 +21,7 @@ constexpr int I(ToolIcon icon) { return static_cast<int>(icon); }
 
 // Table order = Cmd order (checked below).
 constexpr CommandDef kCommands[] = {
+    {Cmd::RecentFolders, K::MenuAction, "ActionRecentFolders", "Recent Folders", nullptr, kNoIcon, nullptr, E::Always},
     {Cmd::ExportAllToFolder, K::MenuAction, "ActionExportAllToFolder", "Export Marked Photos", "Ctrl+Alt+E", kNoIcon, nullptr, E::WithPhotos, F::Dots},
     {Cmd::SelectScanner, K::MenuAction, "ActionSelectScanner", "Select Scanner", nullptr, kNoIcon, nullptr, E::Always, F::Dots, false, true},
     {Cmd::Acquire, K::MenuAction, "ActionAcquire", "Acquire", nullptr, kNoIcon, nullptr, E::Always, F::Dots, false, true},
@@ -78,7 +79,7 @@ constexpr const char* kZoomFilters[19] = {
     "Project WB", "Nearest Neighbor (WIC)", "Bicubic (WIC)", "Bilinear (WIC)", "Fant (WIC)",
     "High Quality Bicubic (WIC)"};
 
-constexpr const char* kFileMenu[] = {"ActionExportAllToFolder", "-", "ActionSelectScanner", "ActionAcquire", "-",
+constexpr const char* kFileMenu[] = {"ActionRecentFolders", "-", "ActionExportAllToFolder", "-", "ActionSelectScanner", "ActionAcquire", "-",
                                      "ActionPrinterSetup", "ActionPrinterPreview", "-", "ActionExit"};
 constexpr const char* kEditMenu[] = {"ActionUndo", "ActionRedo", "-", "ActionCopyEdits", "ActionPasteEdits"};
 constexpr const char* kImageMenu[] = {"ActionRotate0", "ActionCrop", "-", "ActionShowChannels", "ActionHistogram",

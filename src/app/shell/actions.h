@@ -23,7 +23,7 @@ namespace vantrel::app {
 // Every command; the order is that of the table in actions.cpp.
 enum class Cmd : uint8_t {
   // Menu commands.
-  ExportAllToFolder, SelectScanner, Acquire, PrinterSetup, PrinterPreview, Exit,
+  RecentFolders, ExportAllToFolder, SelectScanner, Acquire, PrinterSetup, PrinterPreview, Exit,
   Rotate0, TurnNone, TurnLeft, TurnRight, Crop, ShowChannels, Histogram, GeneralInfo,
   Undo, Redo, CopyEdits, PasteEdits,
   ZoomToFit, FullScreen, ZoomFilter, AlwaysOnTop, Language0, AddLanguage,

@@ -38,6 +38,8 @@
 #include <cstdio>
 
 #include "app/adapters/core_adapters.h"
+#include "app/browser/filter_box.h"
+#include "app/browser/places_bar.h"
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
 #include "app/editing/adjustment_column.h"
@@ -45,9 +47,13 @@
 #include "app/editing/edited_thumbnails.h"
 #include "app/editing/editing_panels.h"
 #include "app/i18n/translated_message.h"
+#include "app/shell/about_libraries.h"
 #include "app/shell/actions.h"
 #include "app/shell/app_icons.h"
+#include "app/shell/drop_opener.h"
+#include "app/shell/photo_keys.h"
 #include "app/shell/printing.h"
+#include "app/shell/recent_folders.h"
 #include "app/shell/settings.h"
 #include "app/shell/timing_probe.h"
 #include "app/view/image_view.h"
@@ -112,6 +118,7 @@ QToolButton* MainWindow::Button(const char* name) const {
   return findChild<QToolButton*>(QString::fromLatin1(name));
 }
 QWidget* MainWindow::RightColumn() const { return rightColumn_; }
+QMenu* MainWindow::RecentMenu() const { return menuRecent_; }
 
 // ---- creation --------------------------------------------------------------------------------
 
@@ -128,6 +135,9 @@ void MainWindow::FormCreate() {
   bar->setObjectName(QStringLiteral("MainMenuBar"));
   bar->installEventFilter(this);
   commands_->BuildMenus(bar);
+  recentFolders_ = std::make_unique<RecentFolders>(paths_.settingsFile);
+  menuRecent_ = new RecentFoldersMenu(recentFolders_.get(), [this](const QString& f) { OpenFolder(f); }, this);
+  Action(Cmd::RecentFolders)->setMenu(menuRecent_);
   BuildLayout();
   ConnectActions();
   // The open photo: the chain of the view's bitmap (with the fast-preview tag), the parameter
@@ -185,6 +195,8 @@ void MainWindow::FormCreate() {
     setWindowState(windowState() | Qt::WindowMaximized);
   }
   qApp->installEventFilter(this);
+  // A folder or photo dropped onto the window opens as the command-line argument does.
+  new DropOpener(this, [this](const QString& path) { RunGuarded([&] { OpenPath(path); }); });
 }
 
 QAction* MainWindow::Action(Cmd id) const { return commands_->Action(id); }
@@ -335,8 +347,7 @@ void MainWindow::BuildLayout() {
   cmbSort_->setObjectName(QStringLiteral("cmbSort"));
   for (const char* s : kSortItems) cmbSort_->addItem(QString::fromLatin1(s));
   lblFilter_ = new QLabel(QStringLiteral("Filter:"));
-  filterBox_ = new QComboBox;
-  filterBox_->setObjectName(QStringLiteral("FilterComboBox1"));
+  filterBox_ = new ::vantrel::app::FilterBox;  // qualified: FilterBox() is also an accessor
   auto* boxes = new QGridLayout;
   boxes->addWidget(lblSort_, 0, 0);
   boxes->addWidget(cmbSort_, 0, 1);
@@ -344,6 +355,8 @@ void MainWindow::BuildLayout() {
   boxes->addWidget(filterBox_, 1, 1);
   boxes->setColumnStretch(1, 1);
   left->addWidget(edPath_);
+  places_ = new PlacesBar(QDir::homePath(), paths_.pictures, [this](const QString& f) { OpenFolder(f); });
+  left->addWidget(places_);
   left->addWidget(folderTree_, 1);
   left->addLayout(boxes);
 
@@ -427,6 +440,10 @@ void MainWindow::BuildLayout() {
     rightWidth_ = hsplit_->sizes().value(2);
   });
 
+  hsplit_->installEventFilter(this);
+  vsplit_->installEventFilter(this);
+  // The strip may be made as low as the stored height asks; its thumbnails keep their minimum.
+  strip_->setMinimumHeight(10);
   ConnectBrowser();
   connect(imageView_, &ImageView::zoomChanged, this,
           [this](double z) { edZoom_->setText(QString::fromStdString(FormatZoomBoxText(z))); });
@@ -438,6 +455,11 @@ void MainWindow::BuildLayout() {
 }
 
 void MainWindow::ConnectBrowser() {
+  connect(folderModel_, &QFileSystemModel::directoryLoaded, this, [this] {
+    if (treeTarget_.isEmpty()) return;
+    const QModelIndex index = folderModel_->index(treeTarget_);
+    if (index.isValid()) folderTree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  });
   connect(folderTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
             if (current.isValid()) OnFolderChosen(folderModel_->filePath(current));
@@ -496,8 +518,7 @@ void MainWindow::FormShow() {
   // Filter box: every readable type, the first entry ("All graphics") selected.
   {
     EditSession::SkipGuard skip(*session_);
-    filterBox_->clear();
-    for (const FileTypeFilterEntry& f : ReadableFileFilters()) filterBox_->addItem(f.caption, f.patterns);
+    static_cast<::vantrel::app::FilterBox*>(filterBox_)->SetFilters(ReadableFileFilters());
     filterBox_->setCurrentIndex(0);
   }
   thumbs_->SetMask(filterBox_->currentData().toString());
@@ -513,6 +534,8 @@ void MainWindow::FormShow() {
                               : paths_.pictures;
     OpenFolder(start);
   }
+  // The keys start on the strip, not in the read-only path box.
+  strip_->setFocus();
 }
 
 // ---- settings --------------------------------------------------------------------------------
@@ -638,7 +661,9 @@ void MainWindow::UpdateStatus() {
   commands_->UpdateEnabled(photos);
   rightColumn_->setEnabled(photos && imageView_->HasImage());
   if (photos && imageView_->HasImage() && !lastInfo_.isEmpty())
-    lblInfo_->setText(QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') + lastInfo_);
+    // Built anew each time: its words follow the pack's language (TranslateInterface ends here).
+    lblInfo_->setText(QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') +
+                      QString::fromStdString(session_->IOParams().ImageInfoStr()));
   else
     lblInfo_->setText(photos ? QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') : QString());
   const int marked = thumbs_->MarkedCount();
@@ -765,6 +790,9 @@ void MainWindow::ShowAbout() {
                      "may result in civil and criminal penalties.\n\n") +
       QStringLiteral("Copyright (c) %1 the Vantrel authors. All rights reserved.").arg(QDate::currentDate().year());
   QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("AboutBox"));
+  // Under the program's own text: the libraries it is built on, with their licences.
+  box.setInformativeText(LibrariesText());
   box.exec();
 }
 
@@ -802,6 +830,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  if ((watched == hsplit_ || watched == vsplit_) && type == QEvent::Resize) {
+    // The window's size reaches the splitters after the window's own resize event: keep the
+    // panels at their stored sizes here, where the splitters' new size is known.
+    ApplyPanelSizes();
+    return false;
+  }
+  if ((watched == folderTree_->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::Wheel)) ||
+      (watched == folderTree_ && type == QEvent::KeyPress))
+    treeTarget_.clear();
   if (watched == folderTree_->viewport() && type == QEvent::MouseButtonRelease) {
     strip_->setFocus();
     return false;
@@ -831,6 +868,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       MarkSelected(true);
       return false;
 
+    }
+    if (type == QEvent::KeyPress && !imageView_->HasSelection()) {
+      // Right/Left/Home/End step through the photos from anywhere (full screen too), except in
+      // the controls that edit or navigate with them; a crop frame being drawn keeps them too.
+      switch (PhotoStepForKey(*ke, focus)) {
+        case PhotoStep::None: break;
+        case PhotoStep::Previous: PreviousImage(); return true;
+        case PhotoStep::Next: NextImage(); return true;
+        case PhotoStep::First: StepToImage(0); return true;
+        case PhotoStep::Last: StepToImage(thumbs_->Count() - 1); return true;
+      }
     }
     if (type == QEvent::KeyPress && imageView_->HasSelection() &&
         (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && widget != edZoom_) {
@@ -874,8 +922,11 @@ void MainWindow::OpenFolder(const QString& folder, const QString& selectFile) {
   const QModelIndex index = folderModel_->index(folder);
   if (index.isValid()) {
     folderTree_->setCurrentIndex(index);  // runs OnFolderChosen
-    folderTree_->scrollTo(index);
+    folderTree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
     folderTree_->expand(index);
+    // The tree lists folders in the background; the rows above this one are not all there yet.
+    // Scroll again as each folder arrives, until the user takes over the tree.
+    treeTarget_ = folder;
   }
   if (currentFolder_ != clean) OnFolderChosen(folder);
   pendingSelectFile_.clear();
@@ -910,6 +961,7 @@ void MainWindow::OnFolderChosen(const QString& folder) {
   currentFolder_ = clean;
   edPath_->setText(QDir::toNativeSeparators(clean));
   fOpenFile_RecentFolder_ = edPath_->text();
+  recentFolders_->Add(clean);
   ForgetOpenPhoto();
   if (timing_) timing_->FolderChosen();
   thumbs_->SetFolder(clean);
@@ -973,6 +1025,15 @@ void MainWindow::NextImage() {
   UpdateStatus();
 }
 
+void MainWindow::StepToImage(int row) {
+  if (thumbs_->Count() == 0) return;
+  if (row >= 0 && row < thumbs_->Count() && row != strip_->SelectedRow()) {
+    RunGuarded([this] { SaveNonDestructiveEdits(); });
+    strip_->SelectRow(row);
+  }
+  UpdateStatus();
+}
+
 void MainWindow::MarkSelected(bool toggleButton) {
   QToolButton* button = Button(Cmd::BtMark);
   if (toggleButton) button->setChecked(!button->isChecked());
@@ -1010,6 +1071,7 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
   try {
     TIEBitmap bitmap;
     LoadPhoto(path.toStdString(), bitmap, session_->IOParams());
+    imageView_->SetDisplayTransform(DisplayTransformFor(session_->IOParams().InputICCProfile));
     imageView_->SetBitmap(std::move(bitmap));
     // A new image resets the chain: records gone, original bitmap freed, chain off.
     session_->Chain().IE_Reset(true);
@@ -1107,6 +1169,7 @@ void MainWindow::ChooseLanguage(int index) {
 void MainWindow::TranslateInterface() {
   SetPackLanguageFromCode(GlobalTranslation().CurrentCode());
   commands_->Translate();
+  places_->Translate();
   strip_->EmptyLabel()->setText(Tr("There are no photos here"));
   strip_->PlaceEmptyLabel(width());
   lblFilter_->setText(Tr("Filter:"));

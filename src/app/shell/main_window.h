@@ -38,6 +38,9 @@ namespace vantrel::app {
 
 class EditingPanels;
 class ImageView;
+class PlacesBar;
+class RecentFolders;
+class RecentFoldersMenu;
 class TimingProbe;
 class ThumbnailModel;
 class ThumbnailStrip;
@@ -105,6 +108,8 @@ class MainWindow : public QMainWindow {
   void SetStartPath(const QString& path) { startPath_ = path; }
   void PreviousImage();
   void NextImage();
+  // Opens the photo of `row` (Home, End), storing the open photo's edits first.
+  void StepToImage(int row);
   void MarkSelected(bool toggleButton);
   void MarkAll();
   void ApplySort(int index);
@@ -138,6 +143,8 @@ class MainWindow : public QMainWindow {
   QLineEdit* PathBox() const { return edPath_; }
   QLabel* InfoLabel() const { return lblInfo_; }
   QLabel* MarkedLabel() const { return lblMarked_; }
+  RecentFolders* Recent() const { return recentFolders_.get(); }
+  QMenu* RecentMenu() const;
   QMenu* LanguageMenu() const { return commands_->LanguageMenu(); }
   QProgressBar* ProgressBar() const { return progress_; }
   QPushButton* CancelButton() const { return btnCancel_; }
@@ -226,6 +233,7 @@ class MainWindow : public QMainWindow {
   bool changingFolder_ = false;
   QString startPath_;
   QString pendingSelectFile_;
+  QString treeTarget_;  // the folder the tree keeps scrolling into view while it lists
 
   // View modes.
   bool fullScreen_ = false;
@@ -244,7 +252,10 @@ class MainWindow : public QMainWindow {
   QTreeView* folderTree_ = nullptr;
   QFileSystemModel* folderModel_ = nullptr;
   QComboBox* cmbSort_ = nullptr;
-  QComboBox* filterBox_ = nullptr;
+  QComboBox* filterBox_ = nullptr;  // a FilterBox
+  std::unique_ptr<RecentFolders> recentFolders_;
+  RecentFoldersMenu* menuRecent_ = nullptr;
+  PlacesBar* places_ = nullptr;
   QLabel* lblSort_ = nullptr;
   QLabel* lblFilter_ = nullptr;
   ImageView* imageView_ = nullptr;

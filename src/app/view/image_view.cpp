@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,9 @@ void DrawChessboard(QPainter& p, const QRect& r) {
 
 ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The bars are shown by UpdateScrollBars, only while the drawn photo is larger than the view.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setMouseTracking(true);
   viewport()->setCursor(Qt::OpenHandCursor);
   setFocusPolicy(Qt::StrongFocus);
@@ -58,6 +60,7 @@ void ImageView::SetBitmap(TIEBitmap&& bitmap) {
 
 void ImageView::ClearImage() {
   bitmap_.Clear();
+  display_.reset();
   selection_ = QRect();
   ++generation_;
   UpdateScrollBars();
@@ -67,8 +70,16 @@ void ImageView::ClearImage() {
 
 void ImageView::ImageChanged() {
   ++generation_;
-  UpdateScrollBars();
-  viewport()->update();
+  const QSize size(bitmap_.Width(), bitmap_.Height());
+  if (fitted_ && !bitmap_.Empty() && size != fittedBitmap_) {
+    // The chain swapped in pixels of another size (its reduced fast preview of a large photo, a
+    // crop, a quarter turn): a fitted photo is fitted again rather than drawn at a zoom worked
+    // out for the old size.
+    Fit();
+  } else {
+    UpdateScrollBars();
+    viewport()->update();
+  }
   emit imageChanged();
 }
 
@@ -83,8 +94,29 @@ QSize ImageView::ScaledSize() const {
           std::max(1, static_cast<int>(std::lround(bitmap_.Height() * zoom_)))};
 }
 
+QSize ImageView::AreaSize() const { return contentsRect().size(); }
+
+ImageView::BarsNeeded ImageView::BarsFor(QSize drawn, QSize area, int barExtent) {
+  // Decided from the whole area, never from the viewport the bars leave: the decision then
+  // cannot flip when a bar it brings takes room, so showing a bar never calls for hiding it.
+  BarsNeeded need{drawn.width() > area.width(), drawn.height() > area.height()};
+  if (need.horizontal && !need.vertical) need.vertical = drawn.height() > area.height() - barExtent;
+  if (need.vertical && !need.horizontal) need.horizontal = drawn.width() > area.width() - barExtent;
+  return need;
+}
+
 void ImageView::UpdateScrollBars() {
   const QSize full = ScaledSize();
+  if (!updatingBars_) {
+    updatingBars_ = true;
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const BarsNeeded need = BarsFor(full, AreaSize(), extent);
+    const Qt::ScrollBarPolicy h = need.horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    const Qt::ScrollBarPolicy v = need.vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != h) setHorizontalScrollBarPolicy(h);
+    if (verticalScrollBarPolicy() != v) setVerticalScrollBarPolicy(v);
+    updatingBars_ = false;
+  }
   const QSize vp = viewport()->size();
   horizontalScrollBar()->setRange(0, std::max(0, full.width() - vp.width()));
   verticalScrollBar()->setRange(0, std::max(0, full.height() - vp.height()));
@@ -115,6 +147,7 @@ void ImageView::SetZoom(double percent) {
 
 void ImageView::ZoomAround(double percent, QPointF pos) {
   const double z = std::clamp(percent / 100.0, kMinZoom, kMaxZoom);
+  fitted_ = false;
   const QPointF imagePoint = ViewportToImage(pos);
   zoom_ = z;
   UpdateScrollBars();
@@ -135,16 +168,25 @@ void ImageView::Fit() {
     viewport()->update();
     return;
   }
-  const QSize vp = viewport()->size();
+  // A fitted photo needs no bars, so it fits the whole area.
+  const QSize vp = AreaSize();
   const double z = std::min({1.0, static_cast<double>(vp.width()) / bitmap_.Width(),
                              static_cast<double>(vp.height()) / bitmap_.Height()});
   zoom_ = std::clamp(z, kMinZoom, kMaxZoom);
+  fitted_ = true;
+  fittedArea_ = vp;
+  fittedBitmap_ = QSize(bitmap_.Width(), bitmap_.Height());
   UpdateScrollBars();
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
   StartMoving();
   viewport()->update();
   emit zoomChanged(Zoom());
+}
+
+void ImageView::SetDisplayTransform(std::shared_ptr<const DisplayTransform> transform) {
+  display_ = std::move(transform);
+  viewport()->update();
 }
 
 void ImageView::SetZoomFilter(int index) {
@@ -209,7 +251,13 @@ QRect ImageView::SelectionFrom(QPointF a, QPointF b) const {
 
 void ImageView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  UpdateScrollBars();
+  if (updatingBars_) return;  // the viewport making room for a bar, not a new size of the view
+  // A fitted photo stays fitted when the view changes size (full screen on and off, splitters,
+  // the window itself); a photo the user zoomed keeps its zoom.
+  if (fitted_ && !bitmap_.Empty() && AreaSize() != fittedArea_)
+    Fit();
+  else
+    UpdateScrollBars();
 }
 
 void ImageView::scrollContentsBy(int, int) {
@@ -283,14 +331,18 @@ void ImageView::PaintImage(QPainter& painter, const QRect& exposed) {
   if (filter < 0 || filter > 18) filter = kFastLinear;
   if (full == QSize(bitmap_.Width(), bitmap_.Height())) filter = 0;  // 100 %: a plain copy
   if (cache_.generation != generation_ || cache_.full != full || cache_.rect != targetRect ||
-      cache_.filter != filter) {
+      cache_.filter != filter || cache_.display != display_.get()) {
     TIEBitmap part;
     if (filter == 0 && full == QSize(bitmap_.Width(), bitmap_.Height())) {
       part = bitmap_.Crop(targetRect.x(), targetRect.y(), targetRect.width(), targetRect.height());
     } else {
       RenderZoomed(bitmap_, full.width(), full.height(), targetRect, filter, part);
     }
-    cache_ = {generation_, full, targetRect, filter, BitmapToQImage(part)};
+    QImage drawn = BitmapToQImage(part);
+    // Only the pixels drawn are converted to the screen's colours, after zooming: the cost
+    // follows the view's size, not the photo's.
+    ApplyDisplayTransform(display_.get(), drawn);
+    cache_ = {generation_, full, targetRect, filter, display_.get(), std::move(drawn)};
   }
   lastDrawnFilter_ = filter;
   if (cache_.image.hasAlphaChannel()) DrawChessboard(painter, visible);

@@ -11,8 +11,13 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/image/bitmap.h"
+
+namespace vantrel {
+class DisplayTransform;
+}
 
 namespace vantrel::app {
 
@@ -39,6 +44,11 @@ class ImageView : public QAbstractScrollArea {
   void Update();
   void SetUpdateHook(std::function<void()> hook) { updateHook_ = std::move(hook); }
 
+  // The conversion of the photo's colours to the screen's (sRGB) for drawing; null draws the
+  // pixels as they are. Set with each photo from its embedded profile.
+  void SetDisplayTransform(std::shared_ptr<const DisplayTransform> transform);
+  const DisplayTransform* GetDisplayTransform() const { return display_.get(); }
+
   uint32_t Tag() const { return tag_; }
   void SetTag(uint32_t tag) { tag_ = tag; }
   bool IsFastPreviewView() const { return tag_ == kFastPreviewTag; }
@@ -51,6 +61,17 @@ class ImageView : public QAbstractScrollArea {
   // Fits the image into the view; images smaller than the view stay at 100 %.
   void Fit();
   void SetAutoFit(bool on) { autoFit_ = on; }
+  // The photo is shown fitted (the last zoom came from Fit); it is fitted again when the view
+  // changes size.
+  bool IsFitted() const { return fitted_; }
+
+  // Which scroll bars a photo drawn `drawn` pixels large needs in a view whose whole area
+  // (bars included) is `area`, with bars `barExtent` pixels thick.
+  struct BarsNeeded {
+    bool horizontal = false;
+    bool vertical = false;
+  };
+  static BarsNeeded BarsFor(QSize drawn, QSize area, int barExtent);
 
   // Zoom filter index 0..18; the chosen filter is drawn once the view has been still for a moment.
   int ZoomFilter() const { return zoomFilter_; }
@@ -98,6 +119,7 @@ class ImageView : public QAbstractScrollArea {
 
  private:
   QSize ScaledSize() const;
+  QSize AreaSize() const;  // the view without its frame: the viewport plus any bars
   void UpdateScrollBars();
   void StartMoving();
   void PaintImage(QPainter& painter, const QRect& exposed);
@@ -108,6 +130,10 @@ class ImageView : public QAbstractScrollArea {
   uint32_t tag_ = 0;
   double zoom_ = 1.0;
   bool autoFit_ = true;
+  bool fitted_ = false;
+  QSize fittedArea_;
+  QSize fittedBitmap_;
+  bool updatingBars_ = false;
   int zoomFilter_ = 9;
   int lastDrawnFilter_ = -1;
   bool moving_ = false;
@@ -121,6 +147,7 @@ class ImageView : public QAbstractScrollArea {
   QPoint scrollStart_;
   QPointF selectStart_;
   std::function<void()> updateHook_;
+  std::shared_ptr<const DisplayTransform> display_;
 
   // The last rendered piece, reused while nothing that affects it changed.
   struct Cache {
@@ -128,6 +155,7 @@ class ImageView : public QAbstractScrollArea {
     QSize full;
     QRect rect;
     int filter = -1;
+    const DisplayTransform* display = nullptr;
     QImage image;
   } cache_;
 

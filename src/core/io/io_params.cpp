@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "core/i18n/pack_messages.h"
+
 namespace vantrel {
 
 double TodayAsDateTime() {
@@ -94,25 +96,28 @@ std::string WithThousands(unsigned long long n) {
 }  // namespace
 
 std::string TIOParams::ImageInfoStr() const {
+  // The words come from the image pack's message table, in the pack's current language.
   std::string size;
   if (OriginalWidth > 0 && OriginalHeight > 0)
-    size = std::to_string(OriginalWidth) + " x " + std::to_string(OriginalHeight) + " pixels";
+    size = std::to_string(OriginalWidth) + " x " + std::to_string(OriginalHeight) + " " + PackMessage("pixels");
   const long long bits = static_cast<long long>(SamplesPerPixel) * BitsPerSample;
+  const std::string colorsWord = PackMessage("Colors");
   std::string colours;
-  auto count = [](unsigned long long n) {
-    return (n == 16777216ULL ? std::string("16M") : WithThousands(n)) + " Colors";
+  auto count = [&](unsigned long long n) {
+    const bool short16M = n == 16777216ULL && CurrentPackLanguage() == PackLanguage::English;
+    return (short16M ? PackMessage("16M") : WithThousands(n)) + " " + colorsWord;
   };
   if (SamplesPerPixel == 4 && BitsPerSample == 8) {
     colours = count(16777216ULL);
   } else if (SamplesPerPixel == 3 && BitsPerSample == 16) {
-    colours = "48 bit Colors";
+    colours = "48 " + PackMessage("bit") + " " + colorsWord;
   } else if (SamplesPerPixel == 3 && BitsPerSample == 32) {
     colours = "RGB HDR";
   } else {
     const long long exponent = ((bits % 32) + 32) % 32;
     colours = count(1ULL << exponent);
   }
-  colours += " (" + std::to_string(bits) + " bit)";
+  colours += " (" + std::to_string(bits) + " " + PackMessage("bit") + ")";
   if (size.empty()) return colours;
   return size + ", " + colours;
 }

@@ -64,7 +64,7 @@ int NaturalCompare(std::string_view a, std::string_view b) {
 }
 
 void SortPhotos(std::vector<PhotoEntry>& entries, int sortIndex) {
-  if (sortIndex < 1 || sortIndex >= kPhotoSortKeyCount) return;
+  if (sortIndex < 0 || sortIndex >= kPhotoSortKeyCount) return;
   const auto key = static_cast<PhotoSortKey>(sortIndex);
   auto byName = [](const PhotoEntry& x, const PhotoEntry& y) {
     return NaturalCompare(x.name, y.name) < 0;
@@ -88,7 +88,8 @@ void SortPhotos(std::vector<PhotoEntry>& entries, int sortIndex) {
       case PhotoSortKey::DateTaken:
         if (DateTakenKey(x) != DateTakenKey(y)) return DateTakenKey(x) < DateTakenKey(y);
         break;
-      default:
+      case PhotoSortKey::None:  // the folder's own order, which people see in name order
+      case PhotoSortKey::FileName:
         break;
     }
     return byName(x, y);

@@ -25,7 +25,9 @@ struct PhotoEntry {
 // The sort box: 0 none (folder order), 1 file name, 2 file extension, 3 file size, 4 date of
 // creation, 5 date of modification, 6 date taken (`taken`, or the modification time of a photo
 // without one - see DateTakenKey). Other indices leave the order as it is. Keys that tie are
-// ordered by name in natural order; the sort is stable.
+// ordered by name in natural order; the sort is stable. "Folder order" is the order a file
+// manager shows, natural name order: the file systems here list a folder in hash order, which
+// would open a folder on a random photo.
 enum class PhotoSortKey { None = 0, FileName, FileExtension, FileSize, Created, Modified, DateTaken };
 inline constexpr int kPhotoSortKeyCount = 7;
 void SortPhotos(std::vector<PhotoEntry>& entries, int sortIndex);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/io/io_params.h"
+#include "core/i18n/pack_messages.h"
 
 namespace vantrel {
 namespace {
@@ -134,6 +135,24 @@ TEST(IOParams, ImageInfoStr) {
     p.BitsPerSample = c.bps;
     EXPECT_EQ(p.ImageInfoStr(), c.text);
   }
+}
+
+// The words follow the pack's message language; "16M" is English only, other languages write
+// the count out.
+TEST(IOParams, ImageInfoStrInThePackLanguage) {
+  TIOParams p;
+  p.OriginalWidth = 640;
+  p.OriginalHeight = 480;
+  p.SamplesPerPixel = 3;
+  p.BitsPerSample = 8;
+  SetPackLanguage(PackLanguage::German);
+  const std::string german = p.ImageInfoStr();
+  p.SamplesPerPixel = 1;
+  const std::string germanGrey = p.ImageInfoStr();
+  SetPackLanguage(PackLanguage::English);
+  EXPECT_EQ(german, "640 x 480 Pixel, 16,777,216 Farben (24 Bit)");
+  EXPECT_EQ(germanGrey, "640 x 480 Pixel, 256 Farben (8 Bit)");
+  EXPECT_EQ(p.ImageInfoStr(), "640 x 480 pixels, 256 Colors (8 bit)");
 }
 
 }  // namespace

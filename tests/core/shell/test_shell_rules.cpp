@@ -154,7 +154,9 @@ TEST(BrowserRules, SortBySixKeys) {
   };
   using V = std::vector<std::string>;
   const std::pair<int, V> cases[] = {
-      {0, {"b10.png", "b9.jpg", "a.tif", "c.jpg"}},
+      // "None": the order a file manager shows, natural name order (the file system's own
+      // listing order is a hash order here).
+      {0, {"a.tif", "b9.jpg", "b10.png", "c.jpg"}},
       {1, {"a.tif", "b9.jpg", "b10.png", "c.jpg"}},
       {2, {"b9.jpg", "c.jpg", "b10.png", "a.tif"}},
       {3, {"b9.jpg", "c.jpg", "a.tif", "b10.png"}},

@@ -1,0 +1,55 @@
+// Desktop integration files: the AppStream entry validates, the manual pages format without
+// warnings and name every command, and the install target puts them where the desktop looks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace vantrel {
+namespace {
+
+const std::string kLinux = std::string(VANTREL_SOURCE_DIR) + "/packaging/linux/";
+
+TEST(Packaging, MetainfoValidates) {
+  ASSERT_TRUE(test::HaveTool("appstreamcli")) << "package appstream";
+  const auto r = test::RunProcess("appstreamcli",
+                                  {"validate", "--no-net", kLinux + "example.vantrel.Vantrel.metainfo.xml"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  const std::string metainfo = test::ReadText(kLinux + "example.vantrel.Vantrel.metainfo.xml");
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">vantrel.desktop</launchable>"), std::string::npos);
+}
+
+TEST(Packaging, ManualPagesFormatCleanlyAndNameEveryCommand) {
+  ASSERT_TRUE(test::HaveTool("groff")) << "package groff-base";
+  for (const char* page : {"vantrel.1", "vantrel-cli.1"}) {
+    const auto r = test::RunProcess("groff", {"-man", "-Tutf8", "-ww", "-z", kLinux + page});
+    EXPECT_EQ(r.exitCode, 0) << page;
+    EXPECT_EQ(r.err, "") << page;
+  }
+  const std::string cli = test::ReadText(kLinux + "vantrel-cli.1");
+  const std::string help = test::RunCli({"--help"}).out;
+  for (const char* command : {"export", "apply", "preview", "resize", "info", "chain", "params", "md5"}) {
+    EXPECT_NE(help.find(std::string("  ") + command + " "), std::string::npos) << command;
+    EXPECT_NE(cli.find(std::string(".B ") + command + " "), std::string::npos) << command;
+  }
+}
+
+TEST(Packaging, InstallTargetPlacesTheFiles) {
+  // The build folder is the one above the CLI's bin folder.
+  const std::filesystem::path build = std::filesystem::path(VANTREL_CLI_PATH).parent_path().parent_path();
+  test::TempDir prefix;
+  const auto r = test::RunProcess("cmake", {"--install", build.string(), "--prefix", prefix.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  for (const char* file : {"bin/vantrel-cli", "share/man/man1/vantrel-cli.1"})
+    EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
+  if (std::filesystem::exists(build / "bin" / "vantrel")) {
+    for (const char* file : {"share/man/man1/vantrel.1", "share/metainfo/example.vantrel.Vantrel.metainfo.xml",
+                             "share/applications/vantrel.desktop"})
+      EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
