@@ -19,6 +19,7 @@
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
 #include "core/io/io_params.h"
+#include "support/test_photo.h"
 #include "support/test_support.h"
 
 namespace vantrel {
@@ -28,12 +29,7 @@ namespace fs = std::filesystem;
 using test::RunCli;
 
 void WritePhoto(const std::string& path, int width = 64, int height = 48) {
-  TIEBitmap b(width, height, PixelFormat::BGR24);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      b.RGBRow(y)[x] = TRGB{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(x ^ y)};
-  TIOParams params;
-  WriteImageFile(path, b, params);
+  test::WriteTestPhoto(path, width, height);
 }
 
 int Lines(const std::string& text) {

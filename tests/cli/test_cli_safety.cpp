@@ -20,6 +20,7 @@
 #include "core/io/image_io.h"
 #include "core/io/io_params.h"
 #include "core/store/md5.h"
+#include "support/test_photo.h"
 #include "support/test_support.h"
 
 namespace vantrel {
@@ -28,19 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunCli;
 
-TIEBitmap Pattern(int width, int height) {
-  TIEBitmap b(width, height, PixelFormat::BGR24);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      b.RGBRow(y)[x] = TRGB{static_cast<uint8_t>((x * 7 + y * 3) & 255),
-                            static_cast<uint8_t>(y & 255), static_cast<uint8_t>(x & 255)};
-  return b;
-}
-
 void WritePhoto(const std::string& path, int width = 64, int height = 48) {
-  TIOParams params;
-  params.JPEG_Quality = 90;
-  WriteImageFile(path, Pattern(width, height), params);
+  test::WriteTestPhoto(path, width, height);
 }
 
 // A chain with one enabled record, so that an edited export differs from an unedited one.
