@@ -212,8 +212,8 @@ std::vector<uint8_t> EncodeWebp(const TIEBitmap& bitmap, const TIOParams& params
   return out;
 }
 
-void WriteWebp(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
-  WriteFileAtomic(path, EncodeWebp(bitmap, params));
+void WriteWebp(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
+  sink.Write(EncodeWebp(bitmap, params));
 }
 
 namespace {
@@ -277,10 +277,10 @@ std::vector<uint8_t> EncodeAvif(const TIEBitmap& bitmap, const TIOParams& params
   return out;
 }
 
-void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
-  if (AsciiLower(ExtensionOf(path)) != ".avif")
+void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
+  if (AsciiLower(ExtensionOf(sink.Path())) != ".avif")
     throw Error("Only AVIF files (.avif) of the HEIF family can be written.");
-  WriteFileAtomic(path, EncodeAvif(bitmap, params));
+  sink.Write(EncodeAvif(bitmap, params));
 }
 
 }  // namespace vantrel::codecs
