@@ -15,7 +15,8 @@ struct Context {
 };
 
 // Returns the exit status. Throwing vantrel::Error prints its message and exits with 1;
-// throwing UsageError prints the message and the command's usage and exits with 2.
+// throwing UsageError prints the message and the command's usage and exits with 2; throwing
+// ArgumentError prints the message and exits with 2.
 using CommandFunction = int (*)(const std::vector<std::string>& args, Context& context);
 
 struct Command {
@@ -29,6 +30,15 @@ struct Command {
 struct UsageError {
   std::string message;
 };
+
+// An argument that is well formed but names something unusable (an edit store folder that is
+// missing, a file, unreadable): exit status 2 and the message alone, before any work is done.
+struct ArgumentError {
+  std::string message;
+};
+
+// A message as one line: line breaks a library put into it become spaces.
+std::string OneLine(std::string message);
 
 void RegisterCommand(const Command& command);
 const std::vector<Command>& Commands();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,19 @@ void RegisterCommand(const Command& command) { Registry().push_back(command); }
 
 const std::vector<Command>& Commands() { return Registry(); }
 
+std::string OneLine(std::string message) {
+  for (char& c : message)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  return message;
+}
+
 }  // namespace vantrel::cli
 
 namespace {
 
 using vantrel::cli::Command;
+using vantrel::cli::OneLine;
 
 void PrintHelp(std::ostream& out) {
   auto commands = vantrel::cli::Commands();
@@ -78,12 +87,18 @@ int main(int argc, char** argv) {
   } catch (const vantrel::cli::UsageError& e) {
     // What the command wrote so far comes first, whole, when both streams share a terminal.
     std::cout.flush();
-    std::cerr << "vantrel-cli " << it->name << ": " << e.message << "\nUsage: vantrel-cli "
+    std::cerr << "vantrel-cli " << it->name << ": " << OneLine(e.message) << "\nUsage: vantrel-cli "
               << it->usage << "\n";
     return 2;
+  } catch (const vantrel::cli::ArgumentError& e) {
+    std::cerr << "vantrel-cli " << it->name << ": " << OneLine(e.message) << "\n";
+    return 2;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "vantrel-cli " << it->name << ": There is not enough memory to process this image.\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cout.flush();
-    std::cerr << "vantrel-cli " << it->name << ": " << e.what() << "\n";
+    std::cerr << "vantrel-cli " << it->name << ": " << OneLine(e.what()) << "\n";
     return 1;
   }
 }

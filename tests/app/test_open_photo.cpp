@@ -184,6 +184,28 @@ class TestOpenPhoto : public QObject {
     QVERIFY(!w.View()->HasImage());
     QVERIFY(w.CurrentFileMD5Hash().isEmpty());
   }
+
+  // An edit store that cannot be read would open every photo unedited: the window says so once,
+  // not for every photo, and the photos still open.
+  void unusableEditStoreIsToldOnce() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("photos"));
+    vantrel::test::WritePhoto(folder + QStringLiteral("/a.png"), 60, 40, 1);
+    vantrel::test::WritePhoto(folder + QStringLiteral("/b.png"), 60, 40, 2);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QDir(box.paths.EditStoreFolder()).removeRecursively());
+    vantrel::test::WriteFile(box.paths.EditStoreFolder(), QByteArray("not a folder"));
+    const QStringList messages = vantrel::test::CloseModalBoxes([&] {
+      w.OpenFolder(folder);
+      w.NextImage();
+    });
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(QStringLiteral("is not a folder")), qPrintable(messages[0]));
+    QCOMPARE(w.windowTitle(), QStringLiteral("b.png - Vantrel 1.0"));
+    QVERIFY(w.View()->HasImage());
+  }
 };
 
 QTEST_MAIN(TestOpenPhoto)

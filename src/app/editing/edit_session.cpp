@@ -86,8 +86,14 @@ void EditSession::BeginPhoto(const QString& path) {
   // RAW options back to their reset values, then the photo's own from KEY.nder; the chain from
   // KEY.ndeg (or from the files the image-data index leads to), or switched off.
   const EditStore store(storeFolder_.toStdString());
+  if (!editStoreProblemTold_) {
+    editStoreProblem_ = QString::fromStdString(store.FolderProblem());
+    editStoreProblemTold_ = !editStoreProblem_.isEmpty();
+  }
   LoadNonDestructiveEdits(store, keys, isRaw_, ioParams_, *chain_);
 }
+
+QString EditSession::TakeEditStoreProblem() { return std::exchange(editStoreProblem_, QString()); }
 
 void EditSession::Forget() {
   heldEnabled_.clear();

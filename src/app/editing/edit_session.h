@@ -99,6 +99,9 @@ class EditSession : public QObject {
   // under another key are found through the store's index (and kept under this key too). A
   // damaged stored file under the photo's own key fails with its format error.
   void BeginPhoto(const QString& path);
+  // Why the edit store cannot be read (it would open every photo unedited), the first time a
+  // photo meets it in this session; empty afterwards and while the store is fine.
+  QString TakeEditStoreProblem();
   // No photo any more (the folder or the filter changed): view, chain and key cleared.
   void Forget();
   // Stores the open photo's edits: KEY.ndeg follows the chain, KEY.nder the changed RAW options.
@@ -166,7 +169,9 @@ class EditSession : public QObject {
   bool rawSettingsChanged_ = false;
   bool imageIsLoadedAndUpdated_ = false;
   bool skipChanges_ = false;
-  bool skipLoadingEvent_ = false;  // the RAW reload's own loading is not a photo being opened
+  bool skipLoadingEvent_ = false;
+  bool editStoreProblemTold_ = false;
+  QString editStoreProblem_;  // the RAW reload's own loading is not a photo being opened
 
   struct History {
     std::vector<std::vector<uint8_t>> undo, redo;

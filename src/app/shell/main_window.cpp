@@ -1104,6 +1104,7 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
     rightColumn_->setEnabled(true);
     // Key, RAW flag, RAW options reset and restored from KEY.nder, chain from KEY.ndeg or off.
     session_->BeginPhoto(path);
+    if (const QString problem = session_->TakeEditStoreProblem(); !problem.isEmpty()) ShowError(this, problem);
     panels_->ShowRAWPanel(session_->IsRAW());
     session_->CancelSchedulers();
     {

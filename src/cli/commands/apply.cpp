@@ -2,21 +2,25 @@
 // one file: the chain applied at full resolution, the result written by OUTPUT's extension.
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/file_checks.h"
 #include "core/effects/effects_list.h"
 #include "core/io/image_io.h"
 
 namespace vantrel::cli {
 namespace {
 
-int RunApply(const std::vector<std::string>& arguments, Context&) {
+int RunApply(const std::vector<std::string>& arguments, Context& context) {
   const Args args(arguments, {"--chain", "--params"}, {});
   args.ExpectPositional(2, 2);
   const auto chainFile = args.Value("--chain");
   if (!chainFile) throw UsageError{"--chain FILE.ndeg is required"};
 
+  RefuseOutputThatIsInput(args.Positional()[0], args.Positional()[1]);
+
   TIEBitmap bitmap;
   TIOParams params;
   ReadImageFile(args.Positional()[0], bitmap, params);
+  ReportLoadWarning(context, "apply", args.Positional()[0], params);
   TIEImageEffectsList chain(&bitmap);  // no view: always full resolution
   chain.SetEnabled(true);
   chain.LoadFromFile(*chainFile);

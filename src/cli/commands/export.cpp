@@ -1,12 +1,16 @@
 // vantrel-cli export: writes photos with their stored edits into one folder, in one format and
 // optionally at a new size - the same pipeline as the desktop program's "Export Marked Photos".
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <ostream>
 #include <string>
 
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/file_checks.h"
 #include "core/export/export_list.h"
 #include "core/export/export_photo.h"
 #include "core/io/format_options.h"
@@ -23,13 +27,28 @@
 namespace vantrel::cli {
 namespace {
 
-// The first Ctrl+C lets the photos being written finish and starts no new one; a second one
-// ends the program at once.
+// The first Ctrl+C (or SIGTERM, which is how a session or a service manager asks a program to
+// stop) lets the photos being written finish and starts no new one; a second one ends the
+// program at once. Files are named only when complete, so even that leaves no partial file.
 volatile std::sig_atomic_t gInterrupted = 0;
 
 extern "C" void OnInterrupt(int) {
   gInterrupted = 1;
   std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
+
+// The edit store named by --store must be a readable folder: exporting every photo unedited
+// because of a typing error would look like success. The default folder may be missing (no
+// photo was ever edited), but not unusable.
+EditStore ChooseEditStore(const Args& args) {
+  const auto named = args.Value("--store");
+  EditStore store = named ? EditStore(*named) : EditStore();
+  const std::string problem = store.FolderProblem();
+  if (problem.empty()) return store;
+  struct stat st;
+  if (!named && ::lstat(store.Folder().c_str(), &st) != 0 && errno == ENOENT) return store;
+  throw ArgumentError{problem};
 }
 
 ExportSize ParseExportSize(const Args& args) {
@@ -40,10 +59,12 @@ ExportSize ParseExportSize(const Args& args) {
   if (auto text = args.Value("--size")) {
     const auto [w, h] = ParseSize(*text, "--size");
     if (w <= 0 && h <= 0) throw UsageError{"bad size \"" + *text + "\" for --size (WxH, at most one side 0)"};
+    RefuseTargetSizeBeyondLimits(w, h);
     size = {ExportSizeMode::Pixels, w, h};
   } else if (auto fit = args.Value("--fit")) {
     const auto [w, h] = ParseSize(*fit, "--fit");
     if (w <= 0 || h <= 0) throw UsageError{"bad size \"" + *fit + "\" for --fit (WxH)"};
+    RefuseTargetSizeBeyondLimits(w, h);
     size = {ExportSizeMode::Fit, w, h, args.Has("--enlarge")};
   } else if (auto scale = args.Value("--scale")) {
     std::string number = *scale;
@@ -101,7 +122,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   if (!FolderExists(*out)) throw Error("The output folder \"" + *out + "\" does not exist");
 
   PhotoExportSettings settings;
-  settings.store = args.Has("--store") ? EditStore(*args.Value("--store")) : EditStore();
+  settings.store = ChooseEditStore(args);
   settings.size = size;
   settings.keepMetadata = args.Has("--keep-metadata");
   settings.stripGps = args.Has("--strip-gps");
@@ -126,6 +147,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   request.folder = *out;
   request.extension = extension;
   request.keepBoth = args.Has("--keep-both");
+  request.overwriteTakenNames = args.Has("--overwrite");
   request.jobs = jobs;
 
   const bool bar = context.stdoutIsTerminal;
@@ -146,9 +168,9 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
       case PhotoStatus::Failed: line = "failed  " + o.source + ": " + o.message; break;
       case PhotoStatus::NoTarget: line = "skipped (no file name)"; break;
     }
-    if (o.status == PhotoStatus::Failed)
+    if (o.status == PhotoStatus::Failed || !o.warning.empty())
       context.err << (bar ? "\r\x1b[K" : "") << "vantrel-cli export: " << o.source << ": "
-                  << o.message << "\n";
+                  << OneLine(o.status == PhotoStatus::Failed ? o.message : o.warning) << "\n";
     if (bar) {
       if (o.status != PhotoStatus::Written && o.status != PhotoStatus::Failed)
         context.out << "\r\x1b[K" << line << "\n";
@@ -167,19 +189,23 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
 
   gInterrupted = 0;
   const auto previous = std::signal(SIGINT, OnInterrupt);
+  const auto previousTerm = std::signal(SIGTERM, OnInterrupt);
+  const auto restore = [&] {
+    std::signal(SIGINT, previous);
+    std::signal(SIGTERM, previousTerm);
+  };
   ExportSummary summary;
   try {
-    summary = RunExport(request, callbacks, [&](const std::string& source, const std::string& target) {
-      ExportPhotoFile(source, target, settings);
-    });
+    summary = RunExport(request, callbacks, PhotoWriter([&](const PhotoJob& job) {
+                          return ExportPhoto(job, settings);
+                        }));
   } catch (...) {
-    std::signal(SIGINT, previous);
+    restore();
     throw;
   }
-  std::signal(SIGINT, previous);
+  restore();
   if (bar) context.out << "\r\x1b[K";
-  context.out << summary.written << " written, " << summary.skipped << " skipped, "
-              << summary.failed << " failed" << (summary.cancelled ? ", cancelled" : "") << "\n";
+  context.out << ExportSummaryText(summary) << (summary.cancelled ? ", cancelled" : "") << "\n";
   if (summary.cancelled) {
     context.err << "vantrel-cli export: Cancelled!\n";
     return 1;

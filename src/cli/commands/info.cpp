@@ -34,7 +34,9 @@ int RunInfo(const std::vector<std::string>& arguments, Context& context) {
   const Args args(arguments, {}, {"--json"});
   args.ExpectPositional(1, 1);
   std::string path = args.Positional()[0];
-  if (!FileExists(path)) throw FileError("File not found: " + path);
+  // A directory, FIFO or device is named for what it is, and a file that cannot be read is a
+  // failure, not an empty "0 x 0" photo.
+  RequireRegularFile(path);
   path = std::filesystem::absolute(path).lexically_normal().string();
 
   // Decode when a codec can (the pixels give the distinct colours); the loaders fill the

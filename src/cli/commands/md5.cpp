@@ -4,22 +4,40 @@
 #include "cli/args.h"
 #include "cli/command.h"
 #include "core/store/md5.h"
+#include "core/util/error.h"
 
 namespace vantrel::cli {
 namespace {
+
+// md5sum's line: a name holding a backslash, a line feed or a carriage return is written with
+// them escaped (\\, \n, \r) and the line starts with a backslash, so that every line stays
+// one line and reads back.
+std::string Md5SumLine(const std::string& key, const std::string& path) {
+  if (path.find_first_of("\\\n\r") == std::string::npos) return key + "  " + path;
+  std::string escaped;
+  for (const char c : path) {
+    if (c == '\\') escaped += "\\\\";
+    else if (c == '\n') escaped += "\\n";
+    else if (c == '\r') escaped += "\\r";
+    else escaped += c;
+  }
+  return "\\" + key + "  " + escaped;
+}
 
 int RunMd5(const std::vector<std::string>& arguments, Context& context) {
   const Args args(arguments, {}, {});
   args.ExpectPositional(1, -1);
   int status = 0;
   for (const auto& path : args.Positional()) {
-    const std::string key = ComputeFileMD5(path);
-    if (key.empty()) {
-      context.err << "vantrel-cli md5: " << path << ": cannot read the file\n";
+    std::string key;
+    try {
+      key = ComputeFileMD5OrThrow(path);
+    } catch (const Error& e) {
+      context.err << "vantrel-cli md5: " << OneLine(e.what()) << "\n";
       status = 1;
       continue;
     }
-    context.out << key << "  " << path << "\n";
+    context.out << Md5SumLine(key, path) << "\n";
   }
   return status;
 }

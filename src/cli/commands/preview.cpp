@@ -3,21 +3,25 @@
 // margins scaled to it.
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/file_checks.h"
 #include "core/effects/effects_list.h"
 #include "core/io/image_io.h"
 
 namespace vantrel::cli {
 namespace {
 
-int RunPreview(const std::vector<std::string>& arguments, Context&) {
+int RunPreview(const std::vector<std::string>& arguments, Context& context) {
   const Args args(arguments, {"--chain"}, {});
   args.ExpectPositional(2, 2);
   const auto chainFile = args.Value("--chain");
   if (!chainFile) throw UsageError{"--chain FILE.ndeg is required"};
 
+  RefuseOutputThatIsInput(args.Positional()[0], args.Positional()[1]);
+
   TIEBitmap bitmap;
   TIOParams params;
   ReadImageFile(args.Positional()[0], bitmap, params);
+  ReportLoadWarning(context, "preview", args.Positional()[0], params);
   TIEImageEffectsList chain(&bitmap);
   TIEChainView view;
   view.Tag = kFastPreviewMarker;  // as the main window's view

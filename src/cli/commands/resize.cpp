@@ -4,6 +4,7 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/file_checks.h"
 #include "core/export/export_list.h"
 #include "core/io/image_io.h"
 #include "core/resample/resample.h"
@@ -26,21 +27,24 @@ int RunResize(const std::vector<std::string>& arguments, Context& context) {
                      "wiclinear, wiccubic, wicfant, wiccubichq, or 0-18)"};
   }
   const auto [boxWidth, boxHeight] = ParseSize(*sizeText, "--size");
+  RefuseTargetSizeBeyondLimits(boxWidth, boxHeight);
   const std::string& input = args.Positional()[0];
   const std::string& output = args.Positional()[1];
+  RefuseOutputThatIsInput(input, output);
 
   TIEBitmap bitmap;
   TIOParams params;
   ReadImageFile(input, bitmap, params);
+  ReportLoadWarning(context, "resize", input, params);
   // A side of 0 follows the aspect, as in export (0x0 keeps the input's size).
   const auto [width, height] =
       ExportTargetSize({ExportSizeMode::Pixels, boxWidth, boxHeight}, bitmap.Width(), bitmap.Height());
+  CheckTargetSize(width, height);
   Resample(bitmap, width, height, *filter);
   // A stored format-parameter set replaces what the input brought, as the export does.
   if (const auto paramsFile = args.Value("--params")) params.LoadFromFile(*paramsFile);
   WriteImageFile(output, bitmap, params);
-  (void)context;  // quiet on success
-  return 0;
+  return 0;  // quiet on success
 }
 
 }  // namespace

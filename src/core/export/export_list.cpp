@@ -9,6 +9,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <thread>
@@ -44,11 +45,12 @@ class Workers {
  public:
   struct Result {
     int index;
-    std::string error;  // empty: written
+    PhotoWritten written;
+    std::string error;
     bool failed;
   };
 
-  Workers(int jobs, const PhotoExporter& exportPhoto) : exportPhoto_(exportPhoto) {
+  Workers(int jobs, const PhotoWriter& writePhoto) : writePhoto_(writePhoto) {
     for (int i = 0; i < jobs; ++i) threads_.emplace_back([this] { Run(); });
   }
 
@@ -61,11 +63,11 @@ class Workers {
     for (auto& t : threads_) t.join();
   }
 
-  void Submit(int index, const std::string& source, const std::string& target) {
+  void Submit(int index, const PhotoJob& job) {
     {
       std::lock_guard lock(mutex_);
-      queue_.push_back({index, source, target});
-      inFlightTargets_.insert(target);
+      queue_.push_back({index, job});
+      inFlightTargets_.insert(job.target);
       ++inFlight_;
     }
     work_.notify_one();
@@ -93,7 +95,7 @@ class Workers {
  private:
   struct Task {
     int index;
-    std::string source, target;
+    PhotoJob job;
   };
 
   void Run() {
@@ -106,12 +108,12 @@ class Workers {
         task = std::move(queue_.front());
         queue_.pop_front();
       }
-      Result result{task.index, {}, false};
+      Result result{task.index, {}, {}, false};
       try {
-        exportPhoto_(task.source, task.target);
+        result.written = writePhoto_(task.job);
       } catch (const std::exception& e) {
         result.failed = true;
-        result.error = e.what();
+        result.error = FailureMessage(e);
       } catch (...) {
         result.failed = true;
         result.error = "Unknown error";
@@ -119,14 +121,14 @@ class Workers {
       {
         std::lock_guard lock(mutex_);
         results_.push_back(std::move(result));
-        inFlightTargets_.erase(inFlightTargets_.find(task.target));
+        inFlightTargets_.erase(inFlightTargets_.find(task.job.target));
         --inFlight_;
       }
       finished_.notify_all();
     }
   }
 
-  const PhotoExporter& exportPhoto_;
+  const PhotoWriter& writePhoto_;
   std::mutex mutex_;
   std::condition_variable work_, finished_;
   std::deque<Task> queue_;
@@ -199,8 +201,29 @@ std::string KeepBothTargetPath(std::string target,
   return target;
 }
 
+std::string ExportSummaryText(const ExportSummary& summary) {
+  std::string text = std::to_string(summary.written) + " written";
+  if (summary.damaged > 0) text += " (" + std::to_string(summary.damaged) + " damaged)";
+  return text + ", " + std::to_string(summary.skipped) + " skipped, " +
+         std::to_string(summary.failed) + " failed";
+}
+
+std::string FailureMessage(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e))
+    return "There is not enough memory to process this image.";
+  return e.what();
+}
+
 ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& callbacks,
                         const PhotoExporter& exportPhoto) {
+  return RunExport(request, callbacks, PhotoWriter([&](const PhotoJob& job) {
+                     exportPhoto(job.source, job.target);
+                     return PhotoWritten{job.target, {}};
+                   }));
+}
+
+ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& callbacks,
+                        const PhotoWriter& writePhoto) {
   const int total = static_cast<int>(request.sources.size());
   ExportSummary summary;
   summary.total = total;
@@ -227,7 +250,10 @@ ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& cal
       const PhotoOutcome& o = summary.outcomes[reported];
       ++summary.done;
       switch (o.status) {
-        case PhotoStatus::Written: ++summary.written; break;
+        case PhotoStatus::Written:
+          ++summary.written;
+          if (!o.warning.empty()) ++summary.damaged;
+          break;
         case PhotoStatus::SkippedExisting:
         case PhotoStatus::SkippedIsSource: ++summary.skipped; break;
         case PhotoStatus::Failed: ++summary.failed; break;
@@ -245,10 +271,23 @@ ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& cal
 
   const int jobs = std::max(1, request.jobs);
   std::optional<Workers> workers;
-  if (jobs > 1 && total > 1) workers.emplace(std::min(jobs, total), exportPhoto);
+  if (jobs > 1 && total > 1) workers.emplace(std::min(jobs, total), writePhoto);
+  // A writer that found its name taken (by another program, after the check) skipped the photo.
+  const auto finishWritten = [&](int index, const PhotoWritten& written) {
+    PhotoOutcome& o = summary.outcomes[index];
+    if (written.target.empty()) {
+      finish(index, PhotoStatus::SkippedExisting, Quoted(o.target) + " already exists");
+      return;
+    }
+    o.target = written.target;
+    o.warning = written.warning;
+    finish(index, PhotoStatus::Written, {});
+  };
   const auto collect = [&] {
-    for (const auto& r : workers->WaitForResults())
-      finish(r.index, r.failed ? PhotoStatus::Failed : PhotoStatus::Written, r.error);
+    for (const auto& r : workers->WaitForResults()) {
+      if (r.failed) finish(r.index, PhotoStatus::Failed, r.error);
+      else finishWritten(r.index, r.written);
+    }
     report();
   };
 
@@ -274,8 +313,10 @@ ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& cal
       report();
       continue;
     }
+    TargetClaim claim = yesToAll || request.overwriteTakenNames ? TargetClaim::Replace : TargetClaim::Skip;
     if (request.keepBoth) {
       outcome.target = KeepBothTargetPath(outcome.target, exists);
+      claim = TargetClaim::KeepBoth;
     } else if (exists(outcome.target)) {
       bool write = false;
       const auto id = FileIdOf(outcome.target);
@@ -307,14 +348,15 @@ ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& cal
         report();
         continue;
       }
+      claim = TargetClaim::Replace;
     }
     claimed.insert(outcome.target);
+    const PhotoJob job{outcome.source, outcome.target, claim};
     if (!workers) {
       try {
-        exportPhoto(outcome.source, outcome.target);
-        finish(i, PhotoStatus::Written, {});
+        finishWritten(i, writePhoto(job));
       } catch (const std::exception& e) {
-        finish(i, PhotoStatus::Failed, e.what());
+        finish(i, PhotoStatus::Failed, FailureMessage(e));
       } catch (...) {
         finish(i, PhotoStatus::Failed, "Unknown error");
       }
@@ -324,7 +366,7 @@ ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& cal
     // A photo writing over the target of an earlier one waits for it, so the later one wins
     // as it does one at a time.
     while (workers->InFlight() >= jobs || workers->TargetInFlight(outcome.target)) collect();
-    workers->Submit(i, outcome.source, outcome.target);
+    workers->Submit(i, job);
   }
   if (workers) {
     while (workers->InFlight() > 0) collect();

@@ -4,6 +4,7 @@
 // cancellation and the summary. The GUI and the CLI both drive this one loop; what happens to
 // one photo (read, edit, resize, write) is handed in as a PhotoExporter, so the loop itself
 // needs no codec.
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -63,9 +64,12 @@ enum class PhotoStatus {
 struct PhotoOutcome {
   int index = 0;  // position in the request's list
   std::string source;
-  std::string target;
+  std::string target;  // the name the photo was written under
   PhotoStatus status = PhotoStatus::NoTarget;
   std::string message;  // one English sentence for skipped and failed photos
+  // For a written photo that the decoder found damaged (a JPEG that ends early): one English
+  // sentence; the photo was written as far as it could be read.
+  std::string warning;
 };
 
 struct ExportSummary {
@@ -74,6 +78,7 @@ struct ExportSummary {
   int written = 0;
   int skipped = 0;
   int failed = 0;
+  int damaged = 0;  // written photos with a warning (counted among the written)
   bool cancelled = false;
   std::vector<PhotoOutcome> outcomes;  // in list order
 };
@@ -86,6 +91,10 @@ struct ExportRequest {
   // Photos processed at once. 1 runs everything on the calling thread; any number gives the
   // same files, the same questions in the same order and the same outcomes.
   int jobs = 1;
+  // A name that another program takes between the check and the writing is replaced (the
+  // command line's --overwrite); otherwise the photo is then skipped. Nothing else is ever
+  // replaced without the overwrite question's yes.
+  bool overwriteTakenNames = false;
 };
 
 // Every callback runs on the calling thread, in list order.
@@ -102,11 +111,45 @@ struct ExportCallbacks {
   std::function<void(const PhotoOutcome& outcome, int done, int total)> onPhotoDone;
 };
 
-// Reads `source`, applies its stored edits, resizes and writes `target`. Throws vantrel::Error
-// (or any std::exception) when it cannot; the export reports it and goes on.
+// How the writer of one photo claims its target name. The name is claimed in one step when the
+// file is complete, so that a file another program wrote meanwhile is never replaced unless
+// the user allowed it.
+enum class TargetClaim {
+  Replace,   // the user said to overwrite: a file of that name is replaced
+  KeepBoth,  // a name found taken is followed by the next " New" name
+  Skip,      // a name found taken means the photo is skipped
+};
+
+struct PhotoJob {
+  std::string source;
+  std::string target;
+  TargetClaim claim = TargetClaim::Skip;
+};
+
+struct PhotoWritten {
+  std::string target;   // the name written; empty: the name was taken and the photo skipped
+  std::string warning;  // damage the decoder worked around, one English sentence
+};
+
+// Reads the job's source, applies its stored edits, resizes and writes the target as the claim
+// says. Throws vantrel::Error (or any std::exception) when it cannot; the export reports it and
+// goes on.
+using PhotoWriter = std::function<PhotoWritten(const PhotoJob& job)>;
+
+// A simpler writer that always writes `target` (tests and callers that need no claim).
 using PhotoExporter = std::function<void(const std::string& source, const std::string& target)>;
 
 ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& callbacks,
+                        const PhotoWriter& writePhoto);
+ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& callbacks,
                         const PhotoExporter& exportPhoto);
+
+// The summary line both faces show: "19 written, 0 skipped, 0 failed", with "(N damaged)"
+// after the written count when photos were written from damaged files.
+std::string ExportSummaryText(const ExportSummary& summary);
+
+// The one-sentence message of a failure caught while exporting a photo: its own text, or a
+// plain sentence for a failed allocation.
+std::string FailureMessage(const std::exception& e);
 
 }  // namespace vantrel

@@ -72,15 +72,17 @@ void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettin
   }
 }
 
-void ExportPhotoFile(const std::string& source, const std::string& target,
-                     const PhotoExportSettings& settings) {
-  TIEBitmap bitmap;
+void PreparePhotoForExport(const std::string& source, const PhotoExportSettings& settings,
+                           TIEBitmap& bitmap, TIOParams& output, std::string& warning) {
   TIOParams params;
   LoadPhotoWithStoredEdits(source, settings, bitmap, params);
+  warning = params.LoadWarning;
 
   const auto [width, height] = ExportTargetSize(settings.size, bitmap.Width(), bitmap.Height());
-  if (width != bitmap.Width() || height != bitmap.Height())
+  if (width != bitmap.Width() || height != bitmap.Height()) {
+    CheckTargetSize(width, height);
     Resample(bitmap, width, height, rfWICCubicHQ);
+  }
 
   // The file is written without the photo's profile, so its pixels must be sRGB. Converting
   // after the resize touches fewer pixels; the resize is the same in either space up to
@@ -89,11 +91,38 @@ void ExportPhotoFile(const std::string& source, const std::string& target,
 
   // The export's set replaces everything the photo brought with it (EXIF, IPTC, XMP, ICC
   // profiles, resolution); the pixels are upright, so the orientation written is 1.
-  TIOParams output(settings.outputParams);
+  output.Assign(settings.outputParams);
   if (settings.keepMetadata) KeepSourceMetadata(output, params, settings.stripGps, width, height);
   output.SetEXIF_Orientation(1);
   output.SetEnableAdjustOrientation(true);
-  WriteImageFile(target, bitmap, output);
+}
+
+PhotoWritten ExportPhoto(const PhotoJob& job, const PhotoExportSettings& settings) {
+  TIEBitmap bitmap;
+  TIOParams output;
+  PhotoWritten written;
+  PreparePhotoForExport(job.source, settings, bitmap, output, written.warning);
+  switch (job.claim) {
+    case TargetClaim::Replace:
+      WriteImageFile(job.target, bitmap, output);
+      written.target = job.target;
+      break;
+    case TargetClaim::KeepBoth:
+      written.target = WriteImageFileNoReplace(job.target, bitmap, output, [](const std::string& taken) {
+        return KeepBothTargetPath(taken, [&](const std::string& name) { return name == taken; });
+      });
+      break;
+    case TargetClaim::Skip:
+      written.target = WriteImageFileNoReplace(job.target, bitmap, output,
+                                               [](const std::string&) { return std::string(); });
+      break;
+  }
+  return written;
+}
+
+void ExportPhotoFile(const std::string& source, const std::string& target,
+                     const PhotoExportSettings& settings) {
+  ExportPhoto({source, target, TargetClaim::Replace}, settings);
 }
 
 void KeepSourceMetadata(TIOParams& output, const TIOParams& loaded, bool stripGps, int width,

@@ -43,8 +43,18 @@ void KeepSourceMetadata(TIOParams& output, const TIOParams& loaded, bool stripGp
 void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettings& settings,
                               TIEBitmap& bitmap, TIOParams& params);
 
-// The whole pipeline for one photo; throws vantrel::Error when the photo cannot be read or the
-// target cannot be written (the target is then left as it was).
+// Reads `source` upright with its stored edits and brings it to the export's size: the bitmap
+// and the set the writer gets (the export's set, orientation 1). `warning` receives what the
+// decoder had to work around, if anything.
+void PreparePhotoForExport(const std::string& source, const PhotoExportSettings& settings,
+                           TIEBitmap& bitmap, TIOParams& params, std::string& warning);
+
+// The whole pipeline for one photo, the name claimed as the job says (see TargetClaim); throws
+// vantrel::Error when the photo cannot be read or the target cannot be written (nothing is then
+// left behind, and no existing file is touched).
+PhotoWritten ExportPhoto(const PhotoJob& job, const PhotoExportSettings& settings);
+
+// The same, always replacing `target`.
 void ExportPhotoFile(const std::string& source, const std::string& target,
                      const PhotoExportSettings& settings);
 

@@ -315,7 +315,7 @@ std::vector<uint8_t> BuildDib(const TIEBitmap& bitmap, int bitsPerPixel, bool rl
   return dib;
 }
 
-void WriteBmp(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+void WriteBmp(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
   RequireImage(bitmap);
   int bpp = 24;
   const int product = params.BitsPerSample * params.SamplesPerPixel;
@@ -329,7 +329,7 @@ void WriteBmp(const TIEBitmap& bitmap, const TIOParams& params, const std::strin
   PutU32LE(file, 0);
   PutU32LE(file, 14 + 40 + paletteBytes);
   file.insert(file.end(), dib.begin(), dib.end());
-  WriteFileAtomic(path, file);
+  sink.Write(file);
 }
 
 }  // namespace vantrel::codecs

@@ -104,7 +104,7 @@ void ReadDicom(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   params.DICOM_RescaleIntercept = intercept;
 }
 
-void WriteDicom(const TIEBitmap& bitmap, const TIOParams&, const std::string& path) {
+void WriteDicom(const TIEBitmap& bitmap, const TIOParams&, AtomicFile& sink) {
   RequireImage(bitmap);
   InitDcmtk();
   const bool grey = bitmap.Format() == PixelFormat::Gray8 || bitmap.Format() == PixelFormat::BW1;
@@ -151,7 +151,7 @@ void WriteDicom(const TIEBitmap& bitmap, const TIOParams&, const std::string& pa
     }
   }
   check(ds->putAndInsertUint8Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())));
-  WriteFileAtomicVia(path, [&](const std::string& temporary) {
+  sink.WriteVia([&](const std::string& temporary) {
     check(file.saveFile(temporary.c_str(), EXS_LittleEndianExplicit));
   });
 }

@@ -234,7 +234,7 @@ void ReadGif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   params.GIF_Version = std::string(reinterpret_cast<const char*>(data.data()), 6);
 }
 
-void WriteGif(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+void WriteGif(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
   RequireImage(bitmap);
   const int bits = std::clamp(params.BitsPerSample, 1, 8);
   TIEBitmap storage;
@@ -330,7 +330,7 @@ void WriteGif(const TIEBitmap& bitmap, const TIOParams& params, const std::strin
   for (int y : order)
     if (EGifPutLine(gif, q.indices.data() + static_cast<size_t>(y) * w, w) == GIF_ERROR) fail();
   if (EGifCloseFile(gif, &err) == GIF_ERROR) throw Error("The GIF file could not be written.");
-  WriteFileAtomic(path, file);
+  sink.Write(file);
 }
 
 }  // namespace vantrel::codecs

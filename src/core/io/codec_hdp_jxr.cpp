@@ -94,12 +94,12 @@ void ReadHdp(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   params.SetTIFF_Orientation(orientation);
 }
 
-void WriteHdp(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+void WriteHdp(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
   RequireImage(bitmap);
   const bool grey = bitmap.Format() == PixelFormat::Gray8;
   TIEBitmap storage;
   const TIEBitmap& src = grey ? bitmap : AsBGR24(bitmap, storage);
-  WriteFileAtomicVia(path, [&](const std::string& temporary) {
+  sink.WriteVia([&](const std::string& temporary) {
     JxrObjects o;
     auto check = [](ERR err) {
       if (Failed(err)) throw Error("The HD Photo file could not be written (error " + std::to_string(err) + ").");

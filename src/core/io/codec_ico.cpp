@@ -64,7 +64,7 @@ void ReadIco(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   params.SetImageCount(count);
 }
 
-void WriteIco(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+void WriteIco(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
   RequireImage(bitmap);
   struct Entry {
     int w, h, bits;
@@ -114,7 +114,7 @@ void WriteIco(const TIEBitmap& bitmap, const TIOParams& params, const std::strin
     offset += static_cast<uint32_t>(images[i].size());
   }
   for (const auto& img : images) f.insert(f.end(), img.begin(), img.end());
-  WriteFileAtomic(path, f);
+  sink.Write(f);
 }
 
 }  // namespace vantrel::codecs

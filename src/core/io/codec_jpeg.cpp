@@ -34,7 +34,9 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  char firstWarning[JMSG_LENGTH_MAX];
   int warnings;
+  int lastWarningCode;
 };
 
 void OnError(j_common_ptr cinfo) {
@@ -43,10 +45,14 @@ void OnError(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-// Warnings (a truncated scan, extraneous bytes) are counted, never printed: the image decodes
-// as far as the data goes, which is what viewers do.
+// Warnings (a truncated scan, extraneous bytes) are kept, never printed: the image decodes as
+// far as the data goes, which is what viewers do, and the caller tells the user the photo is
+// damaged.
 void OnMessage(j_common_ptr cinfo, int level) {
-  if (level < 0) ++reinterpret_cast<ErrorManager*>(cinfo->err)->warnings;
+  if (level >= 0) return;
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (err->warnings++ == 0) (*cinfo->err->format_message)(cinfo, err->firstWarning);
+  err->lastWarningCode = cinfo->err->msg_code;
 }
 void OnOutput(j_common_ptr) {}
 
@@ -56,7 +62,9 @@ void InitErrors(ErrorManager& err) {
   err.pub.emit_message = OnMessage;
   err.pub.output_message = OnOutput;
   err.message[0] = 0;
+  err.firstWarning[0] = 0;
   err.warnings = 0;
+  err.lastWarningCode = 0;
 }
 
 // 1, 2, 4 or 8 from the set's load scale.
@@ -182,6 +190,11 @@ void ReadJpeg(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   }
   ReadJpegMetadataInto(data, params);
   if (orientation >= 1 && orientation <= 8) params.SetTIFF_Orientation(orientation);
+  params.JPEG_WarningTot = err.warnings;
+  params.JPEG_WarningCode = err.lastWarningCode;
+  if (err.warnings > 0)
+    params.LoadWarning = std::string("The JPEG file is damaged (") + err.firstWarning +
+                         "); it was read as far as it goes.";
 }
 
 std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bitmap, const TIOParams& params) {
@@ -272,8 +285,8 @@ std::vector<uint8_t> EncodeJpeg(const TIEBitmap& bitmap, const TIOParams& params
   return file;
 }
 
-void WriteJpeg(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
-  WriteFileAtomic(path, EncodeJpeg(bitmap, params));
+void WriteJpeg(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
+  sink.Write(EncodeJpeg(bitmap, params));
 }
 
 }  // namespace vantrel::codecs

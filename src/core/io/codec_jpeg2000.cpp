@@ -221,7 +221,7 @@ void EmbedIccProfile(std::vector<uint8_t>& file, std::span<const uint8_t> icc) {
   }
 }
 
-void EncodeJpeg2000(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path, bool codeStream) {
+void EncodeJpeg2000(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink, bool codeStream) {
   RequireImage(bitmap);
   const bool grey = params.J2000_ColorSpace == ioJ2000_GRAYLEV;
   TIEBitmap storage;
@@ -296,7 +296,7 @@ void EncodeJpeg2000(const TIEBitmap& bitmap, const TIOParams& params, const std:
   g.stream = nullptr;
   bytes.resize(ms.size);
   if (!codeStream) EmbedIccProfile(bytes, IccProfileToEmbed(params, static_cast<int>(n)));
-  WriteFileAtomic(path, bytes);
+  sink.Write(bytes);
 }
 
 }  // namespace
@@ -305,7 +305,7 @@ bool SniffJp2(Bytes h) { return h.size() >= 12 && std::memcmp(h.data(), kJp2Sign
 bool SniffJ2k(Bytes h) { return IsCodeStream(h); }
 void ReadJp2(Bytes data, TIEBitmap& bitmap, TIOParams& params) { DecodeJpeg2000(data, bitmap, params, IsCodeStream(data)); }
 void ReadJ2k(Bytes data, TIEBitmap& bitmap, TIOParams& params) { DecodeJpeg2000(data, bitmap, params, IsCodeStream(data)); }
-void WriteJp2(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) { EncodeJpeg2000(bitmap, params, path, false); }
-void WriteJ2k(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) { EncodeJpeg2000(bitmap, params, path, true); }
+void WriteJp2(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) { EncodeJpeg2000(bitmap, params, sink, false); }
+void WriteJ2k(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) { EncodeJpeg2000(bitmap, params, sink, true); }
 
 }  // namespace vantrel::codecs

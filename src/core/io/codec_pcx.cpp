@@ -116,7 +116,7 @@ void ReadPcx(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   }
 }
 
-void WritePcx(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+void WritePcx(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
   RequireImage(bitmap);
   TIEBitmap storage;
   const TIEBitmap& src = AsBGR24(bitmap, storage);
@@ -204,7 +204,7 @@ void WritePcx(const TIEBitmap& bitmap, const TIOParams& params, const std::strin
       PutU8(f, c.b);
     }
   }
-  WriteFileAtomic(path, f);
+  sink.Write(f);
 }
 
 }  // namespace vantrel::codecs

@@ -99,7 +99,7 @@ std::vector<uint8_t> EncodeWithLibtiff(const TIEBitmap& src, uint16_t compressio
 
 }  // namespace
 
-void WritePdf(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+void WritePdf(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
   RequireImage(bitmap);
   const TIOPDFCompression comp = params.PDF_Compression;
   const bool fax = comp == ioPDF_G4FAX || comp == ioPDF_G3FAX2D;
@@ -225,7 +225,7 @@ void WritePdf(const TIEBitmap& bitmap, const TIOParams& params, const std::strin
   }
   out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 6 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
-  WriteFileAtomic(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  sink.Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
 }
 
 }  // namespace vantrel::codecs

@@ -360,8 +360,8 @@ std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params)
   return file;
 }
 
-void WritePng(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
-  WriteFileAtomic(path, EncodePng(bitmap, params));
+void WritePng(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
+  sink.Write(EncodePng(bitmap, params));
 }
 
 }  // namespace vantrel::codecs

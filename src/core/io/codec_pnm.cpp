@@ -172,7 +172,7 @@ void ReadPnm(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
 }
 
 namespace {
-void WriteNetpbm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path, bool colour) {
+void WriteNetpbm(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink, bool colour) {
   RequireImage(bitmap);
   TIEBitmap storage;
   const TIEBitmap& src = colour ? AsBGR24(bitmap, storage) : AsGray8(bitmap, storage);
@@ -202,19 +202,19 @@ void WriteNetpbm(const TIEBitmap& bitmap, const TIOParams& params, const std::st
       std::copy(s, s + w, d);
     }
   }
-  WriteFileAtomic(path, out);
+  sink.Write(out);
 }
 }  // namespace
 
-void WritePnm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
-  WriteNetpbm(bitmap, params, path, bitmap.Format() != PixelFormat::Gray8 && bitmap.Format() != PixelFormat::BW1 &&
+void WritePnm(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
+  WriteNetpbm(bitmap, params, sink, bitmap.Format() != PixelFormat::Gray8 && bitmap.Format() != PixelFormat::BW1 &&
                                         bitmap.Format() != PixelFormat::Gray16);
 }
-void WritePpm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
-  WriteNetpbm(bitmap, params, path, true);
+void WritePpm(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
+  WriteNetpbm(bitmap, params, sink, true);
 }
-void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
-  WriteNetpbm(bitmap, params, path, false);
+void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
+  WriteNetpbm(bitmap, params, sink, false);
 }
 
 }  // namespace vantrel::codecs

@@ -160,7 +160,7 @@ void ReadPsd(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   params.PSD_LargeDocumentFormat = big;
 }
 
-void WritePsd(const TIEBitmap& bitmap, const TIOParams&, const std::string& path) {
+void WritePsd(const TIEBitmap& bitmap, const TIOParams&, AtomicFile& sink) {
   RequireImage(bitmap);
   TIEBitmap storage;
   const TIEBitmap& src = AsBGR24(bitmap, storage);
@@ -191,7 +191,7 @@ void WritePsd(const TIEBitmap& bitmap, const TIOParams&, const std::string& path
     }
   for (const auto& r : rows) PutU16BE(f, static_cast<unsigned>(r.size()));
   for (const auto& r : rows) f.insert(f.end(), r.begin(), r.end());
-  WriteFileAtomic(path, f);
+  sink.Write(f);
 }
 
 }  // namespace vantrel::codecs

@@ -169,7 +169,7 @@ void ReadTga(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   params.TGA_YPos = static_cast<int32_t>(GetU16LE(d, 10, kTga));
 }
 
-void WriteTga(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+void WriteTga(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
   RequireImage(bitmap);
   TIEBitmap storage;
   const TIEBitmap& src = AsBGR24(bitmap, storage);
@@ -278,7 +278,7 @@ void WriteTga(const TIEBitmap& bitmap, const TIOParams& params, const std::strin
   PutU32LE(f, 0);
   PutText(f, "TRUEVISION-XFILE.");
   PutU8(f, 0);
-  WriteFileAtomic(path, f);
+  sink.Write(f);
 }
 
 }  // namespace vantrel::codecs

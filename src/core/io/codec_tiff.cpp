@@ -304,7 +304,7 @@ void ReadTiff(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   params.SetTIFF_Orientation(orientation >= 1 && orientation <= 8 ? orientation : 1);
 }
 
-void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
+void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
   RequireImage(bitmap);
   const TIOTIFFCompression comp = params.TIFF_Compression;
   const bool ccitt = comp == ioTIFF_CCITT1D || comp == ioTIFF_G3FAX1D || comp == ioTIFF_G3FAX2D || comp == ioTIFF_G4FAX;
@@ -457,7 +457,7 @@ void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, const std::stri
   }
   bytes.resize(file.size);
   EmbedTiffMetadata(bytes, params);
-  WriteFileAtomic(path, bytes);
+  sink.Write(bytes);
 }
 
 }  // namespace vantrel::codecs

@@ -102,7 +102,15 @@ void ReadHeif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   if (!ctx) throw Error("The HEIF decoder could not be started.");
   heif_context_set_maximum_image_size_limit(ctx.get(), kMaxSide);
   auto check = [](const heif_error& e) {
-    if (e.code != heif_error_Ok) throw Error(std::string("The HEIF file could not be decoded (") + (e.message ? e.message : "error") + ").");
+    if (e.code != heif_error_Ok) {
+      // libheif's messages run over several lines ("Invalid input: ...\nUnexpected end of
+      // file"); a message is one sentence on one line.
+      std::string text = e.message && *e.message ? e.message : "error";
+      for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      throw Error("The HEIF file could not be decoded (" + text + ").");
+    }
   };
   check(heif_context_read_from_memory_without_copy(ctx.get(), data.data(), data.size(), nullptr));
   heif_image_handle* rawHandle = nullptr;
@@ -204,8 +212,8 @@ std::vector<uint8_t> EncodeWebp(const TIEBitmap& bitmap, const TIOParams& params
   return out;
 }
 
-void WriteWebp(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
-  WriteFileAtomic(path, EncodeWebp(bitmap, params));
+void WriteWebp(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
+  sink.Write(EncodeWebp(bitmap, params));
 }
 
 namespace {
@@ -269,10 +277,10 @@ std::vector<uint8_t> EncodeAvif(const TIEBitmap& bitmap, const TIOParams& params
   return out;
 }
 
-void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path) {
-  if (AsciiLower(ExtensionOf(path)) != ".avif")
+void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
+  if (AsciiLower(ExtensionOf(sink.Path())) != ".avif")
     throw Error("Only AVIF files (.avif) of the HEIF family can be written.");
-  WriteFileAtomic(path, EncodeAvif(bitmap, params));
+  sink.Write(EncodeAvif(bitmap, params));
 }
 
 }  // namespace vantrel::codecs

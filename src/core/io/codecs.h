@@ -7,6 +7,7 @@
 
 #include "core/image/bitmap.h"
 #include "core/io/io_params.h"
+#include "core/util/file_io.h"
 
 namespace vantrel::codecs {
 
@@ -15,7 +16,7 @@ using Bytes = std::span<const uint8_t>;
 #define VANTREL_DECLARE_CODEC(Name)                                            \
   bool Sniff##Name(Bytes head);                                                \
   void Read##Name(Bytes data, TIEBitmap& bitmap, TIOParams& params);           \
-  void Write##Name(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);
+  void Write##Name(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink);
 
 VANTREL_DECLARE_CODEC(Jpeg)
 VANTREL_DECLARE_CODEC(Png)
@@ -31,8 +32,8 @@ VANTREL_DECLARE_CODEC(J2k)
 VANTREL_DECLARE_CODEC(Hdp)
 VANTREL_DECLARE_CODEC(Dicom)
 VANTREL_DECLARE_CODEC(Pnm)  // reads P1-P6; writes P6 or P5 by the image's format
-void WritePpm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);  // P6
-void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);  // P5
+void WritePpm(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink);  // P6
+void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink);  // P5
 
 // Camera RAW through LibRaw (or the embedded preview); see raw_libraw.cpp.
 void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params);
@@ -48,6 +49,6 @@ bool SniffWebp(Bytes head);
 void ReadWebp(Bytes data, TIEBitmap& bitmap, TIOParams& params);
 bool SniffHeif(Bytes head);
 void ReadHeif(Bytes data, TIEBitmap& bitmap, TIOParams& params);
-void WritePdf(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);
+void WritePdf(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink);
 
 }  // namespace vantrel::codecs

@@ -6,6 +6,7 @@
 
 #include "core/image/bitmap.h"
 #include "core/io/io_params.h"
+#include "core/util/file_io.h"
 
 namespace vantrel::codecs {
 
@@ -13,8 +14,8 @@ namespace vantrel::codecs {
 // extension of the HEIF family is written). Both carry the EXIF record, XMP and a matching
 // ICC profile when the set holds them.
 std::vector<uint8_t> EncodeWebp(const TIEBitmap& bitmap, const TIOParams& params);
-void WriteWebp(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);
+void WriteWebp(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink);
 std::vector<uint8_t> EncodeAvif(const TIEBitmap& bitmap, const TIOParams& params);
-void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, const std::string& path);
+void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink);
 
 }  // namespace vantrel::codecs

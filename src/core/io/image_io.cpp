@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <memory>
 
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
@@ -162,6 +163,9 @@ void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, T
   ClearLoadedMetadata(params);
   params.SetTIFF_Orientation(0);
   params.ColorMap.clear();
+  params.LoadWarning.clear();
+  params.JPEG_WarningTot = 0;
+  params.JPEG_WarningCode = 0;
   codec->read(data, loaded, params);
   const int orientation = params.EXIF_Orientation;
   if (params.EnableAdjustOrientation && orientation >= 2 && orientation <= 8) {
@@ -175,16 +179,46 @@ void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, T
 }
 
 void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
-  const std::vector<uint8_t> data = ReadWholeFile(path);
+  // Mapped, not read: the format is chosen from the first bytes, and a decoder that stops at
+  // the end of its data never touches what follows (a JPEG with gigabytes of zeros behind it).
+  const MappedFile file(path);
   params.FileName = path;
-  ReadImageMemory(data, path, bitmap, params);
+  ReadImageMemory(file.Bytes(), path, bitmap, params);
 }
 
-void WriteImageFile(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
+namespace {
+
+// Encodes the whole file into an unnamed file beside `path`.
+std::unique_ptr<AtomicFile> EncodeImageFile(const std::string& path, const TIEBitmap& bitmap,
+                                            const TIOParams& params) {
   const ImageCodec* codec = CodecForExtension(ExtensionOf(path));
   if (!codec || !codec->write) throw Error("Unsupported output format \"" + ExtensionOf(path) + "\".");
   RequireImage(bitmap);
-  codec->write(bitmap, params, path);
+  auto file = std::make_unique<AtomicFile>(path);
+  codec->write(bitmap, params, *file);
+  return file;
+}
+
+}  // namespace
+
+void WriteImageFile(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
+  EncodeImageFile(path, bitmap, params)->Claim(path, AtomicFile::Existing::Replace);
+}
+
+std::string WriteImageFileNoReplace(const std::string& path, const TIEBitmap& bitmap,
+                                    const TIOParams& params,
+                                    const std::function<std::string(const std::string&)>& nextName) {
+  const auto file = EncodeImageFile(path, bitmap, params);
+  for (std::string name = path; !name.empty(); name = nextName(name))
+    if (file->Claim(name, AtomicFile::Existing::Keep)) return name;
+  return {};
+}
+
+void CheckTargetSize(int64_t width, int64_t height) {
+  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
+    throw Error("The target size " + std::to_string(width) + " x " + std::to_string(height) +
+                " is too large (at most " + std::to_string(kMaxSide) + " pixels a side and " +
+                std::to_string(kMaxPixels) + " pixels).");
 }
 
 void ReadImageForThumbnail(const std::string& path, int maxSide, TIEBitmap& bitmap, TIOParams& params) {
@@ -204,9 +238,11 @@ TIECameraRawEngine ResolvedCameraRawEngine() {
 }
 
 void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
-  std::vector<uint8_t> data;
+  std::unique_ptr<MappedFile> file;
   try {
-    data = ReadWholeFile(path);
+    file = std::make_unique<MappedFile>(path);
+  } catch (const NotRegularFileError&) {
+    throw;
   } catch (const Error&) {
     if (ResolvedCameraRawEngine() == TIECameraRawEngine::WIC)
       throw Error("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.");
@@ -216,7 +252,8 @@ void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& para
   TIEBitmap loaded;
   ClearLoadedMetadata(params);
   params.SetTIFF_Orientation(0);
-  ReadRaw(data, loaded, params);
+  params.LoadWarning.clear();
+  ReadRaw(file->Bytes(), loaded, params);
   if (params.EnableAdjustOrientation && params.EXIF_Orientation >= 2 && params.EXIF_Orientation <= 8) {
     ApplyExifOrientation(loaded, params.EXIF_Orientation);
     params.SetTIFF_Orientation(1);

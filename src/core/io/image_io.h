@@ -13,6 +13,7 @@
 // samples per pixel, resolution, file type, page/frame count, palette, orientation, metadata).
 // Every failure is a vantrel::Error with one English sentence; nothing is printed.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include "core/image/bitmap.h"
 #include "core/io/io_params.h"
+#include "core/util/file_io.h"
 
 namespace vantrel {
 
@@ -49,9 +51,9 @@ constexpr int32_t kHEIF = 41;
 using ImageSniffer = bool (*)(std::span<const uint8_t> head);
 // Decodes the whole file held in `data` into `bitmap` and fills `params`.
 using ImageReader = void (*)(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParams& params);
-// Writes `bitmap` to `path` (through a temporary file) with the options of `params`.
-using ImageWriter = void (*)(const TIEBitmap& bitmap, const TIOParams& params,
-                             const std::string& path);
+// Writes the whole file of `bitmap` into `sink` (an unnamed file the caller names when it is
+// complete) with the options of `params`.
+using ImageWriter = void (*)(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink);
 
 struct ImageCodec {
   const char* name;                     // "JPEG", "PNG", ... (short, for messages and lists)
@@ -90,7 +92,10 @@ struct FileTypeFilter {
 std::vector<FileTypeFilter> ImageFileFilters();
 
 // Loads a file: RAW files by extension through the RAW engine, other files by extension checked
-// against the content, else by content. Fills `params` (FileName included), and turns the image
+// against the content, else by content. Only regular files are opened; the file is mapped, not
+// copied, so a format is refused from its first bytes and a decoder reads only what it needs.
+// Damage the decoder worked around (a JPEG that ends early) leaves the image readable and is
+// described in `params.LoadWarning`. Fills `params` (FileName included), and turns the image
 // upright by its EXIF orientation when `params.EnableAdjustOrientation` is set (the stored
 // orientation then becomes 1). `params.ImageIndex` chooses the TIFF page / GIF frame / icon.
 // `params.JPEG_Scale` and `LoadToWidth`/`LoadToHeight` let JPEG decode at 1/2, 1/4 or 1/8.
@@ -100,9 +105,21 @@ void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params
 void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, TIEBitmap& bitmap,
                      TIOParams& params);
 
-// Writes by the target's extension with the options of `params`; throws for an extension no
-// writer serves ("Unsupported output format \".xyz\".").
+// Writes by the target's extension with the options of `params`, replacing any file of that
+// name in one step; throws for an extension no writer serves ("Unsupported output format
+// \".xyz\".").
 void WriteImageFile(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+
+// The same without ever replacing a file: the image is encoded once, and when `path` is taken
+// (now, or by another program while it was encoded) `nextName` gives the next name to try; an
+// empty name gives up. Returns the name written, or an empty string when it gave up.
+std::string WriteImageFileNoReplace(const std::string& path, const TIEBitmap& bitmap,
+                                    const TIOParams& params,
+                                    const std::function<std::string(const std::string& taken)>& nextName);
+
+// Refuses a target size no reader would accept either (65,535 pixels a side, 2^29 pixels):
+// "The target size W x H is too large (at most 65535 pixels a side and 536870912 pixels)."
+void CheckTargetSize(int64_t width, int64_t height);
 
 // A small decode for thumbnails: JPEG uses DCT scaling (the largest 1/1, 1/2, 1/4 or 1/8 that is
 // still at least maxSide on its longer side), RAW files give their embedded preview when they

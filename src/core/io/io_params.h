@@ -363,6 +363,8 @@ enum class IOEnc : uint8_t {
   X(PDF_FileVersion, int32_t, 0, None, 0, -1)                                                \
   X(XMP_Info, std::string, {}, None, 0, -1)                                                  \
   X(XMP_MergePending, bool, false, None, 0, -1)                                              \
+  /* what the decoder had to work around (a file that ends early), one English sentence */ \
+  X(LoadWarning, std::string, {}, None, 0, -1)                                               \
   X(ImagingAnnot, TIEByteArray, {}, None, 0, -1)
 
 // Today's local date as a date-time (whole days since 1899-12-30).

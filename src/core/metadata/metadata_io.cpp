@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include <exiv2/exiv2.hpp>
@@ -261,12 +262,14 @@ bool ReadWithExiv2(Open&& open, TIOParams& params, bool fillImageInfo) {
 }  // namespace
 
 bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImageInfo) {
-  std::vector<uint8_t> file;
+  // Mapped: the metadata sits near the start, and nothing but regular files is opened.
+  std::unique_ptr<MappedFile> mapped;
   try {
-    file = ReadWholeFile(path);
+    mapped = std::make_unique<MappedFile>(path);
   } catch (const Error&) {
     return false;
   }
+  const std::span<const uint8_t> file = mapped->Bytes();
   params.FileName = path;
   const bool isJpeg = file.size() >= 3 && file[0] == 0xFF && file[1] == 0xD8 && file[2] == 0xFF;
   const bool isTiff = file.size() >= 4 && ((file[0] == 'I' && file[1] == 'I' && file[2] == 42 && file[3] == 0) ||

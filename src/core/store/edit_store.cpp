@@ -120,7 +120,20 @@ void EditStore::WriteFile(const std::string& path, const std::vector<uint8_t>& b
 }
 
 std::optional<std::vector<uint8_t>> EditStore::ReadFileIfExists(const std::string& path) const {
-  if (path.empty() || !FileExists(path)) return std::nullopt;
+  if (path.empty()) return std::nullopt;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    // No entry, or no usable folder: FolderProblem() tells about the folder, once.
+    if (errno == ENOENT || errno == ENOTDIR || errno == EACCES) return std::nullopt;
+    throw FileError("Cannot read the edit store entry \"" + path + "\": " + std::strerror(errno));
+  }
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+    throw FileError("The edit store entry \"" + path + "\" is a broken link");
+  if (!S_ISREG(st.st_mode))
+    throw NotRegularFileError("The edit store entry \"" + path + "\" is not a regular file (" +
+                              (S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
+                               : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device" : "not a file") +
+                              ")");
   return ReadWholeFile(path);
 }
 
@@ -156,6 +169,21 @@ std::string EditStore::LookUpImageData(const std::string& imageDataKey) const {
   if (text.size() != 33 || text[32] != '\n') return {};
   std::string key = text.substr(0, 32);
   return IsStoreKey(key) ? key : std::string();
+}
+
+std::string EditStore::FolderProblem() const {
+  const std::string name = "The edit store folder \"" + folder_ + "\"";
+  struct stat st;
+  if (folder_.empty() || ::stat(folder_.c_str(), &st) != 0) {
+    if (folder_.empty() || errno == ENOENT) return name + " does not exist";
+    return name + " cannot be read: " + std::strerror(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return name + " is not a folder";
+  const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return name + " cannot be read: " + std::strerror(errno);
+  ::close(fd);
+  if (::access(folder_.c_str(), X_OK) != 0) return name + " cannot be read: " + std::strerror(errno);
+  return {};
 }
 
 SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const OpenPhotoEdits& photo,

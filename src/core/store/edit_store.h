@@ -66,7 +66,9 @@ class EditStore {
   // fails with FileError: "Cannot write the edit store file "PATH": REASON".
   void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) const;
 
-  // Whole content of a store file, or nothing when it does not exist.
+  // Whole content of a store file, or nothing when it does not exist. An entry that is there
+  // but is not a file (a directory, a FIFO, a device, a link to one or a broken link) fails with
+  // FileError naming it, as a damaged entry does: the photo's edits are not silently dropped.
   std::optional<std::vector<uint8_t>> ReadFileIfExists(const std::string& path) const;
 
   // The index entry of an image-data key ("" for a key not of the store's form).
@@ -77,6 +79,10 @@ class EditStore {
   void RecordImageData(const std::string& imageDataKey, const std::string& md5Key) const;
   // The MD5 key the entry names, or "" when there is no entry or it cannot be read or is damaged.
   std::string LookUpImageData(const std::string& imageDataKey) const;
+  // Why the folder cannot serve as a store, or empty when it can: it must be a folder (or a
+  // link to one) that can be read. "The edit store folder "DIR" does not exist", "... is not a
+  // folder", "... cannot be read: REASON".
+  std::string FolderProblem() const;
 
  private:
   std::string folder_;

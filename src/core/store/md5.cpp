@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "core/store/image_data_key.h"
+#include "core/util/error.h"
+#include "core/util/file_io.h"
 
 namespace vantrel {
 namespace {
@@ -43,17 +46,17 @@ std::string Finish(EVP_MD_CTX* ctx) {
 
 // Streams a regular file in 1 MiB blocks (large enough that the digests, not the system calls,
 // set the pace). `start` sees the first block, the file's size and the open descriptor before
-// `block` sees any block. False when the file cannot be opened or read.
+// `block` sees any block. Throws FileError when the file cannot be opened or read; only regular
+// files are opened (a FIFO would block, a device never end).
 template <typename Start, typename Block>
-bool StreamFile(const std::string& path, Start&& start, Block&& block) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+void StreamFile(const std::string& path, Start&& start, Block&& block) {
+  const int fd = OpenRegularFile(path);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (::fstat(fd, &st) != 0) throw FileError("Cannot read file \"" + path + "\": " + std::strerror(errno));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   static thread_local std::vector<unsigned char> buffer(size_t{1} << 20);
   bool first = true;
@@ -61,7 +64,7 @@ bool StreamFile(const std::string& path, Start&& start, Block&& block) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      throw FileError("Cannot read file \"" + path + "\": " + std::strerror(errno));
     }
     if (first) {
       start(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)),
@@ -71,46 +74,58 @@ bool StreamFile(const std::string& path, Start&& start, Block&& block) {
     if (n == 0) break;
     block(buffer.data(), static_cast<size_t>(n));
   }
-  return true;
 }
 
 }  // namespace
 
 std::string ComputeFileMD5(const std::string& path) {
+  try {
+    return ComputeFileMD5OrThrow(path);
+  } catch (const Error&) {
+    return {};
+  }
+}
+
+std::string ComputeFileMD5OrThrow(const std::string& path) {
   DigestContext ctx = NewMd5();
-  if (!ctx) return {};
-  const bool read = StreamFile(
+  if (!ctx) throw Error("MD5 is not available");
+  StreamFile(
       path, [](std::span<const uint8_t>, uint64_t, int) {},
       [&](const unsigned char* data, size_t size) { EVP_DigestUpdate(ctx.get(), data, size); });
-  return read ? Finish(ctx.get()) : std::string();
+  return Finish(ctx.get());
 }
 
 PhotoKeys ComputePhotoKeys(const std::string& path) {
   DigestContext ctx = NewMd5();
   if (!ctx) return {};
   std::unique_ptr<ImageDataDigest> imageData;
-  const bool read = StreamFile(
-      path,
-      [&](std::span<const uint8_t> head, uint64_t size, int fd) {
-        // The TIFF directories are read here, before the stream, with positioned reads that
-        // leave the stream's position alone.
-        imageData = std::make_unique<ImageDataDigest>(
-            head, size, [fd](uint64_t offset, uint8_t* out, size_t count) -> size_t {
-              size_t done = 0;
-              while (done < count) {
-                const ssize_t n = ::pread(fd, out + done, count - done,
-                                          static_cast<off_t>(offset + done));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                done += static_cast<size_t>(n);
-              }
-              return done;
-            });
-      },
-      [&](const unsigned char* data, size_t size) {
-        EVP_DigestUpdate(ctx.get(), data, size);
-        imageData->Update(data, size);
-      });
+  bool read = true;
+  try {
+    StreamFile(
+        path,
+        [&](std::span<const uint8_t> head, uint64_t size, int fd) {
+          // The TIFF directories are read here, before the stream, with positioned reads that
+          // leave the stream's position alone.
+          imageData = std::make_unique<ImageDataDigest>(
+              head, size, [fd](uint64_t offset, uint8_t* out, size_t count) -> size_t {
+                size_t done = 0;
+                while (done < count) {
+                  const ssize_t n = ::pread(fd, out + done, count - done,
+                                            static_cast<off_t>(offset + done));
+                  if (n < 0 && errno == EINTR) continue;
+                  if (n <= 0) break;
+                  done += static_cast<size_t>(n);
+                }
+                return done;
+              });
+        },
+        [&](const unsigned char* data, size_t size) {
+          EVP_DigestUpdate(ctx.get(), data, size);
+          imageData->Update(data, size);
+        });
+  } catch (const Error&) {
+    read = false;
+  }
   if (!read || !imageData) return {};
   PhotoKeys keys;
   keys.md5 = Finish(ctx.get());

@@ -17,6 +17,9 @@ struct PhotoKeys {
   std::string imageData;
 };
 PhotoKeys ComputePhotoKeys(const std::string& path);
+// The same, but a file that cannot be digested throws FileError saying why (missing, not a
+// regular file - a FIFO would block and a device never end -, unreadable).
+std::string ComputeFileMD5OrThrow(const std::string& path);
 
 // The same digest of bytes in memory.
 std::string ComputeMD5(const void* data, size_t size);

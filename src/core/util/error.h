@@ -24,4 +24,10 @@ class FileError : public Error {
   using Error::Error;
 };
 
+// A path names a directory, a FIFO, a device or a socket where a file was expected.
+class NotRegularFileError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 }  // namespace vantrel

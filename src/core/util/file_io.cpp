@@ -1,6 +1,7 @@
 #include "core/util/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,32 +20,76 @@ std::string Describe(const std::string& what, const std::string& path, int err) 
   return what + " \"" + path + "\": " + std::strerror(err);
 }
 
-std::string TemporaryNameFor(const std::string& path) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-  const std::string folder = FolderOf(path);
-  const std::string name = "." + FileNameOf(path) + suffix;
-  return folder.empty() ? name : JoinPath(folder, name);
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
 }
 
-void SyncFolderOf(const std::string& path) {
-  std::string folder = FolderOf(path);
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+[[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode) {
+  throw NotRegularFileError("\"" + path + "\" is not a regular file (" + KindOf(mode) + ")");
+}
+
+void StatRegular(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) throw FileError("File not found: " + path);
+    throw FileError(Describe("Cannot open file", path, errno));
+  }
+  if (!S_ISREG(st.st_mode)) ThrowNotRegular(path, st.st_mode);
+}
+
+// A short name of fixed length, so that a target of 255 bytes still has a temporary name.
+std::string TemporaryNameIn(const std::string& folder) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  char name[40];
+  std::snprintf(name, sizeof name, ".vantrel-%016llx.tmp", static_cast<unsigned long long>(rng()));
+  return folder.empty() ? std::string(name) : JoinPath(folder, name);
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
 }
 
-void RenameInto(const std::string& temporary, const std::string& path) {
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temporary.c_str());
-    throw FileError(Describe("Cannot write", path, err));
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Gives the anonymous file `fd` the name `name`; 0 or the errno. link never replaces a name.
+int LinkAnonymous(int fd, const std::string& name) {
+  if (::linkat(AT_FDCWD, ProcPathOf(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  int err = errno;
+  if (err == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+    // Without /proc the descriptor itself can be linked (this needs CAP_DAC_READ_SEARCH).
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    err = errno;
   }
-  SyncFolderOf(path);
+  return err;
+}
+
+// Moves the named temporary file to `name` unless that name is taken; 0 or the errno.
+int RenameNoReplace(const std::string& temporary, const std::string& name) {
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
+  // The file system refuses the flag: a hard link fails the same way when the name is taken.
+  if (::link(temporary.c_str(), name.c_str()) == 0) {
+    ::unlink(temporary.c_str());
+    return 0;
+  }
+  err = errno;
+  if (err != EPERM && err != ENOTSUP && err != ENOSYS) return err;
+  // No links either (FAT): the best left is to look and then rename.
+  struct stat st;
+  if (::lstat(name.c_str(), &st) == 0) return EEXIST;
+  return ::rename(temporary.c_str(), name.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -59,13 +104,37 @@ bool FolderExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+void RequireRegularFile(const std::string& path) { ::close(OpenRegularFile(path)); }
+
+int OpenRegularFile(const std::string& path) {
+  // The type is checked before opening: opening a FIFO blocks, and opening some devices has
+  // effects of its own. The open itself does not block either, and the descriptor is checked
+  // again in case the name was swapped meanwhile.
+  StatRegular(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) throw FileError(Describe("Cannot open file", path, errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const mode_t mode = st.st_mode;
+    ::close(fd);
+    ThrowNotRegular(path, mode);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t limit) {
+  const int fd = OpenRegularFile(path);
   std::vector<uint8_t> data;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+      ::close(fd);
+      throw FileError("The file \"" + path + "\" is too large (more than " +
+                      std::to_string(limit >> 20) + " MB)");
+    }
     data.reserve(static_cast<size_t>(st.st_size));
+  }
   uint8_t buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -76,55 +145,145 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
       throw FileError(Describe("Cannot read file", path, err));
     }
     if (n == 0) break;
+    // A file that grows while it is read is held to the same cap.
+    if (data.size() + static_cast<size_t>(n) > limit) {
+      ::close(fd);
+      throw FileError("The file \"" + path + "\" is too large (more than " +
+                      std::to_string(limit >> 20) + " MB)");
+    }
     data.insert(data.end(), buffer, buffer + n);
   }
   ::close(fd);
   return data;
 }
 
-void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
-  const std::string temporary = TemporaryNameFor(path);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw FileError(Describe("Cannot write", path, errno));
+MappedFile::MappedFile(const std::string& path) {
+  const int fd = OpenRegularFile(path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw FileError(Describe("Cannot read file", path, err));
+  }
+  if (st.st_size > 0) {
+    size_ = static_cast<size_t>(st.st_size);
+    mapping_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapping_ == MAP_FAILED) {
+      const int err = errno;
+      mapping_ = nullptr;
+      ::close(fd);
+      throw FileError(Describe("Cannot read file", path, err));
+    }
+    data_ = static_cast<const uint8_t*>(mapping_);
+  }
+  ::close(fd);
+}
+
+MappedFile::~MappedFile() {
+  if (mapping_) ::munmap(mapping_, size_);
+}
+
+AtomicFile::AtomicFile(const std::string& path) : path_(path), folder_(FolderOf(path)) {
+  const std::string folder = folder_.empty() ? "." : folder_;
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd_ >= 0) return;
+  const int err = errno;
+  // EOPNOTSUPP: the file system has no anonymous files; EISDIR/EINVAL: an older kernel.
+  if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
+    throw FileError(Describe("Cannot write", path, err));
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    temporaryName_ = TemporaryNameIn(folder_);
+    fd_ = ::open(temporaryName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) throw FileError(Describe("Cannot write", path, errno));
+  }
+  if (fd_ < 0) throw FileError(Describe("Cannot write", path, EEXIST));
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!claimed_ && !temporaryName_.empty()) ::unlink(temporaryName_.c_str());
+}
+
+void AtomicFile::Write(std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      throw FileError(Describe("Cannot write", path, err));
+      throw FileError(Describe("Cannot write", path_, errno));
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temporary.c_str());
-    throw FileError(Describe("Cannot write", path, err));
+}
+
+void AtomicFile::WriteVia(const std::function<void(const std::string&)>& produce) {
+  produce(temporaryName_.empty() ? ProcPathOf(fd_) : temporaryName_);
+}
+
+void AtomicFile::Sync() {
+  if (synced_) return;
+  if (::fsync(fd_) != 0) throw FileError(Describe("Cannot write", path_, errno));
+  synced_ = true;
+}
+
+bool AtomicFile::Claim(const std::string& name, Existing existing) {
+  if (claimed_) throw FileError("Cannot write \"" + name + "\": the file has been named already");
+  Sync();
+  int err;
+  if (temporaryName_.empty()) {
+    err = LinkAnonymous(fd_, name);
+    if (err == EEXIST && existing == Existing::Replace) {
+      // Named for an instant under a temporary name, then moved over the old file in one step.
+      std::string temporary;
+      do {
+        temporary = TemporaryNameIn(folder_);
+        err = LinkAnonymous(fd_, temporary);
+      } while (err == EEXIST);
+      if (err == 0) {
+        err = ::rename(temporary.c_str(), name.c_str()) == 0 ? 0 : errno;
+        if (err != 0) ::unlink(temporary.c_str());
+      }
+    }
+  } else if (existing == Existing::Replace) {
+    err = ::rename(temporaryName_.c_str(), name.c_str()) == 0 ? 0 : errno;
+  } else {
+    err = RenameNoReplace(temporaryName_, name);
   }
-  RenameInto(temporary, path);
+  if (err == EEXIST && existing == Existing::Keep) return false;
+  if (err != 0) throw FileError(Describe("Cannot write", name, err));
+  claimed_ = true;
+  SyncFolder(FolderOf(name));
+  return true;
+}
+
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+  AtomicFile file(path);
+  file.Write(bytes);
+  file.Claim(path, AtomicFile::Existing::Replace);
 }
 
 void WriteFileAtomicVia(const std::string& path,
                         const std::function<void(const std::string&)>& produce) {
-  const std::string temporary = TemporaryNameFor(path);
-  try {
-    produce(temporary);
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileError(Describe("Cannot write", path, errno));
-  ::fsync(fd);
-  ::close(fd);
-  RenameInto(temporary, path);
+  AtomicFile file(path);
+  file.WriteVia(produce);
+  file.Claim(path, AtomicFile::Existing::Replace);
 }
 
 void RemoveFileIfExists(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
     throw FileError(Describe("Cannot delete", path, errno));
+}
+
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  FileIdentity ia, ib;
+  return IdentityOf(a, ia) && IdentityOf(b, ib) && ia == ib;
 }
 
 }  // namespace vantrel
