@@ -28,11 +28,13 @@ std::string Hex(const unsigned char* digest, unsigned int length) {
   return out;
 }
 
-DigestContext NewMd5() {
+DigestContext NewDigest(const EVP_MD* md) {
   DigestContext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return {nullptr, &EVP_MD_CTX_free};
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) return {nullptr, &EVP_MD_CTX_free};
   return ctx;
 }
+
+DigestContext NewMd5() { return NewDigest(EVP_md5()); }
 
 std::string Finish(EVP_MD_CTX* ctx) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -74,16 +76,21 @@ bool StreamFile(const std::string& path, Start&& start, Block&& block) {
   return true;
 }
 
-}  // namespace
-
-std::string ComputeFileMD5(const std::string& path) {
-  DigestContext ctx = NewMd5();
+// The whole file through one digest.
+std::string DigestFile(const std::string& path, const EVP_MD* md) {
+  DigestContext ctx = NewDigest(md);
   if (!ctx) return {};
   const bool read = StreamFile(
       path, [](std::span<const uint8_t>, uint64_t, int) {},
       [&](const unsigned char* data, size_t size) { EVP_DigestUpdate(ctx.get(), data, size); });
   return read ? Finish(ctx.get()) : std::string();
 }
+
+}  // namespace
+
+std::string ComputeFileMD5(const std::string& path) { return DigestFile(path, EVP_md5()); }
+
+std::string ComputeFileSHA256(const std::string& path) { return DigestFile(path, EVP_sha256()); }
 
 PhotoKeys ComputePhotoKeys(const std::string& path) {
   DigestContext ctx = NewMd5();
