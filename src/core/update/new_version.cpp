@@ -54,9 +54,9 @@ NewVersionOffer EvaluateNewVersion(std::string_view versionPage, std::string_vie
   std::string headline;
   if (v.minimum > ownVersion) {
     offer.mandatory = true;
+    // One literal, so the check that every translated text is in the table sees it.
     headline = Translate(
-        "This version of the software is out of date. You must download the current version %s to "
-        "continue using the software.");
+        "This version of the software is out of date. You must download the current version %s to continue using the software.");
   } else if (v.latest > ownVersion) {
     headline = Translate("The new version %s is available");
   } else {
