@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/shell/main_window.h"
 #include "app/update/new_version_window.h"
 #include "app/update/update_client.h"
 #include "app_test_support.h"
@@ -492,6 +493,24 @@ class TestUpdate : public QObject {
         vantrel::test::CloseModalBoxes([&] { QVERIFY(!StartupVersionCheck(Context(server, box))); });
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes[0].endsWith(QStringLiteral("Download is cancelled. Please download manually.")));
+  }
+
+  void helpMenuCommandAsksTheServer() {
+    Sandbox box;
+    LocalHttpServer server;
+    Site site;
+    site.versionLine = "10/10";
+    server.route = site;
+    const QByteArray saved = qgetenv("VANTREL_UPDATE_URL");
+    qputenv("VANTREL_UPDATE_URL", server.Base().toUtf8());
+    MainWindow window(box.paths);
+    AttachUpdateCheck(window, box.paths);
+    const QStringList texts =
+        vantrel::test::CloseModalBoxes([&] { window.Action("ActionCheckForUpdates")->trigger(); });
+    if (saved.isNull()) qunsetenv("VANTREL_UPDATE_URL");
+    else qputenv("VANTREL_UPDATE_URL", saved);
+    QCOMPARE(texts, QStringList{QStringLiteral("There are no available updates.")});
+    QCOMPARE(server.paths.value(0), QByteArray("/download/version/vantrel-version.html"));
   }
 
   void helpCommandKeepsTheProgramAfterUpdateNow() {
