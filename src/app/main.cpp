@@ -11,6 +11,7 @@
 #include "app/info/information_tools.h"
 #include "app/shell/app_paths.h"
 #include "app/shell/main_window.h"
+#include "app/update/new_version_window.h"
 #include "core/version.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
 
   MainWindow window(paths);
   AttachInformationTools(window);
+  AttachUpdateCheck(window, paths);
   if (qEnvironmentVariableIsSet("VANTREL_TIMING")) {
     window.EnableTimingProbe(started);
     // A number gives the measurement's length: the program closes itself after that many ms.

@@ -136,8 +136,6 @@ bool EnsureAppDataFolder(const ShellPaths& paths, bool showMessage) {
   return ok;
 }
 
-bool StartupVersionCheck(const ShellPaths& /*paths*/) { return true; }
-
 QString AppTempFolder() {
   if (gTempFolder.isEmpty()) {
     const QString name = QStringLiteral("vantrel-%1").arg(QCoreApplication::applicationPid());

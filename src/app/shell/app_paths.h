@@ -36,11 +36,6 @@ QString SystemLanguageCode();
 // (translated), a line break and the path, and returns false: the program then ends.
 bool EnsureAppDataFolder(const ShellPaths& paths, bool showMessage = true);
 
-// The start-up version check, run after the application data folder exists and before the main
-// window: true lets the start continue, false ends the program there (a mandatory update, or an
-// update the user started). Until the new-version check is built it always lets the start go on.
-bool StartupVersionCheck(const ShellPaths& paths);
-
 // The program's own temporary folder (created on first use) inside the shared one. Only this
 // folder is cleaned at close: other programs' working files in the shared folder stay untouched.
 QString AppTempFolder();

@@ -3,60 +3,18 @@
 
 #include "core/util/file_io.h"
 #include "core/util/path.h"
+#include "core/util/text.h"
 
 namespace vantrel {
-namespace {
-
-// Splits at CR LF, LF or CR. A break at the very end does not start another line, so a file
-// saved with a final newline has no phantom empty entry.
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
-
-// A decimal integer: optional leading blanks, an optional sign, digits and nothing after them.
-bool ParseInteger(const std::string& s, long long& value) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (i >= s.size()) return false;
-  long long v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-    if (v > 1000000000LL) return false;
-  }
-  value = negative ? -v : v;
-  return true;
-}
-
-}  // namespace
 
 bool TranslationTable::LoadFromText(std::string_view text) {
   entries_.clear();
   names_.clear();
   codes_.clear();
   usable_ = false;
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
-    text.remove_prefix(3);
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = SplitTextLines(StripUtf8Bom(text));
   long long n = 0;
-  if (lines.empty() || !ParseInteger(lines[0], n) || n <= 0 ||
+  if (lines.empty() || !ParseDecimalInteger(lines[0], n) || n <= 0 ||
       static_cast<long long>(lines.size()) < 1 + 2 * n) {
     ResolveIndex();
     return false;

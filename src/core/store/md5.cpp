@@ -31,11 +31,13 @@ std::string Hex(const unsigned char* digest, unsigned int length) {
   return out;
 }
 
-DigestContext NewMd5() {
+DigestContext NewDigest(const EVP_MD* md) {
   DigestContext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return {nullptr, &EVP_MD_CTX_free};
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) return {nullptr, &EVP_MD_CTX_free};
   return ctx;
 }
+
+DigestContext NewMd5() { return NewDigest(EVP_md5()); }
 
 std::string Finish(EVP_MD_CTX* ctx) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -76,24 +78,31 @@ void StreamFile(const std::string& path, Start&& start, Block&& block) {
   }
 }
 
-}  // namespace
-
-std::string ComputeFileMD5(const std::string& path) {
-  try {
-    return ComputeFileMD5OrThrow(path);
-  } catch (const Error&) {
-    return {};
-  }
-}
-
-std::string ComputeFileMD5OrThrow(const std::string& path) {
-  DigestContext ctx = NewMd5();
-  if (!ctx) throw Error("MD5 is not available");
+// The whole file through one digest; throws FileError when it cannot be read.
+std::string DigestFileOrThrow(const std::string& path, const EVP_MD* md) {
+  DigestContext ctx = NewDigest(md);
+  if (!ctx) throw Error("The digest is not available");
   StreamFile(
       path, [](std::span<const uint8_t>, uint64_t, int) {},
       [&](const unsigned char* data, size_t size) { EVP_DigestUpdate(ctx.get(), data, size); });
   return Finish(ctx.get());
 }
+
+std::string DigestFile(const std::string& path, const EVP_MD* md) {
+  try {
+    return DigestFileOrThrow(path, md);
+  } catch (const Error&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+std::string ComputeFileMD5(const std::string& path) { return DigestFile(path, EVP_md5()); }
+
+std::string ComputeFileMD5OrThrow(const std::string& path) { return DigestFileOrThrow(path, EVP_md5()); }
+
+std::string ComputeFileSHA256(const std::string& path) { return DigestFile(path, EVP_sha256()); }
 
 PhotoKeys ComputePhotoKeys(const std::string& path) {
   DigestContext ctx = NewMd5();

@@ -21,7 +21,11 @@ PhotoKeys ComputePhotoKeys(const std::string& path);
 // regular file - a FIFO would block and a device never end -, unreadable).
 std::string ComputeFileMD5OrThrow(const std::string& path);
 
-// The same digest of bytes in memory.
+// The SHA-256 digest of the whole file, 64 upper-case hexadecimal digits, read the same way;
+// empty when the file does not exist or cannot be read. A downloaded update is checked with it.
+std::string ComputeFileSHA256(const std::string& path);
+
+// The MD5 digest of bytes in memory.
 std::string ComputeMD5(const void* data, size_t size);
 
 }  // namespace vantrel

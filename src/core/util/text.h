@@ -4,6 +4,7 @@
 // written on the original platform read correctly.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -17,5 +18,17 @@ std::string Utf8ToCp1252(std::string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// The text without a leading UTF-8 byte-order mark.
+std::string_view StripUtf8Bom(std::string_view text);
+
+// Splits text into lines at CR LF, LF or CR. A break at the very end does not start another
+// line, so a file saved with a final newline has no phantom empty line.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// A decimal integer as the stored texts write them: optional leading blanks, an optional sign,
+// at least one digit and nothing after the digits. Magnitudes above 10^9 are refused, so the
+// value always fits an int.
+bool ParseDecimalInteger(std::string_view s, long long& value);
 
 }  // namespace vantrel
