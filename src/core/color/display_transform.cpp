@@ -105,11 +105,6 @@ void DisplayTransform::Apply(uint8_t* pixels, int width, int height, std::ptrdif
   });
 }
 
-bool IsSrgbEquivalentProfile(std::span<const uint8_t> profile) {
-  const ProfilePtr p = OpenProfile(profile);
-  return p && IsSrgbEquivalent(p.get());
-}
-
 std::shared_ptr<const DisplayTransform> DisplayTransformFor(std::span<const uint8_t> profile) {
   if (profile.empty()) return nullptr;
   std::string key(reinterpret_cast<const char*>(profile.data()), profile.size());

@@ -36,10 +36,6 @@ class DisplayTransform {
 // describes sRGB (same primaries, white and tone curves).
 std::shared_ptr<const DisplayTransform> DisplayTransformFor(std::span<const uint8_t> profile);
 
-// True when `profile` is an RGB matrix/curve profile with the sRGB primaries, white point and
-// tone curve (within what 8-bit drawing can show).
-bool IsSrgbEquivalentProfile(std::span<const uint8_t> profile);
-
 // Distinct profiles whose transform was built so far (tests: the cache works).
 int DisplayTransformsBuilt();
 

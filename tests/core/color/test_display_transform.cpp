@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/color/display_transform.h"
+#include "core/metadata/color_convert.h"
 #include "core/util/parallel.h"
 
 namespace vantrel {
