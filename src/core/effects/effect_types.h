@@ -7,6 +7,8 @@
 // core/resample/filters.h.
 #include <cstdint>
 
+#include "core/image/algorithm_modes.h"
+
 namespace vantrel {
 
 // Operation of one effect record. The program's standard chain only creates the codes marked
@@ -40,25 +42,6 @@ constexpr int kPreviewEffectCount = 23;  // codes 0..22
 
 // OtherEffect_Method value of the lens-distortion correction.
 constexpr int kOtherEffectLensDistortion = 23;
-
-enum TIECropAlgorithm : uint8_t {
-  iecaSkewedDocument = 0,
-  iecaAngledPhoto = 1,
-};
-
-enum TIEAntialiasMode : uint8_t {
-  ierNone = 0,
-  ierFast = 1,
-  ierBilinear = 2,
-  ierBicubic = 3,
-};
-
-enum TIECurveChannel : uint8_t {
-  ieccRGB = 0,
-  ieccRed = 1,
-  ieccGreen = 2,
-  ieccBlue = 3,
-};
 
 enum TIEShadowPosition : uint8_t {
   iespTopLeft = 0,

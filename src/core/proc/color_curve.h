@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/effects/effect_types.h"
+#include "core/image/algorithm_modes.h"
 #include "core/image/bitmap.h"
 #include "core/proc/channel_lut.h"
 

@@ -7,7 +7,7 @@
 // plane moves with the pixels (added borders and the background of a rotation are opaque, the
 // black outside a lens correction transparent). Positive angles turn the picture
 // counter-clockwise. Empty bitmaps are left alone.
-#include "core/effects/effect_types.h"
+#include "core/image/algorithm_modes.h"
 #include "core/image/bitmap.h"
 #include "core/image/colors.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's shared thumbnail cache (the freedesktop.org thumbnail specification): where a
+// The desktop's shared thumbnail cache (the freedesktop.org thumbnail layout): where a
 // photo's cached thumbnail lives and when it is still good. File managers and viewers share it,
 // so a folder opened before by any of them shows its thumbnails at once.
 //

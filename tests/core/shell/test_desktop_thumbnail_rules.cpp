@@ -20,7 +20,7 @@ TEST(DesktopThumbnails, UriEscapesWhatAPathMayNotHold) {
 }
 
 TEST(DesktopThumbnails, FileNameIsTheLowerCaseDigestOfTheUri) {
-  // printf 'file:///home/jens/photos/me.png' | md5sum: the specification's own example.
+  // printf 'file:///home/jens/photos/me.png' | md5sum, the worked example of the freedesktop.org layout.
   EXPECT_EQ(ThumbnailCacheFileName("file:///home/jens/photos/me.png"), "c6ee772d9e49320e97ec29a7eb5b1697.png");
 }
 
