@@ -3,7 +3,8 @@
 # (exposure, levels, curve, crop), exported with --fit 1920x1920 to JPEG quality 90 by
 # `vantrel-cli export --jobs 2` (and its --draft path), side by side with vipsthumbnail (no edits)
 # and ImageMagick through `xargs -P2` (SKIP_MAGICK=1 leaves it out) on the same files in the same
-# run. Prints the times, the ratios, the load average and the draft path's PSNR.
+# run, taking turns round by round. Prints the times, the ratios, the load average and the draft
+# path's PSNR.
 #
 #   bench/export_vs_peers.sh [BUILD_DIR] [ROUNDS]     (default: build, 3 rounds; best round counts)
 #
@@ -91,18 +92,19 @@ done
 cat "${PHOTOS[@]}" >/dev/null  # every tool starts from the page cache
 
 now() { date +%s.%N; }
-best() {  # NAME COMMAND...: best wall time of ROUNDS runs into BEST
+# The tools take turns, one run each per round, so a change in the machine's load falls on all of
+# them alike; each tool's best round counts.
+declare -A BEST
+run_once() {  # NAME COMMAND...
   local name=$1 t0 t1 t; shift
-  BEST=
-  for _ in $(seq "$ROUNDS"); do
-    rm -rf "$DATA/out" && mkdir -p "$DATA/out"
-    t0=$(now)
-    "$@" >/dev/null
-    t1=$(now)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$BEST" ] || [ "$(echo "$t < $BEST" | bc -l)" = 1 ]; then BEST=$t; fi
-  done
-  printf '%-34s %6.2f s  %5.2f files/s\n' "$name" "$BEST" "$(echo "12 / $BEST" | bc -l)"
+  rm -rf "$DATA/out" && mkdir -p "$DATA/out"
+  t0=$(now)
+  "$@" >/dev/null
+  t1=$(now)
+  t=$(echo "$t1 - $t0" | bc -l)
+  if [ -z "${BEST[$name]:-}" ] || [ "$(echo "$t < ${BEST[$name]}" | bc -l)" = 1 ]; then
+    BEST[$name]=$t
+  fi
 }
 
 ours() {
@@ -132,23 +134,27 @@ command -v bc >/dev/null || as_root env DEBIAN_FRONTEND=noninteractive apt-get -
 
 echo "12 photos 6000 x 4000 -> --fit 1920x1920 JPEG q90, best of $ROUNDS, $(nproc) cores"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-best "vantrel-cli export --jobs 2 (edits)" ours
-OURS=$BEST
-best "vantrel-cli export --jobs 1 (split)" ours_split
-SPLIT=$BEST
-best "vantrel-cli export --draft (edits)" ours_draft
-DRAFT=$BEST
-best "vipsthumbnail -s 1920 (no edits)" vipsthumb
-VIPS=$BEST
-if [ -z "${SKIP_MAGICK:-}" ]; then
-  best "ImageMagick convert, xargs -P2" magick
-  IM=$BEST
-fi
+TOOLS=(ours split draft vips)
+[ -z "${SKIP_MAGICK:-}" ] && TOOLS+=(magick)
+declare -A LABEL=([ours]="vantrel-cli export --jobs 2 (edits)" [split]="vantrel-cli export --jobs 1 (split)"
+  [draft]="vantrel-cli export --draft (edits)" [vips]="vipsthumbnail -s 1920 (no edits)"
+  [magick]="ImageMagick convert, xargs -P2")
+declare -A COMMAND=([ours]=ours [split]=ours_split [draft]=ours_draft [vips]=vipsthumb [magick]=magick)
+for round in $(seq "$ROUNDS"); do
+  for tool in "${TOOLS[@]}"; do run_once "$tool" "${COMMAND[$tool]}"; done
+  echo "round $round done, load average $(cut -d' ' -f1 /proc/loadavg)"
+done
+for tool in "${TOOLS[@]}"; do
+  printf '%-36s %6.2f s  %5.2f files/s\n' "${LABEL[$tool]}" "${BEST[$tool]}" \
+    "$(echo "12 / ${BEST[$tool]}" | bc -l)"
+done
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
-printf 'ratio vantrel / vipsthumbnail:         %.2f\n' "$(echo "$OURS / $VIPS" | bc -l)"
-printf 'ratio vantrel --jobs 1 / vipsthumbnail: %.2f\n' "$(echo "$SPLIT / $VIPS" | bc -l)"
-printf 'ratio vantrel --draft / vipsthumbnail: %.2f\n' "$(echo "$DRAFT / $VIPS" | bc -l)"
-[ -n "${IM:-}" ] && printf 'ratio vantrel / ImageMagick:           %.2f\n' "$(echo "$OURS / $IM" | bc -l)"
+VIPS=${BEST[vips]}
+printf 'ratio vantrel / vipsthumbnail:          %.2f\n' "$(echo "${BEST[ours]} / $VIPS" | bc -l)"
+printf 'ratio vantrel --jobs 1 / vipsthumbnail: %.2f\n' "$(echo "${BEST[split]} / $VIPS" | bc -l)"
+printf 'ratio vantrel --draft / vipsthumbnail:  %.2f\n' "$(echo "${BEST[draft]} / $VIPS" | bc -l)"
+[ -n "${BEST[magick]:-}" ] && printf 'ratio vantrel / ImageMagick:            %.2f\n' \
+  "$(echo "${BEST[ours]} / ${BEST[magick]}" | bc -l)"
 
 # The draft's pixels against the default path's, photo by photo (ImageMagick's PSNR).
 rm -rf "$DATA/out" "$DATA/out-draft" && mkdir -p "$DATA/out" "$DATA/out-draft"

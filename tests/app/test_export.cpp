@@ -456,6 +456,39 @@ class TestExport : public QObject {
     QCOMPARE(fresh.askOverwrite(QStringLiteral("x.jpg")), OverwriteAnswer::No);
   }
 
+  // A JPEG that ends early is written as far as it goes; the status line counts it as the
+  // command line's summary does, and the warning names it with the reason.
+  void damagedPhotoIsCountedInTheStatusLine() {
+    ExportScene scene(64, 48, 7);
+    const QString& in = scene.in;
+    const QString& out = scene.out;
+    const QString damaged = in + QStringLiteral("/d.jpg");
+    vantrel::test::WritePhoto(damaged, 320, 240, 8);
+    QByteArray bytes = Contents(damaged);
+    QVERIFY(bytes.size() > 1000);
+    bytes.truncate(bytes.size() / 2);
+    vantrel::test::WriteFile(damaged, bytes);
+    QVERIFY(scene.Open());
+    MainWindow& w = *scene.w;
+    QCOMPARE(w.Thumbnails()->Count(), 4);
+    w.Thumbnails()->SetAllMarked(true);
+    scene.exporter->showDialog = [&] {
+      scene.dialog->SelectFolder(out);
+      scene.dialog->cmbImageFormats->setCurrentIndex(1);  // PNG
+      scene.dialog->Button2Click();
+      return true;
+    };
+    scene.exporter->ActionExportAllToFolderExecute();
+    QCOMPARE(FilesIn(out), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png"),
+                                        QStringLiteral("d.png")}));
+    QCOMPARE(ImageSize(out + QStringLiteral("/d.png")), QSize(320, 240));
+    QCOMPARE(w.InfoLabel()->text(),
+             QStringLiteral("Operation ended successfully; 4 written (1 damaged), 0 skipped, 0 failed"));
+    QCOMPARE(scene.told.size(), 2);
+    QVERIFY2(scene.told[0].startsWith(QStringLiteral("d.jpg: The JPEG file is damaged (")), qPrintable(scene.told[0]));
+    QCOMPARE(scene.told[1], QStringLiteral("Operation ended successfully"));
+  }
+
   void cancelDuringPhotoTwoLeavesPhotoOne() {
     ExportScene scene(50, 40, 6);
     const QString& out = scene.out;

@@ -201,17 +201,24 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
     QApplication::restoreOverrideCursor();
     return answer;
   };
+  // Photos that failed and photos written from damaged files, each named with the reason.
   QStringList failures;
   callbacks.onPhotoDone = [&](const PhotoOutcome& outcome, int done, int) {
-    if (outcome.status == PhotoStatus::Failed)
-      failures << QFileInfo(QString::fromStdString(outcome.source)).fileName() + QStringLiteral(": ") +
-                      Tr(QString::fromStdString(outcome.message));
+    const QString reason = outcome.status == PhotoStatus::Failed ? QString::fromStdString(outcome.message)
+                           : outcome.status == PhotoStatus::Written ? QString::fromStdString(outcome.warning)
+                                                                    : QString();
+    if (!reason.isEmpty())
+      failures << QFileInfo(QString::fromStdString(outcome.source)).fileName() + QStringLiteral(": ") + Tr(reason);
     progress->setValue(done);
     progress->repaint();
   };
-  const ExportSummary summary = RunExport(request, callbacks, [&](const std::string& source, const std::string& target) {
-    RunOffThread([&] { ExportPhotoFile(source, target, settings); }, currentIndex);
-  });
+  // The writer claims its name as the command line's does: a name another program takes while
+  // the photo is written is never replaced without the user's yes.
+  const ExportSummary summary = RunExport(request, callbacks, PhotoWriter([&](const PhotoJob& job) {
+    PhotoWritten written;
+    RunOffThread([&] { written = ExportPhoto(job, settings); }, currentIndex);
+    return written;
+  }));
 
   running_ = false;
   cancel->setEnabled(false);
@@ -230,7 +237,11 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
     warning(failures.join(QLatin1Char('\n')));
   }
   information(Tr("Operation ended successfully"));
-  window_.InfoLabel()->setText(Tr("Operation ended successfully"));
+  // Photos written from damaged files (read as far as they go) are counted in the status line
+  // as the command line counts them: "... 3 written (1 damaged), 0 skipped, 0 failed".
+  QString status = Tr("Operation ended successfully");
+  if (summary.damaged > 0) status += QStringLiteral("; ") + QString::fromStdString(ExportSummaryText(summary));
+  window_.InfoLabel()->setText(status);
   progress->setValue(0);
   progress->hide();
 }

@@ -1,6 +1,8 @@
 #include "core/export/export_photo.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 #include "core/effects/effects_list.h"
 #include "core/io/image_io.h"
@@ -15,27 +17,45 @@
 
 namespace vantrel {
 
-void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettings& settings,
-                              TIEBitmap& bitmap, TIOParams& params) {
-  // The keys are taken from the file as it is now: a copy under any name finds the same edits,
-  // and so does the photo after another program rewrote its metadata (the image-data index).
-  const PhotoKeys keys = ComputePhotoKeys(source);
-  const bool isRaw = IsRawFile(source);
-  const StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
+namespace {
 
+// How much smaller than the photo a decode came out, per upright axis (1 at full size).
+struct DecodeScale {
+  double x = 1, y = 1;
+  bool Reduced() const { return x != 1 || y != 1; }
+};
+
+DecodeScale ScaleOfDecode(const TIEBitmap& bitmap, const TIOParams& params) {
+  const double ow = params.OriginalWidth, oh = params.OriginalHeight;
+  const double w = bitmap.Width(), h = bitmap.Height();
+  if (ow <= 0 || oh <= 0 || (w == ow && h == oh) || (w == oh && h == ow)) return {};
+  // The original size is the file's, before the orientation turned the pixels upright: pair
+  // each side with the original side of the same scale (DCT scaling keeps the aspect).
+  const DecodeScale same{w / ow, h / oh}, turned{w / oh, h / ow};
+  return std::abs(same.x - same.y) <= std::abs(turned.x - turned.y) ? same : turned;
+}
+
+// The longer side of the export's box, or 0 when the target gives no box a reduced decode can
+// be chosen for (no change, a percentage).
+int DraftBoxSide(const ExportSize& size) {
+  if (size.mode != ExportSizeMode::Fit && size.mode != ExportSizeMode::Pixels) return 0;
+  if (size.mode == ExportSizeMode::Fit && (size.width <= 0 || size.height <= 0)) return 0;
+  return std::max(size.width, size.height);
+}
+
+// Reads `source` and applies the edits found for it. With draftSide > 0 a JPEG is decoded at
+// the strongest DCT reduction (1/2, 1/4, 1/8) that still covers the photo fitted into a square
+// of that side (square because the orientation may still turn the photo), and the chain's crop
+// margins are scaled as the fast preview scales them. Returns the decode's scale.
+DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettings& settings,
+                              const StoredEdits& edits, bool isRaw, int draftSide,
+                              TIEBitmap& bitmap, TIOParams& params) {
   params.Assign(settings.loadParams);
   params.SetEnableAdjustOrientation(true);
-  const bool draft = settings.draft && !isRaw &&
-                     (settings.size.mode == ExportSizeMode::Fit ||
-                      (settings.size.mode == ExportSizeMode::Pixels && settings.size.width > 0 &&
-                       settings.size.height > 0));
-  if (draft) {
-    // The decode keeps at least twice the target's longer side either way (the photo may be
-    // turned by its orientation), so the high-quality cubic still does the last reduction.
-    const int side = 2 * std::max(settings.size.width, settings.size.height);
+  if (draftSide > 0) {
     params.JPEG_Scale = ioJPEG_AUTOCALC;
-    params.LoadToWidth = side;
-    params.LoadToHeight = side;
+    params.LoadToWidth = draftSide;
+    params.LoadToHeight = draftSide;
   }
   if (isRaw && edits.rawParams) {
     // The stored set replaces every stored field, the RAW options among them.
@@ -46,39 +66,67 @@ void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettin
     // Also RAW files without stored options: the loader develops them with the options given.
     ReadImageFile(source, bitmap, params);
   }
+  const DecodeScale scale = draftSide > 0 ? ScaleOfDecode(bitmap, params) : DecodeScale{};
   if (edits.chain) {
-    // A chain of its own, on no view: the export always works at full resolution, never on the
+    // A chain of its own, on no view: the export works on the decoded pixels, never on the
     // reduced preview copy. Apply bakes the chain into the bitmap.
     TIEImageEffectsList chain(&bitmap);
     chain.SetEnabled(true);
     BinaryReader reader(*edits.chain);
     chain.LoadFromStream(reader, false);
-    if (draft && params.OriginalWidth > 0 && params.OriginalHeight > 0 &&
-        (params.Width != params.OriginalWidth || params.Height != params.OriginalHeight)) {
-      // Crop margins count pixels of the full photo: scaled to the reduced decode as the fast
-      // preview scales them (the DCT scale is the same both ways).
-      const double scale = 0.5 * (static_cast<double>(params.Width) / params.OriginalWidth +
-                                  static_cast<double>(params.Height) / params.OriginalHeight);
+    if (scale.Reduced()) {
+      // Crop margins count pixels of the full photo.
       for (int i = 0; i < chain.Count(); ++i) {
         TIEImageEffect& e = chain.Items(i);
         if (e.Operation != peCrop) continue;
-        e.Crop_Left = Round(e.Crop_Left * scale);
-        e.Crop_Top = Round(e.Crop_Top * scale);
-        e.Crop_Right = Round(e.Crop_Right * scale);
-        e.Crop_Bottom = Round(e.Crop_Bottom * scale);
+        e.Crop_Left = Round(e.Crop_Left * scale.x);
+        e.Crop_Top = Round(e.Crop_Top * scale.y);
+        e.Crop_Right = Round(e.Crop_Right * scale.x);
+        e.Crop_Bottom = Round(e.Crop_Bottom * scale.y);
       }
     }
     chain.Apply();
   }
+  return scale;
+}
+
+}  // namespace
+
+void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettings& settings,
+                              TIEBitmap& bitmap, TIOParams& params) {
+  // The keys are taken from the file as it is now: a copy under any name finds the same edits,
+  // and so does the photo after another program rewrote its metadata (the image-data index).
+  const PhotoKeys keys = ComputePhotoKeys(source);
+  const bool isRaw = IsRawFile(source);
+  LoadAndApplyEdits(source, settings, ReadPhotoEdits(settings.store, keys, isRaw), isRaw, 0,
+                    bitmap, params);
 }
 
 void PreparePhotoForExport(const std::string& source, const PhotoExportSettings& settings,
                            TIEBitmap& bitmap, TIOParams& output, std::string& warning) {
+  const PhotoKeys keys = ComputePhotoKeys(source);
+  const bool isRaw = IsRawFile(source);
+  const StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
   TIOParams params;
-  LoadPhotoWithStoredEdits(source, settings, bitmap, params);
-  warning = params.LoadWarning;
+  const int draftSide = settings.draft && !isRaw ? DraftBoxSide(settings.size) : 0;
+  const DecodeScale scale =
+      LoadAndApplyEdits(source, settings, edits, isRaw, draftSide, bitmap, params);
 
-  const auto [width, height] = ExportTargetSize(settings.size, bitmap.Width(), bitmap.Height());
+  // The target is worked out from the size the edited photo has at full resolution, so the
+  // draft gives the default path's size (up to a pixel where crop margins were rounded).
+  int fullWidth = bitmap.Width(), fullHeight = bitmap.Height();
+  if (scale.Reduced()) {
+    fullWidth = std::max(1, Round(bitmap.Width() / scale.x));
+    fullHeight = std::max(1, Round(bitmap.Height() / scale.y));
+  }
+  auto [width, height] = ExportTargetSize(settings.size, fullWidth, fullHeight);
+  if (scale.Reduced() && (width > bitmap.Width() || height > bitmap.Height())) {
+    // The edits left less than the target needs (a deep crop, a stretching size): the reduced
+    // decode would have to be enlarged, so the photo takes the default path after all.
+    LoadAndApplyEdits(source, settings, edits, isRaw, 0, bitmap, params);
+    std::tie(width, height) = ExportTargetSize(settings.size, bitmap.Width(), bitmap.Height());
+  }
+  warning = params.LoadWarning;
   if (width != bitmap.Width() || height != bitmap.Height()) {
     CheckTargetSize(width, height);
     Resample(bitmap, width, height, rfWICCubicHQ);

@@ -27,8 +27,11 @@ struct PhotoExportSettings {
   bool keepMetadata = false;
   bool stripGps = false;  // with keepMetadata: the GPS block is dropped all the same
   // Draft: a JPEG whose target (a pixel size or a fit box) is at most half the photo is decoded
-  // reduced by DCT scaling (1/2, 1/4 or 1/8, at least twice the target), and the stored chain's
-  // crop margins are scaled as the fast preview scales them. Faster, not pixel-identical.
+  // reduced by DCT scaling (the strongest of 1/2, 1/4, 1/8 whose decode still covers the photo
+  // fitted into a square of the box's longer side), and the stored chain's crop margins are scaled
+  // as the fast preview scales them. The target keeps the default path's size (up to a pixel
+  // where scaled margins were rounded); when the edited reduced photo would not cover it, the
+  // photo takes the default path. Faster, not pixel-identical.
   bool draft = false;
 };
 
@@ -37,7 +40,7 @@ struct PhotoExportSettings {
 void KeepSourceMetadata(TIOParams& output, const TIOParams& loaded, bool stripGps, int width,
                         int height);
 
-// Reads `source` upright and applies its stored edits at full resolution: for a camera RAW
+// Reads `source` upright and applies its stored edits at full resolution (never a draft): for a camera RAW
 // file the stored RAW options (KEY.nder) when present, then the stored chain (KEY.ndeg) when
 // present. `params` starts as a copy of settings.loadParams and ends as the loader left it.
 void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettings& settings,
