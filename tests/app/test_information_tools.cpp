@@ -22,6 +22,7 @@
 #include "core/i18n/translation.h"
 #include "core/io/image_io.h"
 #include "core/io/io_params.h"
+#include "core/util/error.h"
 
 using namespace vantrel;
 using namespace vantrel::app;
@@ -355,6 +356,25 @@ class TestInformationTools : public QObject {
     w.View()->SetZoom(100);
     w.FitButton()->click();
     QVERIFY(w.View()->Zoom() < 50);
+  }
+
+  // Captions pass through the translation table at every showing.
+  void captionsFollowTheLanguage() {
+    ImageView view;
+    view.SetBitmap(Uniform(2, 2, TRGB{1, 2, 3}));
+    TIOParams params;
+    ImageInfoWindow info({[] { return QString(); }, [&params]() -> const TIOParams& { return params; }, &view});
+    HistogramWindow histogram(&view);
+    TIEBitmap source = Uniform(2, 2, TRGB{1, 2, 3});
+    ChannelsWindow channels([&source]() -> const TIEBitmap* { return &source; });
+    GlobalTranslation().SetCurrentCode("de");
+    QVERIFY_THROWS_EXCEPTION(vantrel::Error, info.Fill());  // no photo: the file error reaches the caller
+    QCOMPARE(info.ExifCheck()->text(), QString::fromUtf8("EXIF-Informationen aktivieren"));
+    histogram.show();
+    QCOMPARE(histogram.windowTitle(), QStringLiteral("Histogramm"));
+    channels.Prepare();
+    QCOMPARE(channels.ModeButton(ChannelsWindow::Mode::RGB)->text(), QString::fromUtf8("RGB-Kan\xC3\xA4le"));
+    GlobalTranslation().SetCurrentCode("en");
   }
 
   // ---- the main window's commands -------------------------------------------------------
