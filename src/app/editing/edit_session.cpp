@@ -234,25 +234,19 @@ bool EditSession::CanRedo() const {
   return it != histories_.end() && !it->second.redo.empty();
 }
 
-bool EditSession::Undo() {
-  RecordStep();
-  History* h = CurrentHistory();
-  if (!h || h->undo.empty()) return false;
-  h->redo.push_back(std::move(h->present));
-  h->present = std::move(h->undo.back());
-  h->undo.pop_back();
-  RestoreChain(h->present);
-  emit chainRestored();
-  return true;
-}
+bool EditSession::Undo() { return Step(true); }
+bool EditSession::Redo() { return Step(false); }
 
-bool EditSession::Redo() {
+bool EditSession::Step(bool back) {
   RecordStep();
   History* h = CurrentHistory();
-  if (!h || h->redo.empty()) return false;
-  h->undo.push_back(std::move(h->present));
-  h->present = std::move(h->redo.back());
-  h->redo.pop_back();
+  if (!h) return false;
+  std::vector<std::vector<uint8_t>>& from = back ? h->undo : h->redo;
+  std::vector<std::vector<uint8_t>>& to = back ? h->redo : h->undo;
+  if (from.empty()) return false;
+  to.push_back(std::move(h->present));
+  h->present = std::move(from.back());
+  from.pop_back();
   RestoreChain(h->present);
   emit chainRestored();
   return true;

@@ -178,6 +178,7 @@ class EditSession : public QObject {
     std::vector<uint8_t> present;
   };
   History* CurrentHistory();
+  bool Step(bool back);  // one step back (undo) or forward (redo)
   std::map<QString, History> histories_;  // by key; "" for a photo without key
   std::vector<uint8_t> copied_;
   std::vector<char> heldEnabled_;  // the records' flags while the original is shown

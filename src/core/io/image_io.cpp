@@ -183,7 +183,13 @@ void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params
   // the end of its data never touches what follows (a JPEG with gigabytes of zeros behind it).
   const MappedFile file(path);
   params.FileName = path;
-  ReadImageMemory(file.Bytes(), path, bitmap, params);
+  try {
+    ReadImageMemory(file.Bytes(), path, bitmap, params);
+  } catch (...) {
+    file.RequireUnchanged();  // a file cut short meanwhile is the error, not its zeros
+    throw;
+  }
+  file.RequireUnchanged();
 }
 
 namespace {
@@ -253,7 +259,13 @@ void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& para
   ClearLoadedMetadata(params);
   params.SetTIFF_Orientation(0);
   params.LoadWarning.clear();
-  ReadRaw(file->Bytes(), loaded, params);
+  try {
+    ReadRaw(file->Bytes(), loaded, params);
+  } catch (...) {
+    file->RequireUnchanged();
+    throw;
+  }
+  file->RequireUnchanged();
   if (params.EnableAdjustOrientation && params.EXIF_Orientation >= 2 && params.EXIF_Orientation <= 8) {
     ApplyExifOrientation(loaded, params.EXIF_Orientation);
     params.SetTIFF_Orientation(1);

@@ -296,12 +296,12 @@ bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImage
         params.DpiY = Round(info.jfifY * scale);
       }
     }
-    return true;
+    return !mapped->Changed();  // cut short while read: what was read is not the file's
   }
   if (plainTiff) {
     ReadTiffMetadata(file, params);
     if (fillImageInfo) FillFromTiffDirectory(file, params);
-    return true;
+    return !mapped->Changed();
   }
   const bool ok = ReadWithExiv2([&] { return Exiv2::ImageFactory::open(path); }, params, fillImageInfo);
   if (ok && fillImageInfo && isTiff) params.FileType = kFileTypeRAW;

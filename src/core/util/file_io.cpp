@@ -1,13 +1,16 @@
 #include "core/util/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 
 #include "core/util/error.h"
@@ -27,6 +30,82 @@ const char* KindOf(mode_t mode) {
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
   return "not a file";
+}
+
+// The bus-error guard of mapped files. Each live mapping owns a slot holding its address range;
+// the handler looks the faulting address up, maps anonymous zero pages over the rest of that
+// mapping (the kernel raises SIGBUS only for pages past the file's end) and marks the slot, then
+// returns, so the access that faulted is retried on the zeros. Faults outside every slot go to
+// the handler that was there before, or end the process as they would have.
+struct GuardSlot {
+  std::atomic<bool> owned{false};
+  std::atomic<uintptr_t> begin{0};
+  std::atomic<uintptr_t> end{0};
+  std::atomic<bool> changed{false};
+};
+constexpr int kGuardSlots = 256;
+GuardSlot gGuardSlots[kGuardSlots];
+struct sigaction gPreviousBusAction;
+uintptr_t gPageSize = 4096;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (GuardSlot& slot : gGuardSlots) {
+    const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+    const uintptr_t end = slot.end.load(std::memory_order_acquire);
+    if (begin == 0 || address < begin || address >= end) continue;
+    const uintptr_t page = address & ~(gPageSize - 1);
+    if (::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+      break;
+    slot.changed.store(true, std::memory_order_release);
+    return;
+  }
+  if ((gPreviousBusAction.sa_flags & SA_SIGINFO) && gPreviousBusAction.sa_sigaction) {
+    gPreviousBusAction.sa_sigaction(signal, info, context);
+  } else if (gPreviousBusAction.sa_handler != SIG_DFL && gPreviousBusAction.sa_handler != SIG_IGN) {
+    gPreviousBusAction.sa_handler(signal);
+  } else {
+    ::signal(SIGBUS, SIG_DFL);  // the access is retried and ends the process as before
+  }
+}
+
+void InstallBusErrorGuard() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page > 0) gPageSize = static_cast<uintptr_t>(page);
+    struct sigaction action = {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &gPreviousBusAction);
+  });
+}
+
+// The slot now watching [begin, begin + length), or -1 when all are taken (the mapping then
+// works unguarded, as any mapping would).
+int WatchMapping(const void* begin, size_t length) {
+  InstallBusErrorGuard();
+  const auto b = reinterpret_cast<uintptr_t>(begin);
+  const uintptr_t e = b + ((length + gPageSize - 1) & ~(gPageSize - 1));
+  for (int i = 0; i < kGuardSlots; ++i) {
+    GuardSlot& slot = gGuardSlots[i];
+    bool expected = false;
+    if (!slot.owned.compare_exchange_strong(expected, true, std::memory_order_acquire)) continue;
+    // The range is published by its begin, written last; until then the handler skips the slot.
+    slot.changed.store(false, std::memory_order_relaxed);
+    slot.end.store(e, std::memory_order_relaxed);
+    slot.begin.store(b, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void UnwatchMapping(int slot) {
+  if (slot < 0) return;
+  gGuardSlots[slot].begin.store(0, std::memory_order_release);
+  gGuardSlots[slot].owned.store(false, std::memory_order_release);
 }
 
 [[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode) {
@@ -157,7 +236,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t limit) {
   return data;
 }
 
-MappedFile::MappedFile(const std::string& path) {
+MappedFile::MappedFile(const std::string& path) : path_(path) {
   const int fd = OpenRegularFile(path);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -175,12 +254,22 @@ MappedFile::MappedFile(const std::string& path) {
       throw FileError(Describe("Cannot read file", path, err));
     }
     data_ = static_cast<const uint8_t*>(mapping_);
+    guard_ = WatchMapping(mapping_, size_);
   }
   ::close(fd);
 }
 
 MappedFile::~MappedFile() {
+  UnwatchMapping(guard_);
   if (mapping_) ::munmap(mapping_, size_);
+}
+
+bool MappedFile::Changed() const {
+  return guard_ >= 0 && gGuardSlots[guard_].changed.load(std::memory_order_acquire);
+}
+
+void MappedFile::RequireUnchanged() const {
+  if (Changed()) throw FileError("The file \"" + path_ + "\" changed while it was being read");
 }
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path), folder_(FolderOf(path)) {

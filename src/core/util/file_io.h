@@ -42,6 +42,11 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t limit = kSmal
 
 // A regular file mapped read-only: the pages are read as they are touched, so a decoder that
 // stops early (or a format refused from its first bytes) never reads the rest.
+//
+// Another program may shorten the file while it is mapped. Touching a page past the new end
+// would end the process with SIGBUS; instead such pages read as zeros and the mapping is marked
+// changed. Readers call RequireUnchanged after decoding (and before reporting a decoding error,
+// which the zeros may have caused).
 class MappedFile {
  public:
   explicit MappedFile(const std::string& path);  // throws FileError as RequireRegularFile
@@ -50,10 +55,17 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
   std::span<const uint8_t> Bytes() const { return {data_, size_}; }
 
+  // True once a page past the file's end was touched: the bytes read were not all the file's.
+  bool Changed() const;
+  // Throws FileError ("The file "PATH" changed while it was being read") when Changed().
+  void RequireUnchanged() const;
+
  private:
+  std::string path_;
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   void* mapping_ = nullptr;
+  int guard_ = -1;  // the slot of the bus-error guard watching the mapping, -1 for none
 };
 
 // A file being written that has no name yet. It lives in the folder of the path it is made for

@@ -1,7 +1,10 @@
 // The store's image-data index: recorded when edits are stored, followed when a photo's MD5 key
 // has no files, the found edits copied under the new key; damaged and stale entries ignored.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -36,6 +39,27 @@ void SaveEdited(const EditStore& store, int exposure = 30) {
   TIOParams params;
   SaveNonDestructiveEdits(store, kOld, true, &chain, false, false, params, kPixels);
 }
+
+// Holds the process's file-size limit at `bytes` (writes past it fail with EFBIG instead of a
+// signal) and restores limit and signal on leaving.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
 
 int ExposureOf(const TIEImageEffectsList& chain) {
   return chain.Count() ? chain.Items(0).BrightnessContrastExposure_Exposure : -1;
@@ -182,14 +206,29 @@ TEST(ImageDataIndex, EditsApplyWhenTheirCopyCannotBeWritten) {
   test::TempDir dir;
   const EditStore store(dir.Path());
   SaveEdited(store, 30);
-  fs::create_directory(store.PathsFor(kNew).chain);
   TIEImageEffectsList chain;
   TIOParams params;
   LoadedEdits loaded;
+  {
+    // A file-size limit of one byte makes every write of the copy fail, even for root (a full
+    // disk does the same): the photo still opens with its edits.
+    const FileSizeLimit limit(1);
+    loaded = LoadNonDestructiveEdits(store, PhotoKeys{kNew, kPixels}, false, params, chain);
+  }
+  EXPECT_EQ(ExposureOf(chain), 30);
+  EXPECT_FALSE(fs::exists(store.PathsFor(kNew).chain));
+}
+
+TEST(ImageDataIndex, AnOddEntryUnderTheNewKeyFailsThePhoto) {
+  test::TempDir dir;
+  const EditStore store(dir.Path());
+  SaveEdited(store, 30);
+  fs::create_directory(store.PathsFor(kNew).chain);
+  TIEImageEffectsList chain;
+  TIOParams params;
   // A directory where the new key's chain belongs is an odd store entry: the photo fails with a
-  // message naming it rather than opening with other edits. Another way to make the
-  // copy unwritable is needed to show the edits applying anyway; as root there is none here.
-  EXPECT_THROW(loaded = LoadNonDestructiveEdits(store, PhotoKeys{kNew, kPixels}, false, params, chain),
+  // message naming it rather than opening with other edits.
+  EXPECT_THROW(LoadNonDestructiveEdits(store, PhotoKeys{kNew, kPixels}, false, params, chain),
                NotRegularFileError);
   EXPECT_TRUE(fs::is_directory(store.PathsFor(kNew).chain));
 }

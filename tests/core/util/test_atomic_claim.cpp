@@ -133,6 +133,28 @@ TEST(ReadingFiles, SmallFilesAreCappedAndMappedOnesAreNot) {
   EXPECT_TRUE(empty.Bytes().empty());
 }
 
+TEST(ReadingFiles, AMappedFileCutShortReadsZerosAndSaysSo) {
+  test::TempDir dir;
+  const std::string path = dir / "photo.ppm";
+  test::WriteText(path, std::string(3 * 4096 + 100, 'x'));
+  const MappedFile mapped(path);
+  const MappedFile other(path);
+  const std::span<const uint8_t> bytes = mapped.Bytes();
+  ASSERT_EQ(bytes.size(), 3u * 4096 + 100);
+  EXPECT_EQ(bytes[5000], 'x');  // that page is in memory now and stays the file's
+  // Another program shortens the file: touching a page past the new end used to end the
+  // process with SIGBUS.
+  ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+  EXPECT_EQ(bytes[2 * 4096 + 7], 0);
+  EXPECT_EQ(bytes[3 * 4096 + 99], 0);
+  EXPECT_EQ(bytes[50], 'x');
+  EXPECT_TRUE(mapped.Changed());
+  EXPECT_THROW(mapped.RequireUnchanged(), FileError);
+  EXPECT_FALSE(other.Changed());  // untouched pages of another mapping: nothing happened yet
+  EXPECT_EQ(other.Bytes()[3 * 4096], 0);
+  EXPECT_TRUE(other.Changed());
+}
+
 TEST(ReadingFiles, SameFileByIdentity) {
   test::TempDir dir;
   test::WriteText(dir / "a", "a");
