@@ -5,20 +5,14 @@
 # without touching the compressed data). Both folders are clicked in the same run, alternating,
 # so the load of the machine weighs on both alike. Goal: with a profile <= 1.1 x without.
 #   bench/colour_timing.sh [BUILD_DIR] [ROUNDS]      (default: build, a Release build; 3 rounds)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${1:-build}
+. "$(dirname "$0")/gui_bench_setup.sh" colour "$@"
 ROUNDS=${2:-3}
-APP=$BUILD/bin/vantrel
 A98=/usr/share/color/icc/ghostscript/a98.icc
-[ -x "$APP" ] || { echo "build $APP first" >&2; exit 1; }
 for tool in xvfb-run convert exiftool; do
   command -v $tool >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
 [ -f "$A98" ] || { echo "needs $A98 (apt-get install libgs-common)" >&2; exit 1; }
 
-WORK=$(mktemp -d /tmp/vantrel-colour-bench.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/home" "$WORK/plain" "$WORK/wide"
 convert -size 1500x1000 plasma:orange-navy -resize 6000x4000! -quality 90 "$WORK/plain/IMG_1.jpg"
 convert -size 1500x1000 -seed 7 plasma: -resize 6000x4000! -quality 90 "$WORK/plain/IMG_2.jpg"

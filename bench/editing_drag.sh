@@ -9,16 +9,8 @@
 # The program prints "timing NAME VALUE" lines when VANTREL_TIMING is set; the load average is
 # printed with each section: the figures only mean something on a quiet machine.
 #   bench/editing_drag.sh [BUILD_DIR]      (default: build, a Release build)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${1:-build}
-APP=$BUILD/bin/vantrel
-[ -x "$APP" ] || { echo "build $APP first (./build.sh run builds it)" >&2; exit 1; }
-command -v xvfb-run >/dev/null || { echo "needs xvfb-run (apt-get install xvfb xauth)" >&2; exit 1; }
-command -v convert >/dev/null || apt-get install -y -qq imagemagick >/dev/null
+. "$(dirname "$0")/gui_bench_setup.sh" editing "$@"
 
-WORK=$(mktemp -d /tmp/vantrel-editing-bench.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/home" "$WORK/plain"
 convert -size 1500x1000 plasma:orange-navy -resize 6000x4000! -quality 90 "$WORK/plain/photo24mp.jpg"
 

@@ -6,16 +6,8 @@
 #   figures only mean something on a quiet machine.
 # The program prints "timing NAME MS" lines when VANTREL_TIMING is set.
 #   bench/shell_timing.sh [BUILD_DIR]      (default: build, a Release build)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${1:-build}
-APP=$BUILD/bin/vantrel
-[ -x "$APP" ] || { echo "build $APP first (./build.sh run builds it)" >&2; exit 1; }
-command -v xvfb-run >/dev/null || { echo "needs xvfb-run (apt-get install xvfb xauth)" >&2; exit 1; }
-command -v convert >/dev/null || apt-get install -y -qq imagemagick >/dev/null
+. "$(dirname "$0")/gui_bench_setup.sh" shell "$@"
 
-WORK=$(mktemp -d /tmp/vantrel-shell-bench.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/home" "$WORK/big" "$WORK/pair" "$WORK/many"
 # A 24 MP photo with detail, and 500 photos of 12 MP (copies of a few distinct ones: the
 # thumbnail cache is keyed by path, so every copy is decoded).

@@ -7,14 +7,8 @@
 #   - the default address https://vantrel.example is used (its name never resolves).
 # The program prints "timing first-paint MS" when VANTREL_TIMING is set.
 #   bench/update_startup_timing.sh [BUILD_DIR]      (default: build, a Release build)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${1:-build}
-APP=$BUILD/bin/vantrel
-[ -x "$APP" ] || { echo "build $APP first (./build.sh run builds it)" >&2; exit 1; }
-command -v xvfb-run >/dev/null || { echo "needs xvfb-run (apt-get install xvfb xauth)" >&2; exit 1; }
+. "$(dirname "$0")/gui_bench_setup.sh" update "$@"
 
-WORK=$(mktemp -d /tmp/vantrel-update-bench.XXXXXX)
 PIDS=()
 cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
 trap cleanup EXIT

@@ -5,11 +5,17 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
 
 #include "app/shell/app_paths.h"
 
@@ -29,6 +35,12 @@ struct Sandbox {
     paths.translationFile = QStringLiteral(VANTREL_SOURCE_DIR "/data/transl.dt");
     QDir().mkpath(paths.documents);
     QDir().mkpath(paths.pictures);
+  }
+  // Writes settings as a previous run of the program would have left them.
+  void StoreSettings(std::initializer_list<std::pair<const char*, QVariant>> values) const {
+    QDir().mkpath(QFileInfo(paths.settingsFile).absolutePath());
+    QSettings s(paths.settingsFile, QSettings::IniFormat);
+    for (const auto& [name, value] : values) s.setValue(QString::fromLatin1(name), value);
   }
   QString Folder(const QString& name) const {
     const QString p = dir.path() + QLatin1Char('/') + name;

@@ -81,24 +81,22 @@ class TestMainWindow : public QObject {
   void storedSettingsAreApplied() {
     Sandbox box;
     const QString photos = box.Folder(QStringLiteral("photos"));
-    {
-      QDir().mkpath(QFileInfo(box.paths.settingsFile).absolutePath());
-      QSettings s(box.paths.settingsFile, QSettings::IniFormat);
-      s.setValue("window_x", 40);
-      s.setValue("window_y", 30);
-      s.setValue("window_w", 900);
-      s.setValue("window_h", 700);
-      s.setValue("window_m", 0);
-      s.setValue("zoomfilter", 5);
-      s.setValue("StayOnTop", 2);
-      s.setValue("background_normal", 0x00112233);
-      s.setValue("OpenDialog_RightWidth", 400);
-      s.setValue("OpenDialog_LeftWidth", 250);
-      s.setValue("OpenDialog_GridHeight", 150);
-      s.setValue("OpenDialog_Sorting", 3);
-      s.setValue("OpenFile_RecentFolder", photos);
-      s.setValue("SaveFile_RecentFolder", QStringLiteral("/out"));
-    }
+    box.StoreSettings({
+        {"window_x", 40},
+        {"window_y", 30},
+        {"window_w", 900},
+        {"window_h", 700},
+        {"window_m", 0},
+        {"zoomfilter", 5},
+        {"StayOnTop", 2},
+        {"background_normal", 0x00112233},
+        {"OpenDialog_RightWidth", 400},
+        {"OpenDialog_LeftWidth", 250},
+        {"OpenDialog_GridHeight", 150},
+        {"OpenDialog_Sorting", 3},
+        {"OpenFile_RecentFolder", photos},
+        {"SaveFile_RecentFolder", QStringLiteral("/out")},
+    });
     MainWindow w(box.paths);
     QVERIFY(!w.FirstRun());
     QVERIFY(!(w.windowState() & Qt::WindowMaximized));
@@ -226,15 +224,13 @@ class TestMainWindow : public QObject {
 
   void fullScreenTwiceRestoresRectangle() {
     Sandbox box;
-    QDir().mkpath(QFileInfo(box.paths.settingsFile).absolutePath());
-    {
-      QSettings s(box.paths.settingsFile, QSettings::IniFormat);
-      s.setValue("window_x", 50);
-      s.setValue("window_y", 60);
-      s.setValue("window_w", 1000);
-      s.setValue("window_h", 720);
-      s.setValue("window_m", 0);
-    }
+    box.StoreSettings({
+        {"window_x", 50},
+        {"window_y", 60},
+        {"window_w", 1000},
+        {"window_h", 720},
+        {"window_m", 0},
+    });
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

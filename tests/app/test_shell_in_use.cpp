@@ -172,17 +172,15 @@ class TestShellInUse : public QObject {
   // it stores.
   void panelSizesAppliedAndSavedAsShown() {
     Sandbox box;
-    QDir().mkpath(QFileInfo(box.paths.settingsFile).absolutePath());
-    {
-      QSettings s(box.paths.settingsFile, QSettings::IniFormat);
-      s.setValue("window_x", 20);
-      s.setValue("window_y", 20);
-      s.setValue("window_w", 1200);
-      s.setValue("window_h", 800);
-      s.setValue("window_m", 0);
-      s.setValue("OpenDialog_LeftWidth", 250);
-      s.setValue("OpenDialog_GridHeight", 60);
-    }
+    box.StoreSettings({
+        {"window_x", 20},
+        {"window_y", 20},
+        {"window_w", 1200},
+        {"window_h", 800},
+        {"window_m", 0},
+        {"OpenDialog_LeftWidth", 250},
+        {"OpenDialog_GridHeight", 60},
+    });
     {
       MainWindow w(box.paths);
       ShowActive(w);

@@ -276,11 +276,7 @@ class TestUpdate : public QObject {
     const QByteArray saved = qgetenv("VANTREL_UPDATE_URL");
     qunsetenv("VANTREL_UPDATE_URL");
     QCOMPARE(UpdateBaseUrl(box.paths), QStringLiteral("https://vantrel.example"));
-    {
-      QDir().mkpath(QFileInfo(box.paths.settingsFile).path());
-      QSettings s(box.paths.settingsFile, QSettings::IniFormat);
-      s.setValue("UpdateBaseUrl", "https://updates.example.org/");
-    }
+    box.StoreSettings({{"UpdateBaseUrl", "https://updates.example.org/"}});
     QCOMPARE(UpdateBaseUrl(box.paths), QStringLiteral("https://updates.example.org"));
     qputenv("VANTREL_UPDATE_URL", "http://127.0.0.1:9");
     QCOMPARE(UpdateBaseUrl(box.paths), QStringLiteral("http://127.0.0.1:9"));

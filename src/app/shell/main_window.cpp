@@ -56,6 +56,7 @@
 #include "app/shell/recent_folders.h"
 #include "app/shell/settings.h"
 #include "app/shell/timing_probe.h"
+#include "app/update/update_client.h"
 #include "app/view/image_view.h"
 #include "core/i18n/pack_messages.h"
 #include "core/i18n/translation.h"
@@ -84,13 +85,6 @@ constexpr const char* kSortItems[7] = {"None", "File Name", "File Extension", "F
                                        "Date of Creation", "Date of Modification", "Date Taken"};
 
 // The maker's web site; VANTREL_UPDATE_URL points the program at another server.
-QString SiteBase() {
-  const QByteArray env = qgetenv("VANTREL_UPDATE_URL");
-  QString base = env.isEmpty() ? QStringLiteral("https://vantrel.example") : QString::fromUtf8(env);
-  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  return base;
-}
-
 // Hints stay visible for seven seconds.
 void ApplyHintDuration(QWidget* root) {
   root->setToolTipDuration(kHintDurationMs);
@@ -775,7 +769,8 @@ void MainWindow::QuarterTurnButton(QToolButton* pressed, int turn) {
 }
 
 QString MainWindow::SiteUrl(const QString& page) const {
-  return SiteBase() + QLatin1Char('/') + page;
+  // The site the update check asks: the environment, the setting, or the built-in address.
+  return UpdateBaseUrl(paths_) + QLatin1Char('/') + page;
 }
 
 void MainWindow::ShowAbout() {
@@ -784,7 +779,7 @@ void MainWindow::ShowAbout() {
       title + QLatin1Char('\n') + QStringLiteral("Version: ") + QString::fromLatin1(kVersion) +
       QStringLiteral("\n\n") +
       QStringLiteral("This program is provided as it is, for your own photos, without warranty of any kind.\n") +
-      QStringLiteral("Website: ") + SiteBase() + QStringLiteral("\n\n") +
+      QStringLiteral("Website: ") + UpdateBaseUrl(paths_) + QStringLiteral("\n\n") +
       QStringLiteral("This program is protected by copyright law and international treaties.\n"
                      "Unauthorised reproduction or distribution of this program, or any portion of it,\n"
                      "may result in civil and criminal penalties.\n\n") +
