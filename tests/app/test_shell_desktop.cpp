@@ -11,6 +11,7 @@
 #include "app/browser/places_bar.h"
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
+#include "app/shell/about_libraries.h"
 #include "app/shell/main_window.h"
 #include "app/shell/recent_folders.h"
 #include "app/view/image_view.h"
@@ -136,6 +137,11 @@ class TestShellDesktop : public QObject {
       QVERIFY2(libraries.contains(QStringLiteral("\n  %1").arg(QLatin1String(name))), name);
     QVERIFY(libraries.contains(QStringLiteral("lcms2 (MIT)")));
     QVERIFY(libraries.contains(QStringLiteral("OpenSSL (Apache-2.0)")));
+    QVERIFY(libraries.startsWith(QStringLiteral("Built with:\n")));
+    // The heading follows the language; names and licences stay as they are.
+    vantrel::GlobalTranslation().SetCurrentCode("fr");
+    QVERIFY(vantrel::app::LibrariesText().startsWith(QStringLiteral("Réalisé avec :\n  Qt 6 (LGPL-3.0-only)")));
+    vantrel::GlobalTranslation().SetCurrentCode("en");
   }
 
   void placesReachHomeAndPictures() {

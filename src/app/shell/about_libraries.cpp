@@ -1,5 +1,7 @@
 #include "app/shell/about_libraries.h"
 
+#include "app/i18n/translated_message.h"
+
 namespace vantrel::app {
 
 const std::vector<LibraryNotice>& LibrariesWeShipOn() {
@@ -26,7 +28,7 @@ const std::vector<LibraryNotice>& LibrariesWeShipOn() {
 }
 
 QString LibrariesText() {
-  QString text = QStringLiteral("Built with:");
+  QString text = Tr("Built with:");
   for (const LibraryNotice& l : LibrariesWeShipOn())
     text += QStringLiteral("\n  %1 (%2)").arg(QString::fromLatin1(l.name), QString::fromLatin1(l.licence));
   return text;
