@@ -119,6 +119,7 @@ void ReadPnm(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   if (binary) {
     s.EndOfHeader();
     size_t pos = s.Pos();
+    WillReadBytes(data.subspan(pos, rowBytes * static_cast<size_t>(h)));
     for (int y = 0; y < h; ++y, pos += rowBytes) {
       const uint8_t* src = data.data() + pos;
       uint8_t* dst = out.ScanLine(y);
@@ -126,6 +127,12 @@ void ReadPnm(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
         // PBM has 1 = black; the bitmap has 1 = white. Padding bits past the width are cleared.
         for (size_t i = 0; i < rowBytes; ++i) dst[i] = static_cast<uint8_t>(~src[i]);
         if (w % 8) dst[rowBytes - 1] &= static_cast<uint8_t>(0xFF00 >> (w % 8));
+        continue;
+      }
+      if (maxval == 255) {
+        // The common case goes from the file's row to the bitmap's row in one pass.
+        if (colour) SwapRedBlueRow(src, dst, static_cast<size_t>(w));
+        else std::copy(src, src + w, dst);
         continue;
       }
       for (int x = 0; x < w; ++x) {
@@ -186,23 +193,13 @@ void WriteNetpbm(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& s
     PutText(out, "# " + line + "\n");
   }
   PutText(out, std::to_string(w) + " " + std::to_string(h) + "\n255\n");
-  const size_t header = out.size();
-  const size_t rowBytes = static_cast<size_t>(w) * (colour ? 3 : 1);
-  out.resize(header + rowBytes * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = src.ScanLine(y);
-    uint8_t* d = out.data() + header + rowBytes * static_cast<size_t>(y);
-    if (colour) {
-      for (int x = 0; x < w; ++x) {
-        d[3 * x] = s[3 * x + 2];
-        d[3 * x + 1] = s[3 * x + 1];
-        d[3 * x + 2] = s[3 * x];
-      }
-    } else {
-      std::copy(s, s + w, d);
-    }
-  }
   sink.Write(out);
+  // The rows go out band by band: no second whole-image buffer to fill and fault in.
+  WriteRowsInBands(sink, h, static_cast<size_t>(w) * (colour ? 3 : 1), [&](int y, uint8_t* row) {
+    const uint8_t* s = src.ScanLine(y);
+    if (colour) SwapRedBlueRow(s, row, static_cast<size_t>(w));
+    else std::copy(s, s + w, row);
+  });
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "core/io/codec_util.h"
 
+#include <algorithm>
+
 #include "core/util/error.h"
 
 namespace vantrel::codecs {
@@ -25,6 +27,28 @@ const TIEBitmap& AsGray8(const TIEBitmap& bitmap, TIEBitmap& storage) {
   if (bitmap.Format() == PixelFormat::Gray8) return bitmap;
   storage = bitmap.ConvertedTo(PixelFormat::Gray8);
   return storage;
+}
+
+void SwapRedBlueRow(const uint8_t* src, uint8_t* dst, size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint8_t first = src[3 * i];
+    dst[3 * i + 1] = src[3 * i + 1];
+    dst[3 * i] = src[3 * i + 2];
+    dst[3 * i + 2] = first;
+  }
+}
+
+void WriteRowsInBands(AtomicFile& sink, int height, size_t rowBytes,
+                      const std::function<void(int y, uint8_t* row)>& fill) {
+  // About 1 MiB a band: large enough that the writes cost little, small enough to stay in cache.
+  const size_t bandRows = std::clamp<size_t>((size_t{1} << 20) / std::max<size_t>(rowBytes, 1), 1,
+                                             static_cast<size_t>(std::max(height, 1)));
+  std::vector<uint8_t> band(bandRows * rowBytes);
+  for (int y0 = 0; y0 < height; y0 += static_cast<int>(bandRows)) {
+    const int rows = std::min(height - y0, static_cast<int>(bandRows));
+    for (int i = 0; i < rows; ++i) fill(y0 + i, band.data() + static_cast<size_t>(i) * rowBytes);
+    sink.Write({band.data(), static_cast<size_t>(rows) * rowBytes});
+  }
 }
 
 void RequireImage(const TIEBitmap& bitmap) {

@@ -1,12 +1,14 @@
 #pragma once
 // Small helpers shared by the codecs.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/image/bitmap.h"
 #include "core/io/io_params.h"
+#include "core/util/file_io.h"
 
 namespace vantrel::codecs {
 
@@ -25,6 +27,15 @@ void RequireImage(const TIEBitmap& bitmap);
 // Reads the orientation tag (274) from a TIFF-form EXIF block ("II*\0" or "MM\0*" header);
 // 0 when absent or unreadable.
 int ExifOrientationFromTiff(std::span<const uint8_t> tiff);
+
+// One row of 8-bit three-sample pixels with the first and third samples exchanged (RGB <-> BGR);
+// `src` and `dst` may be the same row.
+void SwapRedBlueRow(const uint8_t* src, uint8_t* dst, size_t pixels);
+
+// Writes a file row by row through a small buffer that is reused band after band, so that a
+// large image never needs a second whole-image buffer. `fill(y, row)` writes row y's bytes.
+void WriteRowsInBands(AtomicFile& sink, int height, size_t rowBytes,
+                      const std::function<void(int y, uint8_t* row)>& fill);
 
 // Growing byte buffer for writers that produce the file in memory.
 using ByteBuffer = std::vector<uint8_t>;

@@ -272,6 +272,19 @@ void MappedFile::RequireUnchanged() const {
   if (Changed()) throw FileError("The file \"" + path_ + "\" changed while it was being read");
 }
 
+void WillReadBytes(std::span<const uint8_t> bytes) {
+#ifdef MADV_POPULATE_READ
+  if (bytes.empty()) return;
+  static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(bytes.data()) & ~(page - 1);
+  const auto end = reinterpret_cast<uintptr_t>(bytes.data()) + bytes.size();
+  // Fails harmlessly (EINVAL, EFAULT) on kernels before 5.14 or on a file cut short meanwhile.
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
+#else
+  (void)bytes;
+#endif
+}
+
 AtomicFile::AtomicFile(const std::string& path) : path_(path), folder_(FolderOf(path)) {
   const std::string folder = folder_.empty() ? "." : folder_;
   fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -302,6 +315,16 @@ void AtomicFile::Write(std::span<const uint8_t> bytes) {
       throw FileError(Describe("Cannot write", path_, errno));
     }
     done += static_cast<size_t>(n);
+  }
+  written_ += bytes.size();
+  // The flush before naming waits for the disk. Starting the write-back of every few megabytes
+  // as they arrive lets the disk work while the rest is encoded, so that the flush finds little
+  // left to do. Starting it does not wait; a failure here is seen again by the flush.
+  constexpr uint64_t kWriteBackStep = uint64_t{8} << 20;
+  if (written_ - writingBack_ >= kWriteBackStep) {
+    ::sync_file_range(fd_, static_cast<off_t>(writingBack_), static_cast<off_t>(written_ - writingBack_),
+                      SYNC_FILE_RANGE_WRITE);
+    writingBack_ = written_;
   }
 }
 

@@ -68,6 +68,12 @@ class MappedFile {
   int guard_ = -1;  // the slot of the bus-error guard watching the mapping, -1 for none
 };
 
+// Tells the kernel that every byte of `bytes` is about to be read in order: where they lie in a
+// mapped file, their pages are mapped now in one call instead of a page fault every few pages.
+// Best effort (any memory may be passed; nothing happens where the kernel cannot). Readers of
+// uncompressed pixels call it for exactly the pixel bytes they are going to read.
+void WillReadBytes(std::span<const uint8_t> bytes);
+
 // A file being written that has no name yet. It lives in the folder of the path it is made for
 // (so that naming it is a link or a rename, never a copy). Destroying it without a successful
 // Claim discards it.
@@ -101,6 +107,8 @@ class AtomicFile {
   std::string folder_;
   std::string temporaryName_;  // only where the file system has no anonymous files
   int fd_ = -1;
+  uint64_t written_ = 0;      // bytes appended so far
+  uint64_t writingBack_ = 0;  // bytes whose write-back to the disk has been started
   bool synced_ = false;
   bool claimed_ = false;
   void Sync();

@@ -185,6 +185,33 @@ TEST(Pnm, WritesByExtensionAndReadsBackExactly) {
   }
 }
 
+TEST(Pnm, LargeImagesGoOutBandByBandInFileOrder) {
+  // 700 x 800 colour (1.6 MB of rows) and grey: more than one band of rows on the way out.
+  test::TempDir dir;
+  TIEBitmap bmp(700, 800, PixelFormat::BGR24);
+  for (int y = 0; y < bmp.Height(); ++y)
+    for (int x = 0; x < bmp.Width(); ++x)
+      bmp.SetPixel(x, y, TRGB{uint8_t(x), uint8_t(y), uint8_t(x + y)});  // TRGB is b, g, r
+  WriteImageFile(dir / "big.ppm", bmp, TIOParams{});
+  const auto file = test::ReadBytes(dir / "big.ppm");
+  const std::string header = "P6\n700 800\n255\n";
+  ASSERT_EQ(file.size(), header.size() + 700u * 800u * 3u);
+  // Pixel (x, y) is stored R, G, B at header + 3 (700 y + x).
+  for (const auto& [x, y] : {std::pair{0, 0}, {699, 0}, {3, 400}, {699, 799}}) {
+    const size_t at = header.size() + 3 * (700 * static_cast<size_t>(y) + x);
+    EXPECT_EQ(file[at], uint8_t(x + y)) << x << "," << y;
+    EXPECT_EQ(file[at + 1], uint8_t(y)) << x << "," << y;
+    EXPECT_EQ(file[at + 2], uint8_t(x)) << x << "," << y;
+  }
+  TIEBitmap back;
+  TIOParams params;
+  ReadImageFile(dir / "big.ppm", back, params);
+  EXPECT_TRUE(back.SamePixels(bmp));
+  WriteImageFile(dir / "big.pgm", bmp, TIOParams{});
+  ReadImageFile(dir / "big.pgm", back, params);
+  EXPECT_TRUE(back.SamePixels(bmp.ConvertedTo(PixelFormat::Gray8)));
+}
+
 // Orientation: a 3 x 2 image whose pixel values name their position; each orientation's target
 // was worked out on paper from the EXIF definitions.
 TEST(Orientation, AllEightValues) {
