@@ -157,10 +157,23 @@ DibInfo ReadDib(Bytes d, size_t headerAt, size_t pixelsAt, bool icon, TIEBitmap&
   out.Allocate(w, h, PixelFormat::BGR24);
   if (alpha) out.AddAlpha();
   bool anyAlpha = false;
+  if (rle.empty()) WillReadBytes(d.subspan(pixelsAt, stride * static_cast<size_t>(h)));
+  // The usual layouts go from the file's row to the bitmap's row in one pass.
+  const bool plainBgr = rle.empty() && bpp == 24;
+  const bool plainBgra = rle.empty() && bpp == 32 && rMask == 0xFF0000 && gMask == 0xFF00 && bMask == 0xFF &&
+                         (aMask == 0 || aMask == 0xFF000000u);
   for (int row = 0; row < h; ++row) {
     const int y = topDown ? row : h - 1 - row;  // target row
     uint8_t* dst = out.ScanLine(y);
     const uint8_t* src = rle.empty() ? d.data() + pixelsAt + stride * static_cast<size_t>(row) : nullptr;
+    if (plainBgr) {
+      std::memcpy(dst, src, static_cast<size_t>(w) * 3);
+      continue;
+    }
+    if (plainBgra) {
+      anyAlpha |= SplitBgraRow(src, dst, alpha ? out.AlphaLine(y) : nullptr, static_cast<size_t>(w));
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       TRGB c;
       uint8_t a = 255;
@@ -221,84 +234,128 @@ void ReadBmp(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   }
 }
 
-std::vector<uint8_t> BuildDib(const TIEBitmap& bitmap, int bitsPerPixel, bool rle, bool withAlpha, bool icon, int dpiX, int dpiY) {
-  TIEBitmap storage;
+namespace {
+
+// What a DIB holds besides its header: the palette image (1, 4, 8 bits) and the row layout.
+struct DibPixels {
+  const TIEBitmap& bitmap;  // as given (its alpha plane)
+  const TIEBitmap& src;     // as BGR24
+  PalettedImage q;
+  int bitsPerPixel;
+  bool withAlpha;
+  size_t stride;
+};
+
+// Stored row `row` (rows are stored bottom-up), padding included.
+void PackDibRow(const DibPixels& p, int row, uint8_t* d) {
+  const int w = p.src.Width();
+  const int y = p.src.Height() - 1 - row;
+  std::fill(d, d + p.stride, uint8_t{0});
+  const uint8_t* s = p.src.ScanLine(y);
+  const uint8_t* index = p.bitsPerPixel <= 8 ? p.q.indices.data() + static_cast<size_t>(y) * w : nullptr;
+  switch (p.bitsPerPixel) {
+    case 1:
+      for (int x = 0; x < w; ++x) d[x / 8] |= static_cast<uint8_t>(index[x] << (7 - x % 8));
+      break;
+    case 4:
+      for (int x = 0; x < w; ++x) d[x / 2] |= static_cast<uint8_t>(index[x] << (x % 2 ? 0 : 4));
+      break;
+    case 8: std::copy(index, index + w, d); break;
+    case 24: std::memcpy(d, s, static_cast<size_t>(w) * 3); break;
+    default: {
+      const uint8_t* a = p.withAlpha && p.bitmap.HasAlpha() ? p.bitmap.AlphaLine(y) : nullptr;
+      for (int x = 0; x < w; ++x) {
+        std::memcpy(d + 4 * x, s + 3 * x, 3);
+        d[4 * x + 3] = a ? a[x] : 255;
+      }
+      break;
+    }
+  }
+}
+
+DibPixels PrepareDib(const TIEBitmap& bitmap, TIEBitmap& storage, int bitsPerPixel, bool withAlpha) {
   const TIEBitmap& src = AsBGR24(bitmap, storage);
   const int w = src.Width(), h = src.Height();
-  PalettedImage q;
+  DibPixels p{bitmap, src, {}, bitsPerPixel, withAlpha, ((static_cast<size_t>(w) * bitsPerPixel + 31) / 32) * 4};
   if (bitsPerPixel == 1) {
     // Black and white by the luminance threshold, palette black then white.
     const TIEBitmap bw = src.ConvertedTo(PixelFormat::BW1);
-    q.palette = {TRGB{0, 0, 0}, TRGB{255, 255, 255}};
-    q.indices.resize(static_cast<size_t>(w) * h);
+    p.q.palette = {TRGB{0, 0, 0}, TRGB{255, 255, 255}};
+    p.q.indices.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) q.indices[static_cast<size_t>(y) * w + x] = (bw.ScanLine(y)[x / 8] >> (7 - x % 8)) & 1;
+      for (int x = 0; x < w; ++x) p.q.indices[static_cast<size_t>(y) * w + x] = (bw.ScanLine(y)[x / 8] >> (7 - x % 8)) & 1;
   } else if (bitsPerPixel <= 8) {
-    q = QuantizeImage(src, 1 << bitsPerPixel);
+    p.q = QuantizeImage(src, 1 << bitsPerPixel);
   }
-  const bool useRle = rle && (bitsPerPixel == 8 || bitsPerPixel == 4) && !icon;
-  const size_t stride = ((static_cast<size_t>(w) * bitsPerPixel + 31) / 32) * 4;
-  ByteBuffer pixels;
-  if (useRle) {
-    // Encoded runs only (simple and always valid): RLE8 repeats one index, RLE4 alternates the
-    // two indices of its byte. Rows end with 0 0, the bitmap with 0 1.
-    const bool four = bitsPerPixel == 4;
-    for (int row = 0; row < h; ++row) {
-      const uint8_t* idx = q.indices.data() + static_cast<size_t>(h - 1 - row) * w;
-      int x = 0;
-      while (x < w) {
-        const int limit = std::min(255, w - x);
-        int run = 1;
-        if (four) {
-          while (run < limit && idx[x + run] == idx[x + (run % 2)]) ++run;
-        } else {
-          while (run < limit && idx[x + run] == idx[x]) ++run;
-        }
-        PutU8(pixels, static_cast<unsigned>(run));
-        PutU8(pixels, four ? static_cast<unsigned>(idx[x] << 4 | (run > 1 ? idx[x + 1] : 0)) : idx[x]);
-        x += run;
-      }
-      PutU8(pixels, 0);
-      PutU8(pixels, row == h - 1 ? 1 : 0);
-    }
-  } else {
-    pixels.assign(stride * static_cast<size_t>(h), 0);
-    for (int row = 0; row < h; ++row) {
-      const int y = h - 1 - row;
-      uint8_t* d = pixels.data() + stride * static_cast<size_t>(row);
-      const uint8_t* s = src.ScanLine(y);
-      for (int x = 0; x < w; ++x) {
-        switch (bitsPerPixel) {
-          case 1: d[x / 8] |= static_cast<uint8_t>(q.indices[static_cast<size_t>(y) * w + x] << (7 - x % 8)); break;
-          case 4: d[x / 2] |= static_cast<uint8_t>(q.indices[static_cast<size_t>(y) * w + x] << (x % 2 ? 0 : 4)); break;
-          case 8: d[x] = q.indices[static_cast<size_t>(y) * w + x]; break;
-          case 24: std::memcpy(d + 3 * x, s + 3 * x, 3); break;
-          default:
-            std::memcpy(d + 4 * x, s + 3 * x, 3);
-            d[4 * x + 3] = withAlpha && bitmap.HasAlpha() ? bitmap.AlphaLine(y)[x] : 255;
-            break;
-        }
-      }
-    }
-  }
+  return p;
+}
+
+// BITMAPINFOHEADER and palette.
+ByteBuffer DibHeader(const DibPixels& p, bool icon, uint32_t compression, size_t pixelBytes, int dpiX, int dpiY) {
+  const int w = p.src.Width(), h = p.src.Height();
   ByteBuffer dib;
   PutU32LE(dib, 40);
   PutU32LE(dib, static_cast<uint32_t>(w));
   PutU32LE(dib, static_cast<uint32_t>(icon ? 2 * h : h));
   PutU16LE(dib, 1);
-  PutU16LE(dib, static_cast<unsigned>(bitsPerPixel));
-  PutU32LE(dib, useRle ? (bitsPerPixel == 8 ? 1u : 2u) : 0u);
-  PutU32LE(dib, static_cast<uint32_t>(pixels.size()));
+  PutU16LE(dib, static_cast<unsigned>(p.bitsPerPixel));
+  PutU32LE(dib, compression);
+  PutU32LE(dib, static_cast<uint32_t>(pixelBytes));
   PutU32LE(dib, static_cast<uint32_t>(std::max(1, dpiX) / 0.0254 + 0.5));
   PutU32LE(dib, static_cast<uint32_t>(std::max(1, dpiY) / 0.0254 + 0.5));
-  PutU32LE(dib, bitsPerPixel <= 8 ? static_cast<uint32_t>(q.palette.size()) : 0u);
+  PutU32LE(dib, p.bitsPerPixel <= 8 ? static_cast<uint32_t>(p.q.palette.size()) : 0u);
   PutU32LE(dib, 0);
-  for (const TRGB& c : q.palette) {
+  for (const TRGB& c : p.q.palette) {
     PutU8(dib, c.b);
     PutU8(dib, c.g);
     PutU8(dib, c.r);
     PutU8(dib, 0);
   }
+  return dib;
+}
+
+// Encoded runs only (simple and always valid): RLE8 repeats one index, RLE4 alternates the two
+// indices of its byte. Rows end with 0 0, the bitmap with 0 1.
+ByteBuffer EncodeRle(const DibPixels& p) {
+  const int w = p.src.Width(), h = p.src.Height();
+  const bool four = p.bitsPerPixel == 4;
+  ByteBuffer pixels;
+  for (int row = 0; row < h; ++row) {
+    const uint8_t* idx = p.q.indices.data() + static_cast<size_t>(h - 1 - row) * w;
+    int x = 0;
+    while (x < w) {
+      const int limit = std::min(255, w - x);
+      int run = 1;
+      if (four) {
+        while (run < limit && idx[x + run] == idx[x + (run % 2)]) ++run;
+      } else {
+        while (run < limit && idx[x + run] == idx[x]) ++run;
+      }
+      PutU8(pixels, static_cast<unsigned>(run));
+      PutU8(pixels, four ? static_cast<unsigned>(idx[x] << 4 | (run > 1 ? idx[x + 1] : 0)) : idx[x]);
+      x += run;
+    }
+    PutU8(pixels, 0);
+    PutU8(pixels, row == h - 1 ? 1 : 0);
+  }
+  return pixels;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildDib(const TIEBitmap& bitmap, int bitsPerPixel, bool rle, bool withAlpha, bool icon, int dpiX, int dpiY) {
+  TIEBitmap storage;
+  const DibPixels p = PrepareDib(bitmap, storage, bitsPerPixel, withAlpha);
+  const int w = p.src.Width(), h = p.src.Height();
+  const bool useRle = rle && (bitsPerPixel == 8 || bitsPerPixel == 4) && !icon;
+  ByteBuffer pixels;
+  if (useRle) {
+    pixels = EncodeRle(p);
+  } else {
+    pixels.resize(p.stride * static_cast<size_t>(h));
+    for (int row = 0; row < h; ++row) PackDibRow(p, row, pixels.data() + p.stride * static_cast<size_t>(row));
+  }
+  ByteBuffer dib = DibHeader(p, icon, useRle ? (bitsPerPixel == 8 ? 1u : 2u) : 0u, pixels.size(), dpiX, dpiY);
   dib.insert(dib.end(), pixels.begin(), pixels.end());
   if (icon) {
     // AND mask: 1 = transparent, rows bottom-up, 32-bit aligned.
@@ -321,15 +378,27 @@ void WriteBmp(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   const int product = params.BitsPerSample * params.SamplesPerPixel;
   if (params.SamplesPerPixel == 1 && (params.BitsPerSample == 1 || params.BitsPerSample == 4 || params.BitsPerSample == 8)) bpp = params.BitsPerSample;
   else if (product == 32 || (params.BMP_HandleTransparency && bitmap.HasAlpha())) bpp = 32;
-  const std::vector<uint8_t> dib = BuildDib(bitmap, bpp, params.BMP_Compression == ioBMP_RLE, true, false, params.DpiX, params.DpiY);
-  const uint32_t paletteBytes = bpp <= 8 ? GetU32LE(dib, 32, kBmp) * 4 : 0;
+  TIEBitmap storage;
+  const DibPixels p = PrepareDib(bitmap, storage, bpp, true);
+  const int h = p.src.Height();
+  const bool useRle = params.BMP_Compression == ioBMP_RLE && (bpp == 8 || bpp == 4);
+  // Plain rows go out band by band as they are packed; only run-length rows are made first.
+  const ByteBuffer rle = useRle ? EncodeRle(p) : ByteBuffer{};
+  const size_t pixelBytes = useRle ? rle.size() : p.stride * static_cast<size_t>(h);
+  const ByteBuffer dib = DibHeader(p, false, useRle ? (bpp == 8 ? 1u : 2u) : 0u, pixelBytes, params.DpiX, params.DpiY);
   ByteBuffer file;
   PutText(file, "BM");
-  PutU32LE(file, static_cast<uint32_t>(14 + dib.size()));
+  PutU32LE(file, static_cast<uint32_t>(14 + dib.size() + pixelBytes));
   PutU32LE(file, 0);
-  PutU32LE(file, 14 + 40 + paletteBytes);
+  PutU32LE(file, static_cast<uint32_t>(14 + dib.size()));
   file.insert(file.end(), dib.begin(), dib.end());
+  if (useRle) {
+    file.insert(file.end(), rle.begin(), rle.end());
+    sink.Write(file);
+    return;
+  }
   sink.Write(file);
+  WriteRowsInBands(sink, h, p.stride, [&](int row, uint8_t* d) { PackDibRow(p, row, d); });
 }
 
 }  // namespace vantrel::codecs

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/image/pixel_memory.h"
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
@@ -35,11 +36,17 @@ void ReadPcx(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   const size_t bytesPerLine = GetU16LE(d, 66, kPcx);
   if (bytesPerLine * 8 < static_cast<size_t>(w) * bits) ThrowDamaged(kPcx, "bad line length");
   const size_t lineBytes = bytesPerLine * planes;
-  std::vector<uint8_t> lines(lineBytes * static_cast<size_t>(h));
+  const size_t allLines = lineBytes * static_cast<size_t>(h);
+  // Raw lines are read where they lie; run-length ones are expanded once (every byte is
+  // written, so the buffer needs no clearing).
+  PixelMemory expanded;
+  const uint8_t* lines = nullptr;
   size_t pos = 128;
   if (rle) {
+    expanded.Allocate(allLines);
+    uint8_t* const into = expanded.Data();
     size_t filled = 0;
-    while (filled < lines.size()) {
+    while (filled < allLines) {
       if (pos >= d.size()) ThrowDamaged(kPcx, "it ends early");
       uint8_t b = d[pos++];
       size_t n = 1;
@@ -48,14 +55,16 @@ void ReadPcx(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
         if (pos >= d.size()) ThrowDamaged(kPcx, "it ends early");
         b = d[pos++];
       }
-      n = std::min(n, lines.size() - filled);
-      std::memset(&lines[filled], b, n);
+      n = std::min(n, allLines - filled);
+      std::memset(into + filled, b, n);
       filled += n;
     }
+    lines = into;
   } else {
-    if (d.size() - pos < lines.size()) ThrowDamaged(kPcx, "it ends early");
-    std::memcpy(lines.data(), d.data() + pos, lines.size());
-    pos += lines.size();
+    if (d.size() - pos < allLines) ThrowDamaged(kPcx, "it ends early");
+    lines = d.data() + pos;
+    WillReadBytes(d.subspan(pos, allLines));
+    pos += allLines;
   }
   std::vector<TRGB> palette;
   if (bits == 8 && planes == 1) {
@@ -73,8 +82,19 @@ void ReadPcx(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   TIEBitmap out(w, h, PixelFormat::BGR24);
   if (planes == 4 && bits == 8) out.AddAlpha();
   for (int y = 0; y < h; ++y) {
-    const uint8_t* line = &lines[lineBytes * static_cast<size_t>(y)];
+    const uint8_t* line = lines + lineBytes * static_cast<size_t>(y);
     uint8_t* dst = out.ScanLine(y);
+    if (bits == 8 && planes >= 3) {
+      // Three or four planes of one line into interleaved pixels, in one pass.
+      const uint8_t *r = line, *g = line + bytesPerLine, *b = line + 2 * bytesPerLine;
+      for (int x = 0; x < w; ++x) {
+        dst[3 * x] = b[x];
+        dst[3 * x + 1] = g[x];
+        dst[3 * x + 2] = r[x];
+      }
+      if (planes == 4) std::memcpy(out.AlphaLine(y), line + 3 * bytesPerLine, static_cast<size_t>(w));
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       TRGB c;
       if (bits == 8 && planes >= 3) {
@@ -180,19 +200,24 @@ void WritePcx(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
     }
     if (!rle) {
       f.insert(f.end(), line.begin(), line.end());
-      continue;
-    }
-    // Runs do not cross planes; values with the two top bits set always go as a run.
-    for (int p = 0; p < planes; ++p) {
-      const uint8_t* l = line.data() + p * bytesPerLine;
-      size_t x = 0;
-      while (x < bytesPerLine) {
-        size_t n = 1;
-        while (x + n < bytesPerLine && n < 63 && l[x + n] == l[x]) ++n;
-        if (n > 1 || (l[x] & 0xC0) == 0xC0) PutU8(f, 0xC0 | static_cast<unsigned>(n));
-        PutU8(f, l[x]);
-        x += n;
+    } else {
+      // Runs do not cross planes; values with the two top bits set always go as a run.
+      for (int p = 0; p < planes; ++p) {
+        const uint8_t* l = line.data() + p * bytesPerLine;
+        size_t x = 0;
+        while (x < bytesPerLine) {
+          size_t n = 1;
+          while (x + n < bytesPerLine && n < 63 && l[x + n] == l[x]) ++n;
+          if (n > 1 || (l[x] & 0xC0) == 0xC0) PutU8(f, 0xC0 | static_cast<unsigned>(n));
+          PutU8(f, l[x]);
+          x += n;
+        }
       }
+    }
+    // Out about every megabyte, so that a large image never needs a whole-file buffer.
+    if (f.size() >= (size_t{1} << 20)) {
+      sink.Write(f);
+      f.clear();
     }
   }
   if (bits == 8 && planes == 1) {

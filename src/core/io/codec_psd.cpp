@@ -97,11 +97,16 @@ void ReadPsd(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   if (channels < colourChannels) ThrowDamaged(kPsd, "too few channels");
   const bool alpha = channels > colourChannels && mode != 0;
   const unsigned used = colourChannels + (alpha ? 1 : 0);
-  std::vector<std::vector<uint8_t>> planes(used, std::vector<uint8_t>(rowBytes * h));
+  // Raw planes are read where they lie; packed ones are unpacked into buffers of their own.
+  std::vector<const uint8_t*> planes(used);
+  std::vector<std::vector<uint8_t>> unpacked;
   if (compression == 0) {
     if ((d.size() - pos) / rowBytes / h < used) ThrowDamaged(kPsd, "it ends early");
-    for (unsigned c = 0; c < used; ++c) std::memcpy(planes[c].data(), d.data() + pos + c * rowBytes * h, rowBytes * h);
+    WillReadBytes(d.subspan(pos, used * rowBytes * h));
+    for (unsigned c = 0; c < used; ++c) planes[c] = d.data() + pos + c * rowBytes * h;
   } else {
+    unpacked.assign(used, std::vector<uint8_t>(rowBytes * h));
+    for (unsigned c = 0; c < used; ++c) planes[c] = unpacked[c].data();
     // Row byte counts for every channel's rows, then the rows.
     const size_t countSize = big ? 4 : 2;
     const size_t rows = static_cast<size_t>(channels) * h;
@@ -112,12 +117,12 @@ void ReadPsd(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
         const size_t at = pos + (static_cast<size_t>(c) * h + y) * countSize;
         const size_t n = big ? GetU32BE(d, at, kPsd) : GetU16BE(d, at, kPsd);
         if (data > d.size() || d.size() - data < n) ThrowDamaged(kPsd, "it ends early");
-        UnpackBits(d, data, data + n, planes[c].data() + rowBytes * y, rowBytes);
+        UnpackBits(d, data, data + n, unpacked[c].data() + rowBytes * y, rowBytes);
         data += n;
       }
   }
   auto sample = [&](unsigned c, uint32_t x, uint32_t y) -> uint8_t {
-    const uint8_t* row = planes[c].data() + rowBytes * y;
+    const uint8_t* row = planes[c] + rowBytes * y;
     if (depth == 16) return row[2 * x];
     if (depth == 1) return ((row[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;  // 1 = black
     return row[x];
@@ -127,6 +132,17 @@ void ReadPsd(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   if (alpha) out.AddAlpha();
   for (uint32_t y = 0; y < h; ++y) {
     uint8_t* dst = out.ScanLine(static_cast<int>(y));
+    if (mode == 3 && depth == 8) {
+      // Three planes of one row into interleaved pixels, in one pass.
+      const uint8_t *r = planes[0] + rowBytes * y, *g = planes[1] + rowBytes * y, *b = planes[2] + rowBytes * y;
+      for (uint32_t x = 0; x < w; ++x) {
+        dst[3 * x] = b[x];
+        dst[3 * x + 1] = g[x];
+        dst[3 * x + 2] = r[x];
+      }
+      if (alpha) std::memcpy(out.AlphaLine(static_cast<int>(y)), planes[3] + rowBytes * y, w);
+      continue;
+    }
     for (uint32_t x = 0; x < w; ++x) {
       TRGB c;
       if (grey) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/image/pixel_memory.h"
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
@@ -82,8 +83,13 @@ void ReadTga(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   // fixed size and an RLE packet (a head byte and at least one pixel) gives at most 128 pixels.
   const size_t needed = rle ? (count + 127) / 128 * (1 + bpp) : count * bpp;
   if (pos > d.size() || d.size() - pos < needed) ThrowDamaged(kTga, "it ends early");
-  std::vector<uint8_t> raw(count * bpp);
+  // Plain pixels are read where they lie; run-length ones are expanded once (every pixel is
+  // written, so the buffer needs no clearing).
+  PixelMemory expanded;
+  const uint8_t* raw = d.data() + pos;
   if (rle) {
+    expanded.Allocate(count * bpp);
+    uint8_t* const into = expanded.Data();
     size_t filled = 0;
     while (filled < count) {
       if (pos >= d.size()) ThrowDamaged(kTga, "it ends early");
@@ -91,30 +97,41 @@ void ReadTga(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
       const size_t n = std::min<size_t>((head & 0x7F) + 1u, count - filled);
       if (head & 0x80) {
         if (d.size() - pos < bpp) ThrowDamaged(kTga, "it ends early");
-        for (size_t i = 0; i < n; ++i) std::memcpy(&raw[(filled + i) * bpp], d.data() + pos, bpp);
+        for (size_t i = 0; i < n; ++i) std::memcpy(into + (filled + i) * bpp, d.data() + pos, bpp);
         pos += bpp;
       } else {
         if ((d.size() - pos) / bpp < n) ThrowDamaged(kTga, "it ends early");
-        std::memcpy(&raw[filled * bpp], d.data() + pos, n * bpp);
+        std::memcpy(into + filled * bpp, d.data() + pos, n * bpp);
         pos += n * bpp;
       }
       filled += n;
     }
+    raw = into;
   } else {
-    if (pos > d.size() || d.size() - pos < raw.size()) ThrowDamaged(kTga, "it ends early");
-    std::memcpy(raw.data(), d.data() + pos, raw.size());
+    WillReadBytes(d.subspan(pos, count * bpp));
   }
   const bool alpha = (depth == 32 && alphaBits > 0) || (depth == 16 && alphaBits > 0 && !grey) ||
                      (mapped && cmDepth == 32) || (grey && depth == 16);
   TIEBitmap out(w, h, grey && !alpha ? PixelFormat::Gray8 : PixelFormat::BGR24);
   if (alpha) out.AddAlpha();
   bool anyVisible = false;
+  // True colour stored left to right is the bitmap's own byte order: a row goes over in one pass.
+  const bool plainColour = !mapped && !grey && !rightToLeft && (depth == 24 || depth == 32);
   for (int row = 0; row < h; ++row) {
     const int y = topDown ? row : h - 1 - row;
     uint8_t* dst = out.ScanLine(y);
+    const uint8_t* rowBytes = raw + static_cast<size_t>(row) * w * bpp;
+    if (plainColour && depth == 24) {
+      std::memcpy(dst, rowBytes, static_cast<size_t>(w) * 3);
+      continue;
+    }
+    if (plainColour) {
+      anyVisible |= SplitBgraRow(rowBytes, dst, alpha ? out.AlphaLine(y) : nullptr, static_cast<size_t>(w));
+      continue;
+    }
     for (int col = 0; col < w; ++col) {
       const int x = rightToLeft ? w - 1 - col : col;
-      const uint8_t* p = &raw[(static_cast<size_t>(row) * w + col) * bpp];
+      const uint8_t* p = rowBytes + static_cast<size_t>(col) * bpp;
       TRGB c;
       uint8_t a = 255;
       if (mapped) {
@@ -215,23 +232,38 @@ void WriteTga(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
     PutU8(f, c.g);
     PutU8(f, c.r);
   }
-  std::vector<uint8_t> row(static_cast<size_t>(w) * bpp);
-  for (int y = 0; y < h; ++y) {
+  auto packRow = [&](int y, uint8_t* row) {
+    if (!mapped && !grey && !alpha) {
+      std::memcpy(row, src.ScanLine(y), static_cast<size_t>(w) * 3);
+      return;
+    }
     for (int x = 0; x < w; ++x) {
-      uint8_t* p = &row[static_cast<size_t>(x) * bpp];
+      uint8_t* p = row + static_cast<size_t>(x) * bpp;
       if (mapped) {
         p[0] = q.indices[static_cast<size_t>(y) * w + x];
       } else if (grey) {
         p[0] = greySrc.ScanLine(y)[x];
       } else {
         std::memcpy(p, src.ScanLine(y) + 3 * x, 3);
-        if (alpha) p[3] = bitmap.AlphaLine(y)[x];
+        p[3] = bitmap.AlphaLine(y)[x];
       }
     }
-    if (!params.TGA_Compressed) {
-      f.insert(f.end(), row.begin(), row.end());
-      continue;
-    }
+  };
+  uint64_t written = 0;
+  auto flush = [&] {
+    sink.Write(f);
+    written += f.size();
+    f.clear();
+  };
+  if (!params.TGA_Compressed) {
+    // Plain rows go out band by band as they are packed.
+    flush();
+    WriteRowsInBands(sink, h, static_cast<size_t>(w) * bpp, packRow);
+    written += static_cast<uint64_t>(w) * bpp * static_cast<uint64_t>(h);
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(w) * bpp);
+  for (int y = 0; params.TGA_Compressed && y < h; ++y) {
+    packRow(y, row.data());
     // RLE packets never cross rows (readers of old accept nothing else).
     int x = 0;
     while (x < w) {
@@ -251,9 +283,10 @@ void WriteTga(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
       f.insert(f.end(), row.begin() + static_cast<std::ptrdiff_t>(x) * bpp, row.begin() + static_cast<std::ptrdiff_t>(x + n) * bpp);
       x += n;
     }
+    if (f.size() >= (size_t{1} << 20)) flush();
   }
   // TGA 2.0 extension area: author, comments, date, key colour.
-  const uint32_t extOffset = static_cast<uint32_t>(f.size());
+  const uint32_t extOffset = static_cast<uint32_t>(written + f.size());
   ByteBuffer ext(495, 0);
   ext[0] = 495 & 0xFF;
   ext[1] = 495 >> 8;

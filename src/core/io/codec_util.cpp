@@ -38,6 +38,20 @@ void SwapRedBlueRow(const uint8_t* src, uint8_t* dst, size_t pixels) {
   }
 }
 
+bool SplitBgraRow(const uint8_t* bgra, uint8_t* bgr, uint8_t* alpha, size_t pixels) {
+  uint8_t any = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    bgr[3 * i] = bgra[4 * i];
+    bgr[3 * i + 1] = bgra[4 * i + 1];
+    bgr[3 * i + 2] = bgra[4 * i + 2];
+    if (alpha) {
+      alpha[i] = bgra[4 * i + 3];
+      any |= alpha[i];
+    }
+  }
+  return any != 0;
+}
+
 void WriteRowsInBands(AtomicFile& sink, int height, size_t rowBytes,
                       const std::function<void(int y, uint8_t* row)>& fill) {
   // About 1 MiB a band: large enough that the writes cost little, small enough to stay in cache.

@@ -32,6 +32,10 @@ int ExifOrientationFromTiff(std::span<const uint8_t> tiff);
 // `src` and `dst` may be the same row.
 void SwapRedBlueRow(const uint8_t* src, uint8_t* dst, size_t pixels);
 
+// One row of BGRA pixels into BGR and, when `alpha` is given, the alpha plane's row. Returns
+// whether any alpha value is above 0 (files that leave the fourth byte at 0 mean no alpha).
+bool SplitBgraRow(const uint8_t* bgra, uint8_t* bgr, uint8_t* alpha, size_t pixels);
+
 // Writes a file row by row through a small buffer that is reused band after band, so that a
 // large image never needs a second whole-image buffer. `fill(y, row)` writes row y's bytes.
 void WriteRowsInBands(AtomicFile& sink, int height, size_t rowBytes,

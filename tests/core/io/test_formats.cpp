@@ -207,6 +207,58 @@ TEST(Writers, RoundTripThroughOurReaderAndImageMagick) {
   }
 }
 
+// Photo-sized files leave and enter in bands of rows (about 1 MiB each) and through the
+// one-pass row paths: 700 x 800 (1.7 MB of colour rows), with and without alpha, exact both
+// ways and the same for ImageMagick.
+TEST(Writers, LargeUncompressedFilesRoundTripExactly) {
+  TIEBitmap src(700, 800, PixelFormat::BGR24);
+  for (int y = 0; y < src.Height(); ++y)
+    for (int x = 0; x < src.Width(); ++x) src.SetPixel(x, y, TRGB{uint8_t(x), uint8_t(y), uint8_t(x ^ y)});
+  TIEBitmap withAlpha = src;
+  withAlpha.AddAlpha();
+  for (int y = 0; y < src.Height(); ++y)
+    for (int x = 0; x < src.Width(); ++x) withAlpha.AlphaLine(y)[x] = uint8_t(x + 3 * y);
+  struct Case {
+    const char* name;
+    const char* ext;
+    std::function<void(TIOParams&)> set;
+    bool alpha;      // written from the picture with alpha
+    bool alphaBack;  // and read back with it
+  };
+  const std::vector<Case> cases = {
+      {"bmp 24", ".bmp", [](TIOParams&) {}, false, false},
+      // 32 bits with the 40-byte header: the fourth byte is written, but by the format it is
+      // not alpha, so it is not read as alpha.
+      {"bmp 32", ".bmp", [](TIOParams& p) { p.BMP_HandleTransparency = true; }, true, false},
+      {"tga 24", ".tga", [](TIOParams& p) { p.TGA_Compressed = false; }, false, false},
+      {"tga 32", ".tga", [](TIOParams& p) { p.TGA_Compressed = false; }, true, true},
+      {"tga 24 rle", ".tga", [](TIOParams& p) { p.TGA_Compressed = true; }, false, false},
+      {"pcx 24 raw", ".pcx", [](TIOParams& p) { p.PCX_Compression = ioPCX_UNCOMPRESSED; }, false, false},
+      {"pcx 24 rle", ".pcx", [](TIOParams& p) { p.PCX_Compression = ioPCX_RLE; }, false, false},
+      {"psd", ".psd", [](TIOParams&) {}, false, false},
+      {"psd alpha", ".psd", [](TIOParams&) {}, true, true},
+  };
+  test::TempDir dir;
+  const bool magick = test::HaveTool("convert");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TIEBitmap& picture = c.alpha ? withAlpha : src;
+    TIOParams p;
+    c.set(p);
+    const std::string file = dir / (std::string("big") + c.ext);
+    WriteImageFile(file, picture, p);
+    TIEBitmap back;
+    TIOParams q;
+    ReadImageFile(file, back, q);
+    EXPECT_EQ(back.HasAlpha(), c.alphaBack);
+    EXPECT_TRUE(back.SamePixels(c.alphaBack ? withAlpha : src));
+    if (!magick) continue;
+    TIEBitmap theirs;
+    ASSERT_TRUE(MagickDecode(file, dir, theirs));
+    EXPECT_EQ(MaxDiff(theirs, src), 0);
+  }
+}
+
 TEST(Writers, AlphaSurvivesWhereTheFormatHasIt) {
   test::TempDir dir;
   const TIEBitmap src = TestPicture(true);
