@@ -2,6 +2,10 @@
 
 #include <xxhash.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -79,6 +83,40 @@ size_t TiffTypeSize(uint16_t type) {
     case 5: case 10: case 12: return 8;
     default: return 0;
   }
+}
+
+// True where a 0xFF followed by `next` ends an entropy-coded run: not a stuffed zero, not a
+// restart marker (0xD0 to 0xD7).
+inline bool EndsScanRun(uint8_t next) { return next != 0x00 && (next & 0xF8) != 0xD0; }
+
+// The length of the entropy-coded run at the start of p[0, n): the offset of the first 0xFF
+// that ends it (a 0xFF as the last byte counts: the next block decides), or n. In a scan a 0xFF
+// comes every few hundred bytes, nearly always stuffed; looking at 32 bytes and their
+// successors at once, with no branch per 0xFF, costs a fraction of a search that stops at each
+// one. The pairs found are exactly those a byte-by-byte walk would stop at: a stuffed zero or
+// a restart code is never 0xFF itself, so the walk sees every 0xFF.
+size_t ScanRunLength(const uint8_t* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i ff = _mm_set1_epi8(static_cast<char>(0xFF));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i high5 = _mm_set1_epi8(static_cast<char>(0xF8));
+  const __m128i restart = _mm_set1_epi8(static_cast<char>(0xD0));
+  const auto ends = [&](const uint8_t* q) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+    const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(next, zero),
+                                      _mm_cmpeq_epi8(_mm_and_si128(next, high5), restart));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(kept, _mm_cmpeq_epi8(here, ff))));
+  };
+  for (; i + 33 <= n; i += 32) {  // reads p[i, i + 33)
+    const uint32_t mask = ends(p + i) | ends(p + i + 16) << 16;
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == 0xFF && (i + 1 == n || EndsScanRun(p[i + 1]))) return i;
+  return n;
 }
 
 struct Range {
@@ -351,25 +389,10 @@ struct ImageDataDigest::State {
           // Entropy-coded data runs to the first 0xFF that is neither a stuffed zero nor a
           // restart marker. The run is digested in one piece, up to (not with) that 0xFF.
           const size_t start = i;
-          bool ended = false;
-          while (i < n) {
-            const auto* ff = static_cast<const uint8_t*>(std::memchr(p + i, 0xFF, n - i));
-            if (!ff) {
-              i = n;
-              break;
-            }
-            const size_t k = static_cast<size_t>(ff - p);
-            if (k + 1 < n && (p[k + 1] == 0x00 || (p[k + 1] >= 0xD0 && p[k + 1] <= 0xD7))) {
-              i = k + 2;
-              continue;
-            }
-            i = k;  // a marker, or a 0xFF at the block's end that the next block decides
-            ended = true;
-            break;
-          }
+          i = start + ScanRunLength(p + start, n - start);
           if (i > start) sawImageData = true;
           Hash(p + start, i - start);
-          if (ended) {
+          if (i < n) {  // a marker, or a 0xFF at the block's end that the next block decides
             ++i;
             jpeg = JpegStep::ScanFF;
           }

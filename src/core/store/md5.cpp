@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -129,8 +130,14 @@ PhotoKeys ComputePhotoKeys(const std::string& path) {
               });
         },
         [&](const unsigned char* data, size_t size) {
-          EVP_DigestUpdate(ctx.get(), data, size);
-          imageData->Update(data, size);
+          // Both digests take the block in turns, a piece small enough to stay in the core's
+          // own cache between them: the second pass then costs no memory traffic.
+          constexpr size_t kPiece = size_t{64} << 10;
+          for (size_t at = 0; at < size; at += kPiece) {
+            const size_t piece = std::min(kPiece, size - at);
+            EVP_DigestUpdate(ctx.get(), data + at, piece);
+            imageData->Update(data + at, piece);
+          }
         });
   } catch (const Error&) {
     read = false;

@@ -1,6 +1,7 @@
 // The image-data key: metadata rewrites leave it as it is, pixel changes do not, damaged
 // structures have none, and the streamed digest does not depend on how the file is cut.
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <cstring>
 #include <functional>
@@ -281,6 +282,50 @@ TEST(ImageDataKey, DamagedJpegAndPngHaveNoKey) {
   for (const auto& c : cases) EXPECT_EQ(Key(c.file), "") << c.what;
   // Cut inside the scan, as a download that stopped: still a photo, still a key.
   EXPECT_EQ(Key(Slice(jpeg, 0, jpeg.size() - 100)).size(), 32u);
+}
+
+// Entropy-coded data as an encoder writes it: every 0xFF followed by a stuffed zero, and
+// restart markers now and then; the 0xFF bytes fall at every position of a 32-byte group.
+Bytes ScanData(size_t size, uint32_t seed) {
+  Bytes out;
+  uint32_t s = seed;
+  int restart = 0;
+  while (out.size() < size) {
+    s = s * 1664525u + 1013904223u;
+    const uint8_t b = (s >> 24) < 24 ? 0xFF : static_cast<uint8_t>(s >> 16);
+    out.push_back(b);
+    if (b == 0xFF) out.push_back((s >> 8) % 7 == 0 ? static_cast<uint8_t>(0xD0 + (restart++ & 7)) : 0x00);
+  }
+  return out;
+}
+
+std::string Xxh128Hex(const Bytes& bytes) {
+  XXH128_canonical_t canonical;
+  XXH128_canonicalFromHash(&canonical, XXH3_128bits(bytes.data(), bytes.size()));
+  std::string out;
+  for (uint8_t b : canonical.digest) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+// The key's value, which the stored index relies on: XXH3-128 of the form's name and the kept
+// bytes in file order - every segment but APPn and COM with its marker and length, the scans'
+// entropy-coded data with their stuffed zeros and restart markers, EOI - and not of the APPn and
+// COM segments, the fill bytes before a marker or what follows EOI.
+TEST(ImageDataKey, JpegKeyIsTheDigestOfTheKeptBytes) {
+  const Bytes soi = {0xFF, 0xD8}, eoi = {0xFF, 0xD9}, fill = {0xFF, 0xFF};
+  const Bytes dqt = Segment(0xDB, 65, 3), sos1 = Segment(0xDA, 10, 1), dht = Segment(0xC4, 20, 9);
+  const Bytes sos2 = Segment(0xDA, 10, 2);
+  const Bytes scan1 = ScanData(5000, 11), scan2 = ScanData(777, 12);
+  const Bytes file = Concat({soi, Segment(0xE1, 20, 7), dqt, Segment(0xFE, 5, 'x'), sos1, scan1, fill, dht,
+                             sos2, scan2, eoi, Bytes{'t', 'a', 'i', 'l', 0xFF}});
+  const Bytes kept = Concat({Bytes{'J', 'P', 'E', 'G'}, soi, dqt, sos1, scan1, dht, sos2, scan2, eoi});
+  const std::string expected = Xxh128Hex(kept);
+  EXPECT_EQ(Key(file), expected);
+  for (size_t block : {1, 31, 32, 33, 100, 4096}) EXPECT_EQ(KeyInBlocks(file, block), expected) << block;
 }
 
 // Blocks of 1, 2, 3, 7 and 4096 bytes give the key of the whole: every state of the parsers
