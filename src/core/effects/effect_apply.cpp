@@ -116,4 +116,51 @@ bool ApplyEffectInto(const TIEBitmap& source, TIEBitmap& target, const TIEImageE
   return QuarterTurnInto(source, target, turns == 1);
 }
 
+std::optional<ChannelTables> EffectChannelTables(const TIEImageEffect& e) {
+  if (!HasAlgorithm(e)) return std::nullopt;
+  switch (e.Operation) {
+    case peBrightnessContrastExposure: {
+      // The same tables ApplyBrightnessContrastExposure runs, as long as no tone range works
+      // through lightness.
+      double unused[101];
+      if (ToneRangeTable(ToneRange::Highlights, 0, 100, e.BrightnessContrastExposure_Highlights, unused) ||
+          ToneRangeTable(ToneRange::Shadows, 0, 100, e.BrightnessContrastExposure_Shadows, unused) ||
+          ToneRangeTable(ToneRange::Midtones, 0, 100, e.BrightnessContrastExposure_Midtones, unused))
+        return std::nullopt;
+      const ByteTable gamma = GammaLut(e.BrightnessContrastExposure_Gamma);
+      const ByteTable t = ComposeTables(ComposeTables(ExposureLut(e.BrightnessContrastExposure_Exposure),
+                                                      ContrastLut(e.BrightnessContrastExposure_Contrast, 0)),
+                                        gamma);
+      return ChannelTables{t, t, t};
+    }
+    case peLevels: {
+      const int channel = e.Levels_Channel;
+      if (e.Levels_Highlight == e.Levels_Shadow_ || channel < 0 || channel > 3) return ChannelTables{};
+      const ByteTable t = BuildLevelsTable(e.Levels_Shadow_, e.Levels_MidTone, e.Levels_Highlight,
+                                           e.Levels_OutShadow, e.Levels_OutHighlight);
+      ChannelTables tables;
+      if (channel == 0 || channel == 1) tables.red = t;
+      if (channel == 0 || channel == 2) tables.green = t;
+      if (channel == 0 || channel == 3) tables.blue = t;
+      return tables;
+    }
+    case peColorCurve: {
+      TIEColorCurve curve;
+      if (!e.ColorCurve_CurvePoints.empty()) {
+        try {
+          curve.ReadCurveFromStr(e.ColorCurve_CurvePoints);
+        } catch (const Error&) {
+          // As ApplyEffect: what was read before the fault counts.
+        }
+      }
+      return curve.ChannelTablesOfCurve();
+    }
+    case peRGB:
+      return e.RGB_Range == 0 ? ColorOffsetLuts(e.RGB_R_, e.RGB_G, e.RGB_B)
+                              : RangeWeightedOffsetLuts(e.RGB_Range, e.RGB_R_, e.RGB_G, e.RGB_B);
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace vantrel

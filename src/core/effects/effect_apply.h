@@ -1,8 +1,11 @@
 #pragma once
 // Applying one effect record to a bitmap: which algorithm runs, with which of the record's
 // parameters, in which order. Used by the effects list for every record, and usable alone.
+#include <optional>
+
 #include "core/effects/image_effect.h"
 #include "core/image/bitmap.h"
+#include "core/proc/channel_lut.h"
 
 namespace vantrel {
 
@@ -18,5 +21,10 @@ bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& effect);
 // one bitmap and write another (a plain quarter turn). Returns false, with nothing done, for every
 // other record; the caller then copies and applies.
 bool ApplyEffectInto(const TIEBitmap& source, TIEBitmap& target, const TIEImageEffect& effect);
+
+// The per-channel tables a record amounts to on a 24-bit BGR bitmap when it is nothing but a
+// table step (exposure and contrast without tone ranges, gamma, levels, curves, the colour
+// offsets); nothing for every other record. Fails as ApplyEffect does (an invalid gamma).
+std::optional<ChannelTables> EffectChannelTables(const TIEImageEffect& effect);
 
 }  // namespace vantrel

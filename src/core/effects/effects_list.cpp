@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "core/effects/effect_apply.h"
@@ -427,10 +428,25 @@ double TIEImageEffectsList::GetPreviewScale() const {
 
 int ApplyEffects(TIEBitmap& bitmap, const TIEImageEffectsList& records) {
   int applied = 0;
+  std::optional<ChannelTables> pending;  // table steps met since the last other record
+  const auto flush = [&] {
+    if (pending && !bitmap.Empty()) ApplyChannelTables(bitmap, *pending);
+    pending.reset();
+  };
   for (int i = 0; i < records.Count(); ++i) {
     const TIEImageEffect& e = records.Items(i);
-    if (e.Enabled && ApplyEffect(bitmap, e)) ++applied;
+    if (!e.Enabled) continue;
+    if (std::optional<ChannelTables> tables = EffectChannelTables(e)) {
+      // ApplyEffect works on 24-bit BGR; so do the composed tables.
+      if (bitmap.Format() != PixelFormat::BGR24) bitmap.ConvertToBGR24();
+      pending = pending ? pending->Then(*tables) : *tables;
+      ++applied;
+      continue;
+    }
+    flush();
+    if (ApplyEffect(bitmap, e)) ++applied;
   }
+  flush();
   return applied;
 }
 

@@ -175,9 +175,11 @@ class TIEImageEffectsList {
   int32_t fLoadedVersion = 0;
 };
 
-// Applies every enabled record of `records` to `bitmap` in order (ApplyEffect), outside any
-// engine state; returns how many were carried out. For a one-off rendering of a chain on a
-// bitmap of its own (a thumbnail, a test).
+// Applies every enabled record of `records` to `bitmap` in order, outside any engine state and
+// without a copy of the bitmap; returns how many were carried out. The bytes of ApplyEffect
+// record by record, with consecutive table steps (EffectChannelTables) composed into one table
+// per channel and run as one pass over the pixels: table look-ups compose exactly. For a one-off
+// rendering of a chain on a bitmap of its own (the export, a thumbnail, a test).
 int ApplyEffects(TIEBitmap& bitmap, const TIEImageEffectsList& records);
 
 }  // namespace vantrel

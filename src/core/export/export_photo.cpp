@@ -68,24 +68,22 @@ DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettin
   }
   const DecodeScale scale = draftSide > 0 ? ScaleOfDecode(bitmap, params) : DecodeScale{};
   if (edits.chain) {
-    // A chain of its own, on no view: the export works on the decoded pixels, never on the
-    // reduced preview copy. Apply bakes the chain into the bitmap.
-    TIEImageEffectsList chain(&bitmap);
-    chain.SetEnabled(true);
+    // The records alone, applied to the decoded pixels in place: no view, no preview copy, and
+    // none of the copies of the whole photo an editable chain keeps (its original, its result).
+    TIEImageEffectsList chain;
     BinaryReader reader(*edits.chain);
     chain.LoadFromStream(reader, false);
-    if (scale.Reduced()) {
-      // Crop margins count pixels of the full photo.
-      for (int i = 0; i < chain.Count(); ++i) {
-        TIEImageEffect& e = chain.Items(i);
-        if (e.Operation != peCrop) continue;
+    for (int i = 0; i < chain.Count() && scale.Reduced(); ++i) {
+      TIEImageEffect& e = chain.Items(i);
+      if (e.Operation == peCrop) {
+        // Crop margins count pixels of the full photo.
         e.Crop_Left = Round(e.Crop_Left * scale.x);
         e.Crop_Top = Round(e.Crop_Top * scale.y);
         e.Crop_Right = Round(e.Crop_Right * scale.x);
         e.Crop_Bottom = Round(e.Crop_Bottom * scale.y);
       }
     }
-    chain.Apply();
+    ApplyEffects(bitmap, chain);
   }
   return scale;
 }

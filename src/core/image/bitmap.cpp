@@ -219,6 +219,37 @@ TIEBitmap TIEBitmap::Crop(int x, int y, int width, int height) const {
   return out;
 }
 
+void TIEBitmap::CropInPlace(int x, int y, int width, int height) {
+  const int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
+  const int x1 = std::clamp(x + std::max(width, 0), 0, width_);
+  const int y1 = std::clamp(y + std::max(height, 0), 0, height_);
+  const int w = x1 - x0, h = y1 - y0;
+  if (w == width_ && h == height_) return;
+  if (w == 0 || h == 0 || format_ == PixelFormat::BW1) {
+    *this = Crop(x, y, width, height);
+    return;
+  }
+  // Row r moves from (y0 + r) * stride + x0 * bpp to r * newStride: never past a row still to
+  // be moved, since newStride <= stride, so the rows move in order, each with memmove.
+  const size_t bpp = static_cast<size_t>(BitsPerPixel() / 8);
+  const size_t rowBytes = bpp * static_cast<size_t>(w);
+  const size_t newStride = (rowBytes + 3) & ~size_t{3};
+  uint8_t* base = pixels_.Data();
+  for (int r = 0; r < h; ++r)
+    std::memmove(base + static_cast<size_t>(r) * newStride, ScanLine(y0 + r) + bpp * static_cast<size_t>(x0),
+                 rowBytes);
+  if (hasAlpha_) {
+    uint8_t* alpha = alpha_.Data();
+    for (int r = 0; r < h; ++r)
+      std::memmove(alpha + static_cast<size_t>(r) * w, AlphaLine(y0 + r) + x0, static_cast<size_t>(w));
+    alpha_.Shrink(static_cast<size_t>(w) * h);
+  }
+  pixels_.Shrink(newStride * static_cast<size_t>(h));
+  width_ = w;
+  height_ = h;
+  stride_ = newStride;
+}
+
 void TIEBitmap::CopyRect(const TIEBitmap& source, int x, int y) {
   if (source.format_ != format_) throw Error("CopyRect needs bitmaps of the same pixel format");
   const int sx0 = std::max(0, -x), sy0 = std::max(0, -y);

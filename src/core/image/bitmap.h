@@ -77,6 +77,9 @@ class TIEBitmap {
 
   // A copy of the rectangle clipped to the bitmap (alpha included).
   TIEBitmap Crop(int x, int y, int width, int height) const;
+  // The same rectangle, clipped likewise, made in place: rows move up within this bitmap's own
+  // memory, so no fresh memory is touched (first touches of fresh pages are costly).
+  void CropInPlace(int x, int y, int width, int height);
   // Copies `source` (any size, same format) into this bitmap at (x, y), clipped.
   void CopyRect(const TIEBitmap& source, int x, int y);
 

@@ -24,6 +24,10 @@ class PixelMemory {
   // Contents are unspecified afterwards (reused memory keeps old bytes). Throws std::bad_alloc.
   void Allocate(size_t size);
   void Release();
+  // Fewer bytes in use, the block and its bytes kept (an in-place crop). `size` <= Size().
+  void Shrink(size_t size) {
+    if (size < size_) size_ = size;
+  }
 
   uint8_t* Data() { return data_; }
   const uint8_t* Data() const { return data_; }

@@ -238,21 +238,26 @@ std::string TIEColorCurve::WriteCurveToStr() const {
   return out;
 }
 
+ChannelTables TIEColorCurve::ChannelTablesOfCurve() const {
+  const ByteTable& all = curves_[ieccRGB].table;
+  ChannelTables tables;
+  for (int i = 0; i < 256; ++i) {
+    tables.red[i] = all[curves_[ieccRed].table[i]];
+    tables.green[i] = all[curves_[ieccGreen].table[i]];
+    tables.blue[i] = all[curves_[ieccBlue].table[i]];
+  }
+  return tables;
+}
+
 void TIEColorCurve::ApplyCurve(TIEBitmap& bitmap) const {
   if (bitmap.Empty()) return;
-  const ByteTable& all = curves_[ieccRGB].table;
-  ByteTable red{}, green{}, blue{};
-  for (int i = 0; i < 256; ++i) {
-    red[i] = all[curves_[ieccRed].table[i]];
-    green[i] = all[curves_[ieccGreen].table[i]];
-    blue[i] = all[curves_[ieccBlue].table[i]];
-  }
+  const ChannelTables tables = ChannelTablesOfCurve();
   if (bitmap.Format() == PixelFormat::BGRX32) bitmap.ConvertToBGR24();
-  if (IsIdentityTable(red) && IsIdentityTable(green) && IsIdentityTable(blue)) {
+  if (tables.IsIdentity()) {
     if (bitmap.Format() != PixelFormat::BGR24) bitmap.ConvertToBGR24();
     return;
   }
-  ApplyChannelTables(bitmap, blue, green, red);
+  ApplyChannelTables(bitmap, tables.blue, tables.green, tables.red);
 }
 
 }  // namespace vantrel

@@ -70,6 +70,8 @@ class TIEColorCurve {
   // Composite tables red'[i] = RGB[Red[i]] (and so for green and blue) applied to the bitmap
   // (BGR24; other formats are converted).
   void ApplyCurve(TIEBitmap& bitmap) const;
+  // Those composite tables.
+  ChannelTables ChannelTablesOfCurve() const;
 
   std::function<void()> OnChange;
 

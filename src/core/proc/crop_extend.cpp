@@ -29,18 +29,10 @@ void CropAndExtend(TIEBitmap& bitmap, int left, int top, int right, int bottom, 
     const int64_t x2 = w - std::max(0, right) - 1, y2 = h - std::max(0, bottom) - 1;
     const bool whole = x1 == 0 && y1 == 0 && x2 == w - 1 && y2 == h - 1;
     if (!whole && x2 >= x1 && y2 >= y1) {
-      // The kept rows are copied by the worker pool (a cut is on every slider move's path).
-      const int cw = static_cast<int>(x2 - x1 + 1), ch = static_cast<int>(y2 - y1 + 1);
-      TIEBitmap cut = geometry_detail::LikeWithSize(bitmap, cw, ch);
-      const bool alpha = bitmap.HasAlpha();
-      ParallelFor(ch, 0, 64, [&](int begin, int end, int) {
-        for (int y = begin; y < end; ++y) {
-          const int sy = static_cast<int>(y1) + y;
-          std::memcpy(cut.ScanLine(y), bitmap.ScanLine(sy) + x1 * 3, static_cast<size_t>(cw) * 3);
-          if (alpha) std::memcpy(cut.AlphaLine(y), bitmap.AlphaLine(sy) + x1, static_cast<size_t>(cw));
-        }
-      });
-      bitmap.Swap(cut);
+      // In place: a cut of a large photo into fresh memory would pay the first touch of every
+      // page (the export crops each photo at full resolution).
+      bitmap.CropInPlace(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1 + 1),
+                         static_cast<int>(y2 - y1 + 1));
     }
   }
   // 2. Borders.

@@ -133,5 +133,83 @@ TEST(EffectApply, AListAppliesItsEnabledRecordsInOrder) {
   EXPECT_EQ(b.GetPixel(0, 0), CreateRGB(15, 0, 0));
 }
 
+// Consecutive table steps are composed into one pass: the bytes of applying each record on its
+// own, whatever the order, with other records (which break a run) between them, on noise and
+// on a grey bitmap (worked on as 24-bit colour either way); and the bytes of the engine's own
+// full-resolution Apply.
+TEST(EffectApply, AListFoldsItsTableStepsWithoutChangingAByte) {
+  std::vector<TIEImageEffect> kinds;
+  {
+    TIEImageEffect e = Record(peBrightnessContrastExposure);
+    e.BrightnessContrastExposure_Exposure = 20;
+    e.BrightnessContrastExposure_Contrast = -30;
+    e.BrightnessContrastExposure_Gamma = 1.3;
+    kinds.push_back(e);                                // a table step
+    e.BrightnessContrastExposure_Shadows = 15;         // a tone range: not a table step
+    kinds.push_back(e);
+    TIEImageEffect l = Record(peLevels);
+    l.Levels_Shadow_ = 12;
+    l.Levels_MidTone = 140;
+    l.Levels_Highlight = 240;
+    for (int channel : {0, 1, 2, 3}) {
+      l.Levels_Channel = channel;
+      kinds.push_back(l);
+    }
+    TIEImageEffect c = Record(peColorCurve);
+    c.ColorCurve_CurvePoints = "0,0,64,56,192,204,255,255|0,10,255,245|0,0,128,150,255,255|0,0,255,255";
+    kinds.push_back(c);
+    TIEImageEffect g = Record(peRGB);
+    g.RGB_R_ = 30;
+    g.RGB_G = -20;
+    g.RGB_B = 7;
+    kinds.push_back(g);
+    g.RGB_Range = 2;
+    kinds.push_back(g);
+    TIEImageEffect crop = Record(peCrop);
+    crop.Crop_Left = 3;
+    crop.Crop_Bottom = 2;
+    kinds.push_back(crop);
+    TIEImageEffect turn = Record(peRotate);
+    turn.Rotate_Angle = 90;
+    kinds.push_back(turn);
+    TIEImageEffect sat = Record(peTempTintSat);
+    sat.TempTintSat_Temp = 20;
+    sat.TempTintSat_Sat = 30;
+    kinds.push_back(sat);
+  }
+  TIEBitmap noise(41, 29, PixelFormat::BGR24);
+  uint32_t seed = 1;
+  for (size_t i = 0; i < noise.ByteSize(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    noise.Bits()[i] = static_cast<uint8_t>(seed >> 24);
+  }
+  const TIEBitmap grey = noise.ConvertedTo(PixelFormat::Gray8);
+  for (int round = 0; round < 60; ++round) {
+    TIEImageEffectsList list;
+    const int count = 1 + static_cast<int>((seed >> 8) % 7);
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      TIEImageEffect& e = list.Items(list.Add(kinds[(seed >> 16) % kinds.size()].Operation));
+      e.Assign(kinds[(seed >> 16) % kinds.size()]);
+      e.Enabled = (seed >> 8) % 5 != 0;
+    }
+    for (const TIEBitmap* source : {static_cast<const TIEBitmap*>(&noise), &grey}) {
+      TIEBitmap oneByOne = *source;
+      for (int i = 0; i < list.Count(); ++i)
+        if (list.Items(i).Enabled) ApplyEffect(oneByOne, list.Items(i));
+      TIEBitmap folded = *source;
+      ApplyEffects(folded, list);
+      EXPECT_TRUE(folded.SamePixels(oneByOne)) << "round " << round;
+
+      TIEBitmap engine = *source;
+      TIEImageEffectsList chain(&engine);
+      chain.SetEnabled(true);
+      for (int i = 0; i < list.Count(); ++i) chain.Items(chain.Add(list.Items(i).Operation)).Assign(list.Items(i));
+      chain.Apply();
+      EXPECT_TRUE(folded.SamePixels(engine)) << "round " << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

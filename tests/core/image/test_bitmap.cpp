@@ -87,6 +87,38 @@ TEST(Bitmap, CopiesAreDeepAndCropClips) {
   EXPECT_TRUE(a.Crop(5, 5, 2, 2).Empty());
 }
 
+// The in-place crop gives the copy's pixels, alpha and size for every format and for
+// rectangles that clip, keep a row or a column, or keep everything.
+TEST(Bitmap, CropInPlaceGivesTheCopysPixels) {
+  const PixelFormat formats[] = {PixelFormat::BW1,    PixelFormat::Gray8,  PixelFormat::Gray16,
+                                 PixelFormat::BGR24,  PixelFormat::BGRX32, PixelFormat::RGB48};
+  const struct {
+    int x, y, w, h;
+  } rects[] = {{0, 0, 37, 23}, {1, 2, 30, 20}, {5, 0, 1, 23}, {0, 7, 37, 1}, {36, 22, 5, 5},
+               {-3, -2, 10, 9}, {3, 4, 40, 40}, {10, 10, 0, 4}, {40, 1, 2, 2}, {2, 2, 33, 3}};
+  for (PixelFormat format : formats) {
+    for (bool alpha : {false, true}) {
+      TIEBitmap a(37, 23, format);
+      for (size_t i = 0; i < a.ByteSize(); ++i) a.Bits()[i] = static_cast<uint8_t>(i * 7 + i / 97);
+      if (alpha) {
+        a.AddAlpha();
+        for (int y = 0; y < a.Height(); ++y)
+          for (int x = 0; x < a.Width(); ++x) a.AlphaLine(y)[x] = static_cast<uint8_t>(x * 5 + y);
+      }
+      for (const auto& r : rects) {
+        const TIEBitmap expected = a.Crop(r.x, r.y, r.w, r.h);
+        TIEBitmap b = a;
+        b.CropInPlace(r.x, r.y, r.w, r.h);
+        EXPECT_EQ(b.Width(), expected.Width());
+        EXPECT_EQ(b.Height(), expected.Height());
+        EXPECT_TRUE(b.SamePixels(expected)) << PixelFormatName(format) << " alpha " << alpha << " at " << r.x
+                                            << "," << r.y << " " << r.w << "x" << r.h;
+        EXPECT_EQ(b.Stride(), expected.Stride());
+      }
+    }
+  }
+}
+
 TEST(Bitmap, FillAndCopyRect) {
   TIEBitmap a(5, 4, PixelFormat::BGR24);
   a.Fill(clWhite);
