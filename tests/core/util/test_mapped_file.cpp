@@ -41,21 +41,24 @@ TEST(MappedFile, ImageRowsPastAShortenedEndReadAsZeros) {
   EXPECT_TRUE(mapped.Changed());
 }
 
-// SIGBUS from memory that is not one of our mappings still ends the process.
+// SIGBUS from memory that is not one of our mappings still ends the process (by the signal, or
+// through a sanitizer's report where one runs): surviving the read would exit with 0.
 TEST(MappedFileDeathTest, OtherBusErrorsStillEndTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   test::TempDir dir;
   const std::string path = dir / "g";
   WriteBytes(path, kFileBytes, 1);
   { const MappedFile ours(path); }  // installs the handler
-  EXPECT_EXIT(
+  EXPECT_DEATH(
       {
         const int fd = ::open(path.c_str(), O_RDWR);
         auto* p = static_cast<volatile uint8_t*>(::mmap(nullptr, kFileBytes, PROT_READ, MAP_SHARED, fd, 0));
-        if (::ftruncate(fd, 0) != 0) std::_Exit(3);
-        std::_Exit(p[kFileBytes / 2] == 1 ? 4 : 5);
+        if (::ftruncate(fd, 0) != 0) std::_Exit(0);
+        const uint8_t survived = p[kFileBytes / 2];
+        (void)survived;
+        std::_Exit(0);
       },
-      ::testing::KilledBySignal(SIGBUS), "");
+      "");
 }
 
 }  // namespace
