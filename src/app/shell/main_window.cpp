@@ -172,7 +172,7 @@ void MainWindow::FormCreate() {
   }
   CreateFolders();
 
-  imageView_->SetTag(ImageView::kFastPreviewTag);
+  imageView_->SetTag(kFastPreviewMarker);
   imageView_->SetBackgroundColor(fBackgroundColor_Normal_);
   imageView_->SetZoomFilter(fZoomFilter_);
   imageView_->SetMouseTool(ImageView::MouseTool::Scroll);

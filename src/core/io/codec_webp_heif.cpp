@@ -278,7 +278,7 @@ std::vector<uint8_t> EncodeAvif(const TIEBitmap& bitmap, const TIOParams& params
 }
 
 void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
-  if (AsciiLower(ExtensionOf(sink.Path())) != ".avif")
+  if (LowerExtensionOf(sink.Path()) != ".avif")
     throw Error("Only AVIF files (.avif) of the HEIF family can be written.");
   sink.Write(EncodeAvif(bitmap, params));
 }

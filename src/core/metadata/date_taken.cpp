@@ -165,7 +165,7 @@ std::optional<int64_t> DateOf(Form form, const ReadAt& readAt) {
 // be worth reading through it.
 bool WorthExiv2(const std::string& path) {
   if (IsRawFile(path)) return true;
-  const std::string ext = AsciiLower(ExtensionOf(path));
+  const std::string ext = LowerExtensionOf(path);
   return ext == ".heic" || ext == ".heif" || ext == ".avif" || ext == ".webp" || ext == ".jp2";
 }
 
