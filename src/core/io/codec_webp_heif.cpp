@@ -14,7 +14,7 @@
 #include "core/io/codecs.h"
 #include "core/io/codecs_web.h"
 #include "core/io/image_io.h"
-#include "core/metadata/exif_tiff.h"
+#include "core/params/exif_tiff.h"
 #include "core/metadata/icc_profile.h"
 #include "core/metadata/metadata_io.h"
 #include "core/io/format_options.h"

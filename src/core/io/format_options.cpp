@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/io/io_params_table.h"
+#include "core/params/io_params_table.h"
 #include "core/util/error.h"
 #include "core/util/path.h"
 

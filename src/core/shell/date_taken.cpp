@@ -1,4 +1,4 @@
-#include "core/metadata/date_taken.h"
+#include "core/shell/date_taken.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/metadata/metadata_io.h"
 #include "core/util/path.h"
 

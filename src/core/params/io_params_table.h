@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 namespace vantrel::ioparams {
 

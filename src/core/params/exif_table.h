@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/metadata/exif_record.h"
-#include "core/metadata/tiff_structure.h"
+#include "core/params/exif_record.h"
+#include "core/params/tiff_structure.h"
 
 namespace vantrel {
 class TIOParams;

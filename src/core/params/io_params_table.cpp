@@ -1,4 +1,4 @@
-#include "core/io/io_params_table.h"
+#include "core/params/io_params_table.h"
 
 #include <type_traits>
 

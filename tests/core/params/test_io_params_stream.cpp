@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/io/io_params.h"
-#include "core/io/io_params_table.h"
+#include "core/params/io_params.h"
+#include "core/params/io_params_table.h"
 #include "core/util/binary_stream.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"

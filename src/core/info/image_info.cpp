@@ -1,4 +1,4 @@
-#include "core/metadata/image_info.h"
+#include "core/info/image_info.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <ctime>
 
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
-#include "core/metadata/iptc.h"
+#include "core/params/io_params.h"
+#include "core/params/iptc.h"
 #include "core/util/error.h"
 #include "core/util/path.h"
 #include "core/util/rounding.h"

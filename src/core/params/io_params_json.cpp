@@ -1,9 +1,9 @@
 // The JSON dump of a parameter set ("vantrel-cli params dump").
 #include <cmath>
 
-#include "core/io/io_params.h"
-#include "core/io/io_params_table.h"
-#include "core/metadata/exif_table.h"
+#include "core/params/io_params.h"
+#include "core/params/io_params_table.h"
+#include "core/params/exif_table.h"
 #include "core/util/json_writer.h"
 
 namespace vantrel {

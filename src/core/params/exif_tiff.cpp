@@ -1,7 +1,7 @@
 // The EXIF record <-> its TIFF form, driven by one table of tags (kExifTags): each row names
 // the directory, the tag, how the value is encoded, when it is written, the field(s) it fills
 // and their unset value. Reading, writing, the presence set and the JSON dump all walk it.
-#include "core/metadata/exif_tiff.h"
+#include "core/params/exif_tiff.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 #include <limits>
 #include <optional>
 
-#include "core/io/io_params.h"
-#include "core/metadata/exif_table.h"
-#include "core/metadata/tiff_structure.h"
+#include "core/params/io_params.h"
+#include "core/params/exif_table.h"
+#include "core/params/tiff_structure.h"
 #include "core/util/rounding.h"
 #include "core/util/text.h"
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/io/io_params.h"
-#include "core/io/io_params_table.h"
-#include "core/metadata/exif_tiff.h"
-#include "core/metadata/xmp_dictionary.h"
+#include "core/params/io_params.h"
+#include "core/params/io_params_table.h"
+#include "core/params/exif_tiff.h"
+#include "core/params/xmp_dictionary.h"
 #include "core/util/binary_stream.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
