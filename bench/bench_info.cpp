@@ -8,7 +8,7 @@
 #include "core/image/bitmap.h"
 #include "core/info/channels.h"
 #include "core/info/histogram.h"
-#include "core/metadata/image_info.h"
+#include "core/info/image_info.h"
 #include "core/util/parallel.h"
 #include "photo_like.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/metadata/metadata_io.h"
 #include "core/util/file_io.h"
 

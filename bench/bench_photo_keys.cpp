@@ -12,7 +12,7 @@
 #include "photo_like.h"
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/store/image_data_key.h"
 #include "core/store/md5.h"
 #include "core/util/file_io.h"

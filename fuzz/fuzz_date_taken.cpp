@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/metadata/date_taken.h"
+#include "core/shell/date_taken.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)vantrel::ReadDateTakenFromBytes({data, size});

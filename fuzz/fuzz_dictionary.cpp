@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/io/io_dictionary.h"
+#include "core/params/io_dictionary.h"
 #include "core/util/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

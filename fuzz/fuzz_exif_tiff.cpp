@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/io/io_params.h"
-#include "core/metadata/exif_tiff.h"
+#include "core/params/io_params.h"
+#include "core/params/exif_tiff.h"
 #include "core/metadata/metadata_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/io/io_params.h"
-#include "core/metadata/image_info.h"
+#include "core/params/io_params.h"
+#include "core/info/image_info.h"
 #include "core/metadata/metadata_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

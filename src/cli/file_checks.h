@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 namespace vantrel::cli {
 

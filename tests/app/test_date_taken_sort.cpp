@@ -14,7 +14,7 @@
 #include "core/i18n/translation.h"
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/shell/browser_rules.h"
 
 using vantrel::app::MainWindow;

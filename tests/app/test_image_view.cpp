@@ -196,7 +196,7 @@ class TestImageView : public QObject {
     QCOMPARE(hooks, 1);
     QCOMPARE(changes, 2);
     QCOMPARE(view.Tag(), 0u);
-    view.SetTag(ImageView::kFastPreviewTag);
+    view.SetTag(vantrel::kFastPreviewMarker);
     QVERIFY(view.IsFastPreviewView());
   }
 };

@@ -21,7 +21,7 @@
 #include "app_test_support.h"
 #include "core/i18n/translation.h"
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/util/error.h"
 
 using namespace vantrel;

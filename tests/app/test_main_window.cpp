@@ -36,7 +36,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w.windowState() & Qt::WindowMaximized);
     QVERIFY(w.Action("ActionZoomFilter_9")->isChecked());
     QCOMPARE(w.View()->ZoomFilter(), 9);
-    QCOMPARE(w.View()->Tag(), 0x4E444546u);
+    QCOMPARE(w.View()->Tag(), vantrel::kFastPreviewMarker);
     QVERIFY(!w.StayOnTop());
     // Samples, colours with an empty Custom.pal, and the edit store.
     QVERIFY(QFileInfo(box.paths.EditStoreFolder()).isDir());

@@ -10,7 +10,7 @@
 #include "core/effects/effects_list.h"
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/store/edit_store.h"
 #include "core/store/md5.h"
 #include "core/store/photo_edits.h"

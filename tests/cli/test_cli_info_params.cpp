@@ -2,7 +2,7 @@
 
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "support/synthetic_dng.h"
 #include "support/test_support.h"
 

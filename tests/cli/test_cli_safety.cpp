@@ -18,7 +18,7 @@
 #include "core/effects/effects_list.h"
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/store/md5.h"
 #include "support/test_photo.h"
 #include "support/test_support.h"

@@ -9,7 +9,7 @@
 
 #include "core/color/display_transform.h"
 #include "core/image/bitmap.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 namespace vantrel::app {
 

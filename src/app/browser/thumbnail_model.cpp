@@ -6,7 +6,7 @@
 #include <QRunnable>
 
 #include "app/adapters/core_adapters.h"
-#include "core/metadata/date_taken.h"
+#include "core/shell/date_taken.h"
 #include "app/browser/desktop_thumbnails.h"
 
 namespace vantrel::app {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/effects/effects_list.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/shell/throttled_scheduler.h"
 
 namespace vantrel::app {

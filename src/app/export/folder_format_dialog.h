@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core/image/bitmap.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 class QCheckBox;
 class QComboBox;

@@ -16,7 +16,7 @@
 
 #include "app/adapters/core_adapters.h"
 #include "app/i18n/translated_message.h"
-#include "core/metadata/image_info.h"
+#include "core/info/image_info.h"
 #include "core/util/error.h"
 
 namespace vantrel::app {

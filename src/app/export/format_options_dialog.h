@@ -11,7 +11,7 @@
 
 #include "core/image/bitmap.h"
 #include "core/io/format_options.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 class QLabel;
 

@@ -12,7 +12,7 @@
 
 #include "app/i18n/translated_message.h"
 #include "app/view/image_view.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 namespace vantrel::app {
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/metadata/image_info.h"
+#include "core/info/image_info.h"
 
 class QCheckBox;
 class QComboBox;

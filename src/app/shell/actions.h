@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/shell/app_icons.h"
+#include "app/icons/app_icons.h"
 
 class QAction;
 class QActionGroup;

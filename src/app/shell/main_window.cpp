@@ -49,7 +49,7 @@
 #include "app/i18n/translated_message.h"
 #include "app/shell/about_libraries.h"
 #include "app/shell/actions.h"
-#include "app/shell/app_icons.h"
+#include "app/icons/app_icons.h"
 #include "app/shell/drop_opener.h"
 #include "app/shell/photo_keys.h"
 #include "app/shell/printing.h"
@@ -172,7 +172,7 @@ void MainWindow::FormCreate() {
   }
   CreateFolders();
 
-  imageView_->SetTag(ImageView::kFastPreviewTag);
+  imageView_->SetTag(kFastPreviewMarker);
   imageView_->SetBackgroundColor(fBackgroundColor_Normal_);
   imageView_->SetZoomFilter(fZoomFilter_);
   imageView_->SetMouseTool(ImageView::MouseTool::Scroll);

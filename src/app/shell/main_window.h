@@ -17,7 +17,7 @@
 #include "app/shell/actions.h"
 #include "app/shell/app_paths.h"
 #include "core/effects/effects_list.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/shell/throttled_scheduler.h"
 
 class QAction;

@@ -10,7 +10,7 @@
 #include <QScreen>
 
 #include "app/i18n/translated_message.h"
-#include "app/shell/app_icons.h"
+#include "app/icons/app_icons.h"
 #include "app/shell/app_paths.h"
 #include "app/shell/main_window.h"
 #include "core/util/error.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/adapters/core_adapters.h"
-#include "app/shell/app_icons.h"
+#include "app/icons/app_icons.h"
 
 namespace vantrel::app {
 namespace {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/effects/fast_preview.h"
 #include "core/image/bitmap.h"
 
 namespace vantrel {
@@ -24,8 +25,6 @@ namespace vantrel::app {
 class ImageView : public QAbstractScrollArea {
   Q_OBJECT
  public:
-  // The tag value that lets the effects engine work on a reduced preview of large photos.
-  static constexpr uint32_t kFastPreviewTag = 0x4E444546;
   enum class MouseTool { None, Scroll, Zoom, Select };
 
   explicit ImageView(QWidget* parent = nullptr);
@@ -51,7 +50,7 @@ class ImageView : public QAbstractScrollArea {
 
   uint32_t Tag() const { return tag_; }
   void SetTag(uint32_t tag) { tag_ = tag; }
-  bool IsFastPreviewView() const { return tag_ == kFastPreviewTag; }
+  bool IsFastPreviewView() const { return tag_ == kFastPreviewMarker; }
 
   // Zoom in percent (100 = one image pixel per screen pixel).
   double Zoom() const { return zoom_ * 100.0; }

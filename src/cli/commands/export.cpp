@@ -14,7 +14,7 @@
 #include "core/export/export_list.h"
 #include "core/export/export_photo.h"
 #include "core/io/format_options.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/io/image_io.h"
 #include "core/store/edit_store.h"
 #include "core/store/photo_edits.h"

@@ -7,7 +7,7 @@
 #include "cli/command.h"
 #include "core/export/export_list.h"
 #include "core/io/format_options.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 namespace vantrel::cli {
 namespace {

@@ -7,6 +7,7 @@
 #include "core/proc/geometry.h"
 #include "core/proc/levels.h"
 #include "core/proc/tone.h"
+#include "core/util/rounding.h"
 
 namespace vantrel {
 
@@ -41,7 +42,11 @@ bool HasAlgorithm(const TIEImageEffect& e) {
 
 }  // namespace
 
-bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& e) {
+int32_t ScaledMargin(int32_t margin, double scale) {
+  return scale == 1.0 ? margin : Round(margin * scale);
+}
+
+bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& e, const PreviewScale& scale) {
   if (!HasAlgorithm(e)) return false;
   if (bitmap.Format() != PixelFormat::BGR24) bitmap.ConvertToBGR24();
 
@@ -80,7 +85,8 @@ bool ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& e) {
       return AutoEnhance(bitmap, e.AutoEnhance_Method, e.AutoEnhance1_Slope, e.AutoEnhance1_Range,
                          e.AutoEnhance1_Quality, e.AutoEnhance3_Gamma, e.AutoEnhance3_Saturation);
     case peCrop:
-      CropAndExtend(bitmap, e.Crop_Left, e.Crop_Top, e.Crop_Right, e.Crop_Bottom,
+      CropAndExtend(bitmap, ScaledMargin(e.Crop_Left, scale.x), ScaledMargin(e.Crop_Top, scale.y),
+                    ScaledMargin(e.Crop_Right, scale.x), ScaledMargin(e.Crop_Bottom, scale.y),
                     e.Crop_BackgroundColor);
       return true;
     case peColorCurve: {

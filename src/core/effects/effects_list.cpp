@@ -206,8 +206,9 @@ void TIEImageEffectsList::Assign(const TIEImageEffectsList& source, bool append)
 
 // ---- engine ---------------------------------------------------------------------------------
 
-bool TIEImageEffectsList::ApplyOne(TIEBitmap& bitmap, const TIEImageEffect& effect) {
-  return fApplier ? fApplier(bitmap, effect) : ApplyEffect(bitmap, effect);
+bool TIEImageEffectsList::ApplyOne(TIEBitmap& bitmap, const TIEImageEffect& effect,
+                                   const PreviewScale& scale) {
+  return fApplier ? fApplier(bitmap, effect, scale) : ApplyEffect(bitmap, effect, scale);
 }
 
 void TIEImageEffectsList::NotifyOwner() {
@@ -290,24 +291,10 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
   if (!fOwner || !fOriginalBitmap || state == eccNoChange || !fEnabled) return;
 
   fIgnoreChange = true;
-  TIEImageEffect* suspendedAutoEnhance = nullptr;
-  struct SavedMargins {
-    TIEImageEffect* effect;
-    int32_t left, top, right, bottom;
-  };
-  std::vector<SavedMargins> savedMargins;
-  // Whatever happens below, the records get their own values back and updates are allowed
-  // again.
-  Finally restore([&] {
-    for (const SavedMargins& m : savedMargins) {
-      m.effect->Crop_Left = m.left;
-      m.effect->Crop_Top = m.top;
-      m.effect->Crop_Right = m.right;
-      m.effect->Crop_Bottom = m.bottom;
-    }
-    if (suspendedAutoEnhance) suspendedAutoEnhance->Enabled = true;
-    fIgnoreChange = false;
-  });
+  // Whatever happens below, updates are allowed again. The records themselves are only read.
+  Finally allow([&] { fIgnoreChange = false; });
+  // The enhancement already baked into the fast preview, which the pass below skips.
+  const TIEImageEffect* bakedAutoEnhance = nullptr;
 
   const TIEBitmap* source = fOriginalBitmap.get();
   if (UseFastPreview()) {
@@ -326,15 +313,14 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
       if (hash != fFastPreviewAutoEnhanceState) {
         BuildFastPreview(true);
         try {
-          ApplyOne(*fFastPreviewBitmap, *autoEnhance);
+          ApplyOne(*fFastPreviewBitmap, *autoEnhance, {});
         } catch (...) {
           DropFastPreview();  // half-enhanced pixels must not become the cached base
           throw;
         }
         fFastPreviewAutoEnhanceState = hash;
       }
-      autoEnhance->Enabled = false;
-      suspendedAutoEnhance = autoEnhance;
+      bakedAutoEnhance = autoEnhance;
     } else if (fFastPreviewAutoEnhanceState != 0) {
       BuildFastPreview(true);
     }
@@ -343,29 +329,25 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
     DropFastPreview();
   }
 
+  // Crop margins count pixels of the full-resolution image; on the preview they are scaled.
   const TIEBitmap& original = *fOriginalBitmap;
+  PreviewScale scale;
   if (source != &original && original.Width() > 0 && original.Height() > 0) {
-    // Crop margins count pixels of the full-resolution image.
-    const double sx = static_cast<double>(source->Width()) / original.Width();
-    const double sy = static_cast<double>(source->Height()) / original.Height();
-    for (const auto& e : fItems) {
-      if (e->Operation != peCrop) continue;
-      savedMargins.push_back({e.get(), e->Crop_Left, e->Crop_Top, e->Crop_Right, e->Crop_Bottom});
-      e->Crop_Left = Round(e->Crop_Left * sx);
-      e->Crop_Top = Round(e->Crop_Top * sy);
-      e->Crop_Right = Round(e->Crop_Right * sx);
-      e->Crop_Bottom = Round(e->Crop_Bottom * sy);
-    }
+    scale.x = static_cast<double>(source->Width()) / original.Width();
+    scale.y = static_cast<double>(source->Height()) / original.Height();
   }
 
+  const auto runs = [&](const std::unique_ptr<TIEImageEffect>& e) {
+    return e->Enabled && e.get() != bakedAutoEnhance;
+  };
   if (fItems.empty()) {
     *fOwner = *source;
   } else if (fItems.size() > 1 && state == eccAddedNew) {
-    ApplyOne(*fOwner, *fItems.back());  // applied even when disabled
+    ApplyOne(*fOwner, *fItems.back(), scale);  // applied even when disabled
   } else {
-    // The first enabled record may read the source and write the owner directly (a quarter
+    // The first record that runs may read the source and write the owner directly (a quarter
     // turn does), which spares a copy of the whole source on every slider move.
-    auto it = std::find_if(fItems.begin(), fItems.end(), [](const auto& e) { return e->Enabled; });
+    auto it = std::find_if(fItems.begin(), fItems.end(), runs);
     if (!fApplier && it != fItems.end() && source != fOwner && ApplyEffectInto(*source, *fOwner, **it)) {
       ++it;
     } else {
@@ -373,12 +355,11 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
       it = fItems.begin();
     }
     for (; it != fItems.end(); ++it) {
-      if ((*it)->Enabled) ApplyOne(*fOwner, **it);
+      if (runs(*it)) ApplyOne(*fOwner, **it, scale);
     }
   }
 
-  // Hashes are taken after the records got their own margins and flags back.
-  restore.Run();
+  allow.Run();
   fChanged = false;
   fCurrentState.resize(fItems.size());
   for (size_t i = 0; i < fItems.size(); ++i) fCurrentState[i] = fItems[i]->AsHash();

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "core/effects/effect_apply.h"
+#include "core/effects/fast_preview.h"
 #include "core/effects/image_effect.h"
 #include "core/image/bitmap.h"
 #include "core/util/binary_stream.h"
@@ -33,12 +35,6 @@ namespace vantrel {
 constexpr int32_t kEffectsListStreamVersion = 11300;
 constexpr int32_t kEffectsListOldestVersion = 11000;
 constexpr int32_t kEffectsListMaxRecords = 100000;
-
-// Tag of a view that wants the fast preview ("NDEF" read as a little-endian int32).
-constexpr uint32_t kFastPreviewMarker = 0x4E444546;
-// The fast preview holds at most this many pixels and this many pixels on a side.
-constexpr double kFastPreviewMaxPixels = 2000000.0;
-constexpr int kFastPreviewMaxSide = 1600;
 
 enum TIEChangeState : uint8_t {
   eccChanged = 0,   // recompute everything from the original bitmap
@@ -73,9 +69,11 @@ class TIEImageEffectsList {
   void SetView(TIEChainView view) { fView = std::move(view); }
   const TIEChainView& View() const { return fView; }
 
-  // What applies one record (ApplyEffect unless replaced). A test or a caller that wants to
-  // observe or wrap the algorithms can put its own here; an empty function restores the default.
-  using EffectApplier = std::function<bool(TIEBitmap& bitmap, const TIEImageEffect& effect)>;
+  // What applies one record (ApplyEffect unless replaced), with the scale of the bitmap it works
+  // on (below 1 on the fast preview). A test or a caller that wants to observe or wrap the
+  // algorithms can put its own here; an empty function restores the default.
+  using EffectApplier = std::function<bool(TIEBitmap& bitmap, const TIEImageEffect& effect,
+                                           const PreviewScale& scale)>;
   void SetEffectApplier(EffectApplier applier) { fApplier = std::move(applier); }
 
   // ---- records ----
@@ -155,7 +153,7 @@ class TIEImageEffectsList {
   void BuildFastPreview(bool rebuild);
   void DropFastPreview();
   void DeleteRecords();
-  bool ApplyOne(TIEBitmap& bitmap, const TIEImageEffect& effect);
+  bool ApplyOne(TIEBitmap& bitmap, const TIEImageEffect& effect, const PreviewScale& scale);
 
   std::vector<std::unique_ptr<TIEImageEffect>> fItems;
   bool fEnabled;

@@ -7,7 +7,7 @@
 #include "core/effects/effects_list.h"
 #include "core/io/image_io.h"
 #include "core/metadata/color_convert.h"
-#include "core/metadata/exif_tiff.h"
+#include "core/params/exif_tiff.h"
 #include "core/resample/resample.h"
 #include "core/store/md5.h"
 #include "core/store/photo_edits.h"

@@ -7,7 +7,7 @@
 
 #include "core/export/export_list.h"
 #include "core/image/bitmap.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/store/edit_store.h"
 
 namespace vantrel {

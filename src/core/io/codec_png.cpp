@@ -13,7 +13,7 @@
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
 #include "core/io/quantize.h"
-#include "core/metadata/exif_tiff.h"
+#include "core/params/exif_tiff.h"
 #include "core/metadata/icc_profile.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"

@@ -173,7 +173,9 @@ void ReadTga(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
     }
   }
   bitmap = std::move(out);
-  SetLoadedImageInfo(params, ioft::kTGA, w, h, mapped || grey ? 8 : 8, mapped || (grey && !alpha) ? 1 : alpha ? 4 : 3);
+  // Eight bits per sample in every form read: colour-mapped and grey pixels are one byte, and
+  // 15/16-bit colour is widened to eight bits a channel above (as the BMP reader does).
+  SetLoadedImageInfo(params, ioft::kTGA, w, h, 8, mapped || (grey && !alpha) ? 1 : alpha ? 4 : 3);
   params.ColorMap = palette;
   params.SetImageCount(1);
   params.TGA_Compressed = rle;

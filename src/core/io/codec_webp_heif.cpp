@@ -14,7 +14,7 @@
 #include "core/io/codecs.h"
 #include "core/io/codecs_web.h"
 #include "core/io/image_io.h"
-#include "core/metadata/exif_tiff.h"
+#include "core/params/exif_tiff.h"
 #include "core/metadata/icc_profile.h"
 #include "core/metadata/metadata_io.h"
 #include "core/io/format_options.h"
@@ -278,7 +278,7 @@ std::vector<uint8_t> EncodeAvif(const TIEBitmap& bitmap, const TIOParams& params
 }
 
 void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
-  if (AsciiLower(ExtensionOf(sink.Path())) != ".avif")
+  if (LowerExtensionOf(sink.Path()) != ".avif")
     throw Error("Only AVIF files (.avif) of the HEIF family can be written.");
   sink.Write(EncodeAvif(bitmap, params));
 }

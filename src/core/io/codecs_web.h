@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/image/bitmap.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/util/file_io.h"
 
 namespace vantrel::codecs {

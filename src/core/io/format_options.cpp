@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/io/io_params_table.h"
+#include "core/params/io_params_table.h"
 #include "core/util/error.h"
 #include "core/util/path.h"
 
@@ -312,16 +312,14 @@ std::string GetFormatParam(const TIOParams& params, std::string_view field) {
   const FieldDesc* d = FindField(field);
   if (!d || !SettableEncoding(d->enc))
     throw Error("Unknown parameter field " + Quoted(field));
-  // The table hands out mutable pointers; reading through one changes nothing.
-  void* f = d->field(const_cast<TIOParams&>(params));
   switch (d->enc) {
-    case IOEnc::Int32: return std::to_string(*static_cast<int32_t*>(f));
-    case IOEnc::Bool8: return *static_cast<bool*>(f) ? "true" : "false";
-    case IOEnc::Enum8: return ioparams::EnumName(*d, *static_cast<uint8_t*>(f));
+    case IOEnc::Int32: return std::to_string(d->Of<int32_t>(params));
+    case IOEnc::Bool8: return d->Of<bool>(params) ? "true" : "false";
+    case IOEnc::Enum8: return ioparams::EnumName(*d, d->EnumOf(params));
     case IOEnc::Double: case IOEnc::DateTime: case IOEnc::FrameDelay:
-      return NumberText(*static_cast<double*>(f));
-    case IOEnc::Colour: return ColourText(*static_cast<TRGB*>(f));
-    default: return *static_cast<std::string*>(f);
+      return NumberText(d->Of<double>(params));
+    case IOEnc::Colour: return ColourText(d->Of<TRGB>(params));
+    default: return d->Of<std::string>(params);
   }
 }
 
@@ -342,7 +340,6 @@ void SetFormatParam(TIOParams& params, std::string_view field, std::string_view 
   if (!d) throw Error("Unknown parameter field " + Quoted(field));
   if (!SettableEncoding(d->enc))
     throw Error("The parameter field " + std::string(field) + " cannot be set from text");
-  void* f = d->field(params);
   switch (d->enc) {
     case IOEnc::Int32: {
       const auto v = ParseInteger(value);
@@ -356,24 +353,24 @@ void SetFormatParam(TIOParams& params, std::string_view field, std::string_view 
       else if (field == "TIFF_Orientation") params.SetTIFF_Orientation(i);
       else if (field == "TIFF_ImageIndex" || field == "GIF_ImageIndex" || field == "ICO_ImageIndex" ||
                field == "CUR_ImageIndex") params.SetImageIndex(i);
-      else *static_cast<int32_t*>(f) = i;
+      else d->Of<int32_t>(params) = i;
       return;
     }
     case IOEnc::Bool8: {
       const auto b = ParseBool(value);
       if (!b) BadValue(field, value, "true or false");
-      *static_cast<bool*>(f) = *b;
+      d->Of<bool>(params) = *b;
       return;
     }
     case IOEnc::Enum8: {
       for (size_t i = 0; i < d->enumNames.size(); ++i)
         if (value == d->enumNames[i]) {
-          *static_cast<uint8_t*>(f) = static_cast<uint8_t>(i);
+          d->SetEnum(params, static_cast<uint8_t>(i));
           return;
         }
       const auto v = ParseInteger(value);
       if (v && *v >= 0 && static_cast<size_t>(*v) < d->enumNames.size()) {
-        *static_cast<uint8_t*>(f) = static_cast<uint8_t>(*v);
+        d->SetEnum(params, static_cast<uint8_t>(*v));
         return;
       }
       std::string names;
@@ -383,17 +380,17 @@ void SetFormatParam(TIOParams& params, std::string_view field, std::string_view 
     case IOEnc::Double: case IOEnc::DateTime: case IOEnc::FrameDelay: {
       const auto v = ParseNumber(value);
       if (!v) BadValue(field, value, "a number");
-      *static_cast<double*>(f) = *v;
+      d->Of<double>(params) = *v;
       return;
     }
     case IOEnc::Colour: {
       const auto c = ParseColour(value);
       if (!c) BadValue(field, value, "a colour #RRGGBB");
-      *static_cast<TRGB*>(f) = *c;
+      d->Of<TRGB>(params) = *c;
       return;
     }
     default:
-      *static_cast<std::string*>(f) = std::string(value);
+      d->Of<std::string>(params) = std::string(value);
       return;
   }
 }

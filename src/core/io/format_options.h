@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 namespace vantrel {
 

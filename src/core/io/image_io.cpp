@@ -66,7 +66,7 @@ std::string NormalisedExtension(std::string_view extensionOrPath) {
   if (extensionOrPath.find_first_of("./") == std::string_view::npos) return "." + AsciiLower(extensionOrPath);
   if (extensionOrPath.front() == '.' && extensionOrPath.find_first_of("./", 1) == std::string_view::npos)
     return AsciiLower(extensionOrPath);
-  return AsciiLower(ExtensionOf(extensionOrPath));
+  return LowerExtensionOf(extensionOrPath);
 }
 
 bool IsVideoExtension(const std::string& ext) {
@@ -115,7 +115,7 @@ const ImageCodec* SniffImageFormat(std::span<const uint8_t> head) {
 const std::string& RawExtensionList() { return kRawList; }
 
 bool IsRawFile(std::string_view path) {
-  const std::string probe = "*" + AsciiLower(ExtensionOf(path)) + ";";
+  const std::string probe = "*" + LowerExtensionOf(path) + ";";
   if (probe == "*;") return false;
   return kRawList.find(probe) != std::string::npos;
 }

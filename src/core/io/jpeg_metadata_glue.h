@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 namespace vantrel::codecs {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 namespace vantrel {
 

@@ -7,11 +7,11 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include "core/io/io_params.h"
-#include "core/metadata/exif_table.h"
-#include "core/metadata/exif_tiff.h"
+#include "core/params/io_params.h"
+#include "core/params/exif_table.h"
+#include "core/params/exif_tiff.h"
 #include "core/metadata/icc_profile.h"
-#include "core/metadata/tiff_structure.h"
+#include "core/params/tiff_structure.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 #include "core/util/path.h"

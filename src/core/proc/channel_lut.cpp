@@ -62,10 +62,8 @@ void RowScalar(uint8_t* row, size_t count, int bytesPerPixel, const ChannelTable
 }  // namespace table_kernels
 
 ChannelTablesRowFn ChannelTablesRowKernel() {
-  const SimdLevel level = CpuSimdLevel();
-  return level >= SimdLevel::AVX512 ? table_kernels::RowAvx512
-         : level >= SimdLevel::AVX2 ? table_kernels::RowAvx2
-                                    : table_kernels::RowScalar;
+  return PickKernel<ChannelTablesRowFn>(table_kernels::RowScalar, table_kernels::RowAvx2,
+                                        table_kernels::RowAvx512);
 }
 
 void ApplyChannelTables(TIEBitmap& bitmap, const ChannelTables& tables) {

@@ -59,10 +59,9 @@ void AdjustHueRange(TIEBitmap& bitmap, int hueShift, int saturationShift, int li
   job.minHue = minHue;
   job.maxHue = maxHue;
   // The single place that picks the vector kernel of this step.
-  const SimdLevel level = CpuSimdLevel();
-  auto kernel = level >= SimdLevel::AVX512 ? colour_kernels::HueRangeRowAvx512
-                : level >= SimdLevel::AVX2 ? colour_kernels::HueRangeRowAvx2
-                                           : colour_kernels::HueRangeRowScalar;
+  const auto kernel = PickKernel(colour_kernels::HueRangeRowScalar,
+                                 colour_kernels::HueRangeRowAvx2,
+                                 colour_kernels::HueRangeRowAvx512);
   const int width = bitmap.Width();
   ParallelFor(bitmap.Height(), 0, std::max(1, 16 * 1024 / width), [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) kernel(bitmap.RGBRow(y), width, job);

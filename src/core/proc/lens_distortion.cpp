@@ -127,13 +127,16 @@ void LensDistortion(TIEBitmap& bitmap, int intensity, int scale) {
   const bool alpha = bitmap.HasAlpha();
   const lens_kernels::Radial k{a, b, c, e, r0};
   // The one place the vector path is chosen; the scalar level keeps the plain reference loop.
-  const SimdLevel level = CpuSimdLevel();
+  struct Kernels {
+    lens_kernels::RowFn row;
+    lens_kernels::GatherFn gather;
+  };
   const bool smallOffsets = bitmap.ByteSize() < (size_t{1} << 31);  // for 32-bit gathers
-  if (level >= SimdLevel::AVX512)
-    RemapSymmetric(bitmap, out, k, cx, cy, lens_kernels::Avx512Row(),
-                   smallOffsets ? lens_kernels::Avx512Gather() : nullptr);
-  else if (level >= SimdLevel::AVX2)
-    RemapSymmetric(bitmap, out, k, cx, cy, lens_kernels::Avx2Row(), nullptr);
+  const Kernels kern = PickKernel<Kernels>(
+      {nullptr, nullptr}, {lens_kernels::Avx2Row(), nullptr},
+      {lens_kernels::Avx512Row(), smallOffsets ? lens_kernels::Avx512Gather() : nullptr});
+  if (kern.row)
+    RemapSymmetric(bitmap, out, k, cx, cy, kern.row, kern.gather);
   else
     RemapReference(bitmap, out, k, cx, cy);
   if (alpha) out.SetAlphaFullyOpaque(false);

@@ -101,7 +101,7 @@ void TurnInto(const TIEBitmap& bitmap, TIEBitmap& out) {
     out.RemoveAlpha();
   }
   // The one place the vector block is chosen.
-  const quarter_turn_kernels::BlockFn block = HasAVX2() ? quarter_turn_kernels::Avx2Block() : nullptr;
+  const quarter_turn_kernels::BlockFn block = PickKernel(nullptr, quarter_turn_kernels::Avx2Block());
   if (block)
     TurnBlocks<CounterClockwise>(bitmap.Bits(), bitmap.Stride(), w, h, out.Bits(), out.Stride(), block);
   else

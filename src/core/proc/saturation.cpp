@@ -47,10 +47,9 @@ void RunSaturation(TIEBitmap& bitmap, double factor, const ChannelTables* pre) {
   const bool saturate = factor != 1.0;
   if (!saturate && !pre) return;
   // The single place that picks the vector kernels of this step.
-  const SimdLevel level = CpuSimdLevel();
-  auto kernel = level >= SimdLevel::AVX512 ? colour_kernels::SaturationRowAvx512
-                : level >= SimdLevel::AVX2 ? colour_kernels::SaturationRowAvx2
-                                           : colour_kernels::SaturationRowScalar;
+  const auto kernel = PickKernel(colour_kernels::SaturationRowScalar,
+                                 colour_kernels::SaturationRowAvx2,
+                                 colour_kernels::SaturationRowAvx512);
   const ChannelTablesRowFn lut = ChannelTablesRowKernel();
   const int width = bitmap.Width();
   const int minRows = std::max(1, (64 * 1024) / width);

@@ -124,10 +124,8 @@ void ShearPlane(const ShearPlan& p, const Window& win, const uint8_t* src, size_
                 uint8_t* buf1, size_t stride1, uint8_t* buf2, size_t stride2, uint8_t* dst,
                 size_t dstStride, const uint8_t* bg) {
   // The one place the vector loops are chosen.
-  const SimdLevel level = CpuSimdLevel();
-  const shear_kernels::Kernels kern = level >= SimdLevel::AVX512 ? shear_kernels::Avx512Kernels()
-                                      : level >= SimdLevel::AVX2 ? shear_kernels::Avx2Kernels()
-                                                                 : shear_kernels::ScalarKernels();
+  const shear_kernels::Kernels kern = PickKernel(
+      shear_kernels::ScalarKernels(), shear_kernels::Avx2Kernels(), shear_kernels::Avx512Kernels());
   // Pass 1: rows of W into rows of W1.
   ParallelFor(p.H, 0, 32, [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) {

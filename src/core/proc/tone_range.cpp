@@ -92,10 +92,8 @@ void RunToneRangeJob(TIEBitmap& bitmap, const tone_kernels::ToneRangeJob& job,
   if (post && post->IsIdentity()) post = nullptr;
   if (job.count == 0 && !pre && !post) return;
   // The single place that picks the vector kernels of this step.
-  const SimdLevel level = CpuSimdLevel();
-  auto kernel = level >= SimdLevel::AVX512 ? tone_kernels::RowAvx512
-                : level >= SimdLevel::AVX2 ? tone_kernels::RowAvx2
-                                           : tone_kernels::RowScalar;
+  const auto kernel =
+      PickKernel(tone_kernels::RowScalar, tone_kernels::RowAvx2, tone_kernels::RowAvx512);
   const ChannelTablesRowFn lut = ChannelTablesRowKernel();
   const int width = bitmap.Width();
   const int minRows = std::max(1, (job.count > 0 ? 16 * 1024 : 256 * 1024) / width);

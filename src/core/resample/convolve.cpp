@@ -125,7 +125,9 @@ TapsView ViewOf(const Taps& t) {
 
 void HorizontalPass8(const Plane<uint8_t>& src, const Plane<uint8_t>& work, const Taps& t,
                      int rowBegin, int rowEnd, bool allowVector) {
-  if (src.channels == 3 && allowVector && t.vectorOk && HasAVX2()) {
+  // The one place this pass picks its vector row (the reference is the plain loop below).
+  const auto vectorRow = PickKernel(nullptr, HorizontalRow8x3_AVX2);
+  if (src.channels == 3 && allowVector && t.vectorOk && vectorRow) {
     const TapsView view = ViewOf(t);
     const int n = t.Count();
     for (int y = rowBegin; y < rowEnd; ++y) {
@@ -133,7 +135,7 @@ void HorizontalPass8(const Plane<uint8_t>& src, const Plane<uint8_t>& work, cons
       uint8_t* out = work.Row(y);
       // The vector code stores four bytes per pixel, so the row's last pixel and any pixel whose
       // window would read past the row are done here, with the same arithmetic.
-      HorizontalRow8x3_AVX2(p, view, n - 1, out);
+      vectorRow(p, view, n - 1, out);
       for (int k = 0; k < n; ++k) {
         if (k < n - 1 && t.vectorSafe[static_cast<size_t>(k)]) continue;
         int32_t sum[3] = {};
@@ -156,7 +158,9 @@ void HorizontalPass8(const Plane<uint8_t>& src, const Plane<uint8_t>& work, cons
 
 void VerticalPass8(const Plane<uint8_t>& work, const Plane<uint8_t>& dst, const Taps& t,
                    int rowBegin, int rowEnd, bool allowVector) {
-  if (allowVector && t.vectorOk && HasAVX2()) {
+  // The one place this pass picks its vector row (the reference is the plain loop below).
+  const auto vectorRow = PickKernel(nullptr, VerticalRow8_AVX2);
+  if (allowVector && t.vectorOk && vectorRow) {
     const int bytes = dst.width * dst.channels;
     std::vector<const uint8_t*> rows;
     std::vector<int32_t> pairs;
@@ -172,7 +176,7 @@ void VerticalPass8(const Plane<uint8_t>& work, const Plane<uint8_t>& dst, const 
         pairs.push_back(static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(w1)) << 16) |
                                              static_cast<uint16_t>(w0)));
       }
-      VerticalRow8_AVX2(rows.data(), pairs.data(), static_cast<int>(pairs.size()),
+      vectorRow(rows.data(), pairs.data(), static_cast<int>(pairs.size()),
                         t.mode == Normalize::Shift14 ? 1 : 0, t.reciprocal.empty() ? 0.f : t.reciprocal[static_cast<size_t>(y)],
                         bytes, dst.Row(y));
     }

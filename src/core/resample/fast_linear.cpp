@@ -51,9 +51,18 @@ struct Divider {
   }
 };
 
+// The vector kernels of the 8-bit shrinking case; null where the scalar loops run.
+struct VectorKernels {
+  int (*boxMeans)(const uint8_t* row, size_t rowBytes, const int* x0, const int* len,
+                  const uint32_t* m32, int n, int32_t* out);
+  void (*addRow)(int32_t* acc, const int32_t* row, size_t n);
+  void (*meanToBytes)(const int32_t* acc, uint32_t m32, size_t n, uint8_t* out);
+};
+constexpr VectorKernels kAvx2Kernels{BoxMeans8x3_AVX2, AddRow32_AVX2, MeanToBytes_AVX2};
+
 struct Columns {
   bool enlarge = false;
-  bool vector = false;  // the AVX2 box means apply
+  const VectorKernels* vector = nullptr;  // the box means apply
   std::vector<int> x0, x1, x0b;  // x0b: the right neighbour when enlarging
   std::vector<int> len;
   std::vector<uint32_t> m32;
@@ -61,7 +70,7 @@ struct Columns {
   std::vector<Divider> div;
 };
 
-Columns BuildColumns(int sw, int dw, int first, int count) {
+Columns BuildColumns(int sw, int dw, int first, int count, const VectorKernels* vector) {
   Columns c;
   const double gx = static_cast<double>(dw) / sw;
   c.enlarge = gx > 1;
@@ -82,11 +91,11 @@ Columns BuildColumns(int sw, int dw, int first, int count) {
   }
   c.len.resize(static_cast<size_t>(count));
   c.m32.resize(static_cast<size_t>(count));
-  c.vector = !c.enlarge && HasAVX2();
+  c.vector = c.enlarge ? nullptr : vector;
   for (size_t s = 0; s < c.len.size(); ++s) {
     c.len[s] = c.x1[s] - c.x0[s] + 1;
     c.m32[s] = c.len[s] > 1 ? Magic32(c.len[s]) : 0;
-    if (c.len[s] > kMaxVectorBox) c.vector = false;
+    if (c.len[s] > kMaxVectorBox) c.vector = nullptr;
   }
   return c;
 }
@@ -120,7 +129,7 @@ void HorizontalRowShrink8(const uint8_t* p, size_t rowBytes, const Columns& cols
   size_t k = 0;
   if constexpr (C == 3) {
     if (cols.vector)
-      k = static_cast<size_t>(BoxMeans8x3_AVX2(p, rowBytes, cols.x0.data(), cols.len.data(),
+      k = static_cast<size_t>(cols.vector->boxMeans(p, rowBytes, cols.x0.data(), cols.len.data(),
                                                cols.m32.data(), static_cast<int>(n), out));
   }
   (void)rowBytes;
@@ -181,7 +190,9 @@ template <typename T, int C>
 void Run(const Plane<T>& src, const Plane<T>& dst, int fullW, int fullH, int originX,
          int originY) {
   constexpr int kMax = sizeof(T) == 1 ? 255 : 65535;
-  const Columns cols = BuildColumns(src.width, fullW, originX, dst.width);
+  // The one place this step picks its vector kernels.
+  const VectorKernels* vector = PickKernel<const VectorKernels*>(nullptr, &kAvx2Kernels);
+  const Columns cols = BuildColumns(src.width, fullW, originX, dst.width, vector);
   const int sh = src.height;
   const double gy = static_cast<double>(fullH) / sh;
   ParallelFor(dst.height, 0, 16, [&](int begin, int end, int) {
@@ -190,7 +201,7 @@ void Run(const Plane<T>& src, const Plane<T>& dst, int fullW, int fullH, int ori
     std::vector<int64_t> acc(w);
     std::vector<int32_t> acc32;
     // 8-bit box means of box means: 32-bit sums and the vector division suffice.
-    const bool vectorRows = sizeof(T) == 1 && !cols.enlarge && HasAVX2();
+    const VectorKernels* vectorRows = sizeof(T) == 1 && !cols.enlarge ? vector : nullptr;
     if (vectorRows) acc32.resize(w);
     for (int yy = begin; yy < end; ++yy) {
       const int y = originY + yy;
@@ -215,8 +226,8 @@ void Run(const Plane<T>& src, const Plane<T>& dst, int fullW, int fullH, int ori
       }
       if (vectorRows && r1 - r0 + 1 <= kMaxVectorBox) {
         std::fill(acc32.begin(), acc32.end(), 0);
-        for (int r = r0; r <= r1; ++r) AddRow32_AVX2(acc32.data(), rows.Get(r), w);
-        MeanToBytes_AVX2(acc32.data(), Magic32(r1 - r0 + 1), w, reinterpret_cast<uint8_t*>(out));
+        for (int r = r0; r <= r1; ++r) vectorRows->addRow(acc32.data(), rows.Get(r), w);
+        vectorRows->meanToBytes(acc32.data(), Magic32(r1 - r0 + 1), w, reinterpret_cast<uint8_t*>(out));
         continue;
       }
       std::fill(acc.begin(), acc.end(), 0);

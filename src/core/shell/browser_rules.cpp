@@ -99,7 +99,7 @@ void SortPhotos(std::vector<PhotoEntry>& entries, int sortIndex) {
 bool IsVideoFileName(std::string_view name) {
   static constexpr std::string_view kVideo[] = {".mp4", ".m4v", ".m2v", ".avi",
                                                 ".mpg", ".mpeg", ".mov"};
-  const std::string ext = AsciiLower(ExtensionOf(name));
+  const std::string ext = LowerExtensionOf(name);
   return std::find(std::begin(kVideo), std::end(kVideo), ext) != std::end(kVideo);
 }
 

@@ -67,4 +67,6 @@ std::string AsciiLower(std::string_view s) {
   return out;
 }
 
+std::string LowerExtensionOf(std::string_view path) { return AsciiLower(ExtensionOf(path)); }
+
 }  // namespace vantrel

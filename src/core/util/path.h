@@ -23,5 +23,7 @@ std::string ExtensionOf(std::string_view path);
 std::string BaseNameOf(std::string_view path);
 // ASCII lower-case copy (extensions, format names).
 std::string AsciiLower(std::string_view s);
+// The extension with its point, in ASCII lower case ("a/B.JPG" -> ".jpg"; "x" -> "").
+std::string LowerExtensionOf(std::string_view path);
 
 }  // namespace vantrel

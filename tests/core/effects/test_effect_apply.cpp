@@ -57,6 +57,32 @@ TEST(EffectApply, CropMarginsInTheirOrder) {
   EXPECT_EQ(b.GetPixel(2, 1), CreateRGB(3, 1, 0));
 }
 
+TEST(EffectApply, CropMarginsOnAPreviewAreScaledAndRoundedHalfToEven) {
+  // A 40 x 30 preview of a 100 x 75 photo: the scale is 0.4 both ways. Margins 5, 10, 15, 25
+  // of the photo become Round(2.0) = 2, Round(4.0) = 4, Round(6.0) = 6, Round(10.0) = 10; at
+  // 0.25 across, 10 gives Round(2.5) = 2 (half to even) and 15 gives Round(3.75) = 4.
+  struct Case {
+    PreviewScale scale;
+    int left, top, right, bottom, width, height;
+  } cases[] = {
+      {{0.4, 0.4}, 5, 10, 15, 25, 40 - 2 - 6, 30 - 4 - 10},
+      {{0.25, 1.0}, 10, 1, 15, 2, 40 - 2 - 4, 30 - 1 - 2},
+      {{1.0, 1.0}, 3, 4, 5, 6, 40 - 3 - 5, 30 - 4 - 6},
+  };
+  for (const Case& c : cases) {
+    TIEBitmap b = Solid(40, 30, CreateRGB(9, 8, 7));
+    TIEImageEffect e = Record(peCrop);
+    e.Crop_Left = c.left;
+    e.Crop_Top = c.top;
+    e.Crop_Right = c.right;
+    e.Crop_Bottom = c.bottom;
+    EXPECT_TRUE(ApplyEffect(b, e, c.scale));
+    EXPECT_EQ(b.Width(), c.width);
+    EXPECT_EQ(b.Height(), c.height);
+    EXPECT_EQ(e.Crop_Left, c.left);  // the record is only read
+  }
+}
+
 TEST(EffectApply, RotateRecordMirrorsThenTurns) {
   TIEBitmap b(3, 2, PixelFormat::BGR24);
   for (int y = 0; y < 2; ++y) {

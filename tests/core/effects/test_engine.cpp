@@ -9,8 +9,8 @@
 namespace vantrel {
 namespace {
 
-// peRGB adds RGB_R_ to red; peCrop cuts its margins; peAutoEnhance adds 1 to blue. Every call
-// is counted and the crop margins it saw are kept.
+// peRGB adds RGB_R_ to red; peCrop cuts its margins at the scale it is given; peAutoEnhance
+// adds 1 to blue. Every call is counted and the crop margins it cut are kept.
 struct FakeOps {
   int calls = 0;
   int autoEnhanceCalls = 0;
@@ -19,7 +19,7 @@ struct FakeOps {
   bool failOnCrop = false;
 
   TIEImageEffectsList::EffectApplier Applier() {
-    return [this](TIEBitmap& b, const TIEImageEffect& e) {
+    return [this](TIEBitmap& b, const TIEImageEffect& e, const PreviewScale& s) {
       ++calls;
       applied.push_back(e.Operation);
       switch (e.Operation) {
@@ -37,11 +37,11 @@ struct FakeOps {
           }
           return true;
         case peCrop: {
-          cropSeen[0] = e.Crop_Left, cropSeen[1] = e.Crop_Top;
-          cropSeen[2] = e.Crop_Right, cropSeen[3] = e.Crop_Bottom;
+          const int l = ScaledMargin(e.Crop_Left, s.x), t = ScaledMargin(e.Crop_Top, s.y);
+          const int r = ScaledMargin(e.Crop_Right, s.x), bottom = ScaledMargin(e.Crop_Bottom, s.y);
+          cropSeen[0] = l, cropSeen[1] = t, cropSeen[2] = r, cropSeen[3] = bottom;
           if (failOnCrop) throw Error("crop failed");
-          b = b.Crop(e.Crop_Left, e.Crop_Top, b.Width() - e.Crop_Left - e.Crop_Right,
-                     b.Height() - e.Crop_Top - e.Crop_Bottom);
+          b = b.Crop(l, t, b.Width() - l - r, b.Height() - t - bottom);
           return true;
         }
         default:
@@ -210,6 +210,27 @@ TEST(Engine, AutoEnhancementIsBakedIntoThePreviewOncePerParameterSet) {
   EXPECT_EQ(f.chain.FastPreviewBitmap(), nullptr);  // nothing needs a preview any more
 }
 
+TEST(Engine, ARefreshOfThePreviewOnlyReadsTheRecords) {
+  Fixture f(4000, 3000, true);
+  TIEImageEffect& enhance = f.chain.Items(f.chain.Add(peAutoEnhance));
+  TIEImageEffect& crop = f.chain.Items(f.chain.Add(peCrop));
+  crop.Crop_Left = crop.Crop_Top = crop.Crop_Right = crop.Crop_Bottom = 100;
+  int calls = 0;
+  auto fake = f.ops.Applier();
+  // What every call sees of both records while the update runs.
+  f.chain.SetEffectApplier([&](TIEBitmap& b, const TIEImageEffect& e, const PreviewScale& s) {
+    ++calls;
+    EXPECT_TRUE(enhance.Enabled);
+    EXPECT_EQ(crop.Crop_Left, 100);
+    EXPECT_EQ(crop.Crop_Bottom, 100);
+    return fake(b, e, s);
+  });
+  f.chain.Update();
+  EXPECT_EQ(calls, 2);  // the enhancement baked into the preview, then the crop
+  EXPECT_EQ(f.ops.cropSeen[0], 40);  // 100 * 1600 / 4000
+  EXPECT_EQ(f.owner.Width(), 1520);
+}
+
 TEST(Engine, AFailingAlgorithmLeavesMarginsAndFlagsRestored) {
   Fixture f(4000, 3000, true);
   f.chain.Add(peAutoEnhance);
@@ -283,7 +304,8 @@ TEST(Engine, LoadingIntoAnEnabledChainRestoresTheOriginalFirst) {
   f.chain.SaveToStream(w);
   f.notifications = 0;
   BinaryReader r(w.Data());
-  f.chain.SetEffectApplier([](TIEBitmap&, const TIEImageEffect&) { return true; });
+  f.chain.SetEffectApplier(
+      [](TIEBitmap&, const TIEImageEffect&, const PreviewScale&) { return true; });
   f.chain.LoadFromStream(r);
   EXPECT_TRUE(f.owner.SamePixels(original));  // neither the view's update applied anything
   EXPECT_GE(f.notifications, 1);

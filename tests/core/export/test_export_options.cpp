@@ -7,7 +7,7 @@
 
 #include "core/export/export_list.h"
 #include "core/io/format_options.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/util/error.h"
 
 namespace vantrel {

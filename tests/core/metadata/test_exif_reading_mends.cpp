@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "core/io/io_params.h"
-#include "core/metadata/exif_tiff.h"
-#include "core/metadata/image_info.h"
+#include "core/params/io_params.h"
+#include "core/params/exif_tiff.h"
+#include "core/info/image_info.h"
 #include "core/metadata/metadata_io.h"
-#include "core/metadata/tiff_structure.h"
+#include "core/params/tiff_structure.h"
 
 namespace vantrel {
 namespace {

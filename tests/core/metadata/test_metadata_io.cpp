@@ -6,9 +6,9 @@
 
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
-#include "core/metadata/exif_tiff.h"
-#include "core/metadata/image_info.h"
+#include "core/params/io_params.h"
+#include "core/params/exif_tiff.h"
+#include "core/info/image_info.h"
 #include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"

@@ -62,7 +62,7 @@ TEST(ResampleInvariants, ConstantImageStaysConstantUnderEveryFilter) {
 }
 
 TEST(ResampleInvariants, VectorPathsGiveTheScalarBytes) {
-  if (!HasAVX2()) GTEST_SKIP() << "no AVX2 on this CPU";
+  if (CpuSimdLevel() < SimdLevel::AVX2) GTEST_SKIP() << "no AVX2 on this CPU";
   const std::pair<int, int> sizes[] = {{47, 31}, {333, 9}, {20, 150}, {13, 11}};
   const SimdLevel level = CpuSimdLevel();
   for (PixelFormat f : {PixelFormat::Gray8, PixelFormat::BGR24, PixelFormat::BGRX32}) {

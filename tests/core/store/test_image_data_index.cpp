@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/effects/effects_list.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/store/edit_store.h"
 #include "core/store/photo_edits.h"
 #include "core/util/binary_stream.h"

@@ -10,7 +10,7 @@
 
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/store/image_data_key.h"
 #include "core/store/md5.h"
 #include "support/test_support.h"

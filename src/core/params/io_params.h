@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "core/image/colors.h"
-#include "core/io/io_dictionary.h"
-#include "core/metadata/exif_record.h"
-#include "core/metadata/iptc.h"
+#include "core/params/io_dictionary.h"
+#include "core/params/exif_record.h"
+#include "core/params/iptc.h"
 
 namespace vantrel {
 

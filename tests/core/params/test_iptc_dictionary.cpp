@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/io/io_dictionary.h"
-#include "core/metadata/iptc.h"
+#include "core/params/io_dictionary.h"
+#include "core/params/iptc.h"
 #include "core/util/error.h"
 
 namespace vantrel {

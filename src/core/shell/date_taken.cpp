@@ -1,4 +1,4 @@
-#include "core/metadata/date_taken.h"
+#include "core/shell/date_taken.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/metadata/metadata_io.h"
 #include "core/util/path.h"
 
@@ -165,7 +165,7 @@ std::optional<int64_t> DateOf(Form form, const ReadAt& readAt) {
 // be worth reading through it.
 bool WorthExiv2(const std::string& path) {
   if (IsRawFile(path)) return true;
-  const std::string ext = AsciiLower(ExtensionOf(path));
+  const std::string ext = LowerExtensionOf(path);
   return ext == ".heic" || ext == ".heif" || ext == ".avif" || ext == ".webp" || ext == ".jp2";
 }
 

@@ -1,4 +1,4 @@
-#include "core/io/io_dictionary.h"
+#include "core/params/io_dictionary.h"
 
 #include <charconv>
 #include <cmath>

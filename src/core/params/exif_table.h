@@ -1,12 +1,16 @@
 #pragma once
 // The EXIF tag table shared by the TIFF-form reader/writer, the JSON dump and the embedding
 // into TIFF files. Internal to the metadata module.
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
-#include "core/metadata/exif_record.h"
-#include "core/metadata/tiff_structure.h"
+#include "core/params/exif_record.h"
+#include "core/params/tiff_structure.h"
 
 namespace vantrel {
 class TIOParams;
@@ -41,16 +45,54 @@ enum class When : uint8_t {
   Special,          // decided by the encoding
 };
 
+template <typename T>
+using ExifMember = T TIEExifRecord::*;
+
+// The record member a row fills (std::monostate: none, past a row's last field).
+using ExifFieldRef =
+    std::variant<std::monostate, ExifMember<std::string>, ExifMember<int32_t>,
+                 ExifMember<double>, ExifMember<std::array<double, 2>>,
+                 ExifMember<std::array<double, 3>>, ExifMember<std::array<double, 6>>,
+                 ExifMember<std::array<int32_t, 2>>, ExifMember<std::array<int32_t, 4>>,
+                 ExifMember<TIEMakerNote>>;
+
 struct ExifTagInfo {
   Dir dir;
   uint16_t tag;
   Enc enc;
   When when;
-  void* (*field)(TIEExifRecord&, int index);
+  ExifFieldRef fields[3];  // one member, or three for SubjectLocation and Rationals3Fields
   double unset;
   double absent;  // value given when the tag is missing from a file
   const char* names[3];
 };
+
+// Field `i` of row `t` in `r`; T is the member's type (std::get checks it).
+template <typename T>
+T& Field(TIEExifRecord& r, const ExifTagInfo& t, int i = 0) {
+  return r.*std::get<ExifMember<T>>(t.fields[i]);
+}
+template <typename T>
+const T& Field(const TIEExifRecord& r, const ExifTagInfo& t, int i = 0) {
+  return r.*std::get<ExifMember<T>>(t.fields[i]);
+}
+
+// The doubles of a Rationals2, Rationals3 or Rationals6 row.
+template <typename Record>
+auto Doubles(Record& r, const ExifTagInfo& t) {
+  using Span = std::span<std::conditional_t<std::is_const_v<Record>, const double, double>>;
+  return std::visit(
+      [&](auto member) -> Span {
+        using M = decltype(member);
+        if constexpr (std::is_same_v<M, ExifMember<std::array<double, 2>>> ||
+                      std::is_same_v<M, ExifMember<std::array<double, 3>>> ||
+                      std::is_same_v<M, ExifMember<std::array<double, 6>>>)
+          return r.*member;
+        else
+          throw std::bad_variant_access();
+      },
+      t.fields[0]);
+}
 
 std::span<const ExifTagInfo> ExifTags();
 

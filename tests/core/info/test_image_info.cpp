@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/io/io_params.h"
-#include "core/metadata/image_info.h"
+#include "core/params/io_params.h"
+#include "core/info/image_info.h"
 #include "core/util/error.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/app_icons.h"
+#include "app/icons/app_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 #include "core/i18n/pack_messages.h"
 
 namespace vantrel {

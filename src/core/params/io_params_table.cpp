@@ -1,7 +1,64 @@
-#include "core/io/io_params_table.h"
+#include "core/params/io_params_table.h"
+
+#include <type_traits>
 
 namespace vantrel::ioparams {
 namespace {
+
+template <typename T>
+constexpr bool IsByteEnum() {
+  if constexpr (std::is_enum_v<T>)
+    return std::is_same_v<std::underlying_type_t<T>, uint8_t>;
+  else
+    return false;
+}
+
+// The C++ type each stored encoding reads and writes.
+template <typename T>
+constexpr bool Fits(IOEnc enc) {
+  switch (enc) {
+    case IOEnc::None: return true;
+    case IOEnc::Int32: return std::is_same_v<T, int32_t>;
+    case IOEnc::Bool8: return std::is_same_v<T, bool>;
+    case IOEnc::Enum8: return IsByteEnum<T>();
+    case IOEnc::Double:
+    case IOEnc::DateTime:
+    case IOEnc::FrameDelay: return std::is_same_v<T, double>;
+    case IOEnc::Colour: return std::is_same_v<T, TRGB>;
+    case IOEnc::Ansi:
+    case IOEnc::Wide: return std::is_same_v<T, std::string>;
+    case IOEnc::TextList: return std::is_same_v<T, TIETextList>;
+    case IOEnc::Bytes:
+    case IOEnc::Annot:
+    case IOEnc::Icc: return std::is_same_v<T, TIEByteArray>;
+    case IOEnc::ColorMap: return std::is_same_v<T, TIEColorMap>;
+    case IOEnc::Markers: return std::is_same_v<T, TIEMarkerList>;
+    case IOEnc::Iptc: return std::is_same_v<T, TIEIPTCInfoList>;
+    case IOEnc::Dicom: return std::is_same_v<T, TIEDicomTags>;
+    case IOEnc::Dict: return std::is_same_v<T, TIEDictionary>;
+    case IOEnc::IcoSizes: return std::is_same_v<T, TIEIcoSizes>;
+    case IOEnc::IcoBitCount: return std::is_same_v<T, TIEIcoBitCounts>;
+    case IOEnc::WhiteBalance4: return std::is_same_v<T, TIERAWUserWhiteBalance>;
+    case IOEnc::Wic: return std::is_same_v<T, TIEWicCodecInfo>;
+  }
+  return false;
+}
+
+#define VANTREL_TIOPARAMS_CHECK(Name, Type, Default, Enc, Row, Version) \
+  static_assert(Fits<Type>(IOEnc::Enc), "the encoding of " #Name " does not fit its type");
+VANTREL_TIOPARAMS_FIELDS(VANTREL_TIOPARAMS_CHECK)
+#undef VANTREL_TIOPARAMS_CHECK
+
+template <typename T, T TIOParams::*M>
+FieldRef MemberOf() {
+  if constexpr (std::is_enum_v<T>)
+    return EnumMember{[](const TIOParams& p) { return static_cast<uint8_t>(p.*M); },
+                      [](TIOParams& p, uint8_t v) { p.*M = static_cast<T>(v); }};
+  else if constexpr (std::is_constructible_v<FieldRef, ParamMember<T>>)
+    return ParamMember<T>{M};
+  else
+    return std::monostate{};
+}
 
 template <typename T>
 struct EnumNames {
@@ -63,7 +120,7 @@ VANTREL_ENUM_NAMES(TIERAWEmbeddedJpegLoading, "ierlDefault", "ierlScaled", "ierl
 #undef VANTREL_ENUM_NAMES
 
 #define VANTREL_TIOPARAMS_DESCRIBE(Name, Type, Default, Enc, Row, Version)               \
-  FieldDesc{#Name, IOEnc::Enc, Row, Version, [](TIOParams& p) -> void* { return &p.Name; }, \
+  FieldDesc{#Name, IOEnc::Enc, Row, Version, MemberOf<Type, &TIOParams::Name>(),          \
             EnumNames<Type>::Get()},
 
 const std::vector<FieldDesc>& Table() {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/io/io_params.h"
-#include "core/io/io_params_table.h"
+#include "core/params/io_params.h"
+#include "core/params/io_params_table.h"
 #include "core/util/binary_stream.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
@@ -17,26 +17,25 @@ void Scramble(TIOParams& p) {
   int k = 1;
   for (const auto& d : ioparams::Fields()) {
     if (d.row <= 0) continue;
-    void* f = d.field(p);
     ++k;
     switch (d.enc) {
-      case IOEnc::Int32: *static_cast<int32_t*>(f) = 1000 + k; break;
-      case IOEnc::Bool8: *static_cast<bool*>(f) = !*static_cast<bool*>(f); break;
-      case IOEnc::Enum8: *static_cast<uint8_t*>(f) = static_cast<uint8_t>(*static_cast<uint8_t*>(f) == 1 ? 0 : 1); break;
+      case IOEnc::Int32: d.Of<int32_t>(p) = 1000 + k; break;
+      case IOEnc::Bool8: d.Of<bool>(p) = !d.Of<bool>(p); break;
+      case IOEnc::Enum8: d.SetEnum(p, static_cast<uint8_t>(d.EnumOf(p) == 1 ? 0 : 1)); break;
       case IOEnc::Double:
       case IOEnc::DateTime:
-      case IOEnc::FrameDelay: *static_cast<double*>(f) = k + 0.25; break;
-      case IOEnc::Colour: *static_cast<TRGB*>(f) = TRGB{static_cast<uint8_t>(k), 2, 3}; break;
-      case IOEnc::Ansi: *static_cast<std::string*>(f) = "caf\xC3\xA9 " + std::to_string(k); break;
-      case IOEnc::Wide: *static_cast<std::string*>(f) = "\xE2\x82\xAC wide \xF0\x9F\x98\x80 " + std::to_string(k); break;
-      case IOEnc::TextList: *static_cast<TIETextList*>(f) = {"a", "", "b" + std::to_string(k)}; break;
+      case IOEnc::FrameDelay: d.Of<double>(p) = k + 0.25; break;
+      case IOEnc::Colour: d.Of<TRGB>(p) = TRGB{static_cast<uint8_t>(k), 2, 3}; break;
+      case IOEnc::Ansi: d.Of<std::string>(p) = "caf\xC3\xA9 " + std::to_string(k); break;
+      case IOEnc::Wide: d.Of<std::string>(p) = "\xE2\x82\xAC wide \xF0\x9F\x98\x80 " + std::to_string(k); break;
+      case IOEnc::TextList: d.Of<TIETextList>(p) = {"a", "", "b" + std::to_string(k)}; break;
       case IOEnc::Bytes:
       case IOEnc::Annot:
-      case IOEnc::Icc: *static_cast<TIEByteArray*>(f) = {1, 2, static_cast<uint8_t>(k)}; break;
-      case IOEnc::ColorMap: *static_cast<TIEColorMap*>(f) = {TRGB{1, 2, 3}, TRGB{4, 5, 6}}; break;
-      case IOEnc::Markers: *static_cast<TIEMarkerList*>(f) = {{0xE2, {9, 8}}, {0xFE, {}}}; break;
+      case IOEnc::Icc: d.Of<TIEByteArray>(p) = {1, 2, static_cast<uint8_t>(k)}; break;
+      case IOEnc::ColorMap: d.Of<TIEColorMap>(p) = {TRGB{1, 2, 3}, TRGB{4, 5, 6}}; break;
+      case IOEnc::Markers: d.Of<TIEMarkerList>(p) = {{0xE2, {9, 8}}, {0xFE, {}}}; break;
       case IOEnc::Iptc: {
-        auto& l = *static_cast<TIEIPTCInfoList*>(f);
+        auto& l = d.Of<TIEIPTCInfoList>(p);
         l.AddStringItem(2, 25, "sea");
         l.AddBufferItem(2, 120, std::vector<uint8_t>{0, 1, 255});
         break;
@@ -44,16 +43,16 @@ void Scramble(TIOParams& p) {
       case IOEnc::Dicom: {
         TIEDicomTag child{0x10, 0x20, 7, {1, 2}, {}};
         TIEDicomTag tag{0x0008, 0x0016, 3, {5}, {TIEDicomTags{{child}}, TIEDicomTags{}}};
-        static_cast<TIEDicomTags*>(f)->tags = {tag, TIEDicomTag{}};
+        d.Of<TIEDicomTags>(p).tags = {tag, TIEDicomTag{}};
         break;
       }
       case IOEnc::Dict:
-        static_cast<TIEDictionary*>(f)->Insert("k", TIEDictValue::List({TIEDictValue::Double(1.5)}));
+        d.Of<TIEDictionary>(p).Insert("k", TIEDictValue::List({TIEDictValue::Double(1.5)}));
         break;
-      case IOEnc::IcoSizes: (*static_cast<TIEIcoSizes*>(f))[31] = {64, 48}; break;
-      case IOEnc::IcoBitCount: (*static_cast<TIEIcoBitCounts*>(f))[31] = 32; break;
-      case IOEnc::WhiteBalance4: *static_cast<TIERAWUserWhiteBalance*>(f) = {1.5, 2.5, 3.5, 4.5}; break;
-      case IOEnc::Wic: *static_cast<TIEWicCodecInfo*>(f) = {"n", "a", "v"}; break;
+      case IOEnc::IcoSizes: d.Of<TIEIcoSizes>(p)[31] = {64, 48}; break;
+      case IOEnc::IcoBitCount: d.Of<TIEIcoBitCounts>(p)[31] = 32; break;
+      case IOEnc::WhiteBalance4: d.Of<TIERAWUserWhiteBalance>(p) = {1.5, 2.5, 3.5, 4.5}; break;
+      case IOEnc::Wic: d.Of<TIEWicCodecInfo>(p) = {"n", "a", "v"}; break;
       case IOEnc::None: break;
     }
   }

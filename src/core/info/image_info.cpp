@@ -1,4 +1,4 @@
-#include "core/metadata/image_info.h"
+#include "core/info/image_info.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <ctime>
 
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
-#include "core/metadata/iptc.h"
+#include "core/params/io_params.h"
+#include "core/params/iptc.h"
 #include "core/util/error.h"
 #include "core/util/path.h"
 #include "core/util/rounding.h"
@@ -32,8 +32,6 @@ std::string WithThousands(uint64_t n) {
   }
   return out;
 }
-
-std::string Lower(const std::string& path) { return AsciiLower(ExtensionOf(path)); }
 
 // Local time as "YYYY-MM-DD HH:MM:SS".
 std::string LocalTimeText(const struct timespec& ts) {
@@ -219,12 +217,12 @@ std::optional<int> EstimateJpegQuality(std::span<const uint8_t> data) {
 }
 
 bool IsJpegExtension(const std::string& path) {
-  const std::string e = Lower(path);
+  const std::string e = LowerExtensionOf(path);
   return e == ".jpeg" || e == ".jpg" || e == ".jpe" || e == ".jif" || e == ".jfif";
 }
 
 bool IsTiffExtension(const std::string& path) {
-  const std::string e = Lower(path);
+  const std::string e = LowerExtensionOf(path);
   return e == ".tiff" || e == ".tif" || e == ".fax" || e == ".g3f" || e == ".g3n";
 }
 
@@ -256,7 +254,7 @@ std::vector<InfoRow> GeneralInfoRows(const std::string& path, const TIOParams& p
       {"Color Depth:", ColourDepthText(params.BitsPerSample * params.SamplesPerPixel)},
       {"Number of Unique Colors:", distinctColours >= 0 ? std::to_string(distinctColours) : std::string()},
   };
-  const std::string e = Lower(path);
+  const std::string e = LowerExtensionOf(path);
   if (e == ".jpg" || e == ".jpeg") {
     std::string quality;
     try {

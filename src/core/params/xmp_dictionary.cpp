@@ -1,4 +1,4 @@
-#include "core/metadata/xmp_dictionary.h"
+#include "core/params/xmp_dictionary.h"
 
 #include <mutex>
 

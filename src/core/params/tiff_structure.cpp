@@ -1,4 +1,4 @@
-#include "core/metadata/tiff_structure.h"
+#include "core/params/tiff_structure.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/io/io_params.h"
+#include "core/params/io_params.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
-#include "core/io/io_params.h"
-#include "core/metadata/date_taken.h"
+#include "core/params/io_params.h"
+#include "core/shell/date_taken.h"
 #include "support/test_support.h"
 
 namespace vantrel {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/io/io_params.h"
-#include "core/metadata/exif_tiff.h"
+#include "core/params/io_params.h"
+#include "core/params/exif_tiff.h"
 #include "core/util/binary_stream.h"
 
 namespace vantrel {

@@ -1,9 +1,9 @@
 // The JSON dump of a parameter set ("vantrel-cli params dump").
 #include <cmath>
 
-#include "core/io/io_params.h"
-#include "core/io/io_params_table.h"
-#include "core/metadata/exif_table.h"
+#include "core/params/io_params.h"
+#include "core/params/io_params_table.h"
+#include "core/params/exif_table.h"
 #include "core/util/json_writer.h"
 
 namespace vantrel {
@@ -47,35 +47,34 @@ void DicomJson(JsonWriter& j, const TIEDicomTags& tags) {
   j.EndArray();
 }
 
-void FieldJson(JsonWriter& j, const FieldDesc& d, TIOParams& p) {
-  void* f = d.field(p);
+void FieldJson(JsonWriter& j, const FieldDesc& d, const TIOParams& p) {
   switch (d.enc) {
     case IOEnc::None: break;
-    case IOEnc::Int32: j.Int(*static_cast<int32_t*>(f)); break;
-    case IOEnc::Bool8: j.Bool(*static_cast<bool*>(f)); break;
-    case IOEnc::Enum8: j.String(ioparams::EnumName(d, *static_cast<uint8_t*>(f))); break;
+    case IOEnc::Int32: j.Int(d.Of<int32_t>(p)); break;
+    case IOEnc::Bool8: j.Bool(d.Of<bool>(p)); break;
+    case IOEnc::Enum8: j.String(ioparams::EnumName(d, d.EnumOf(p))); break;
     case IOEnc::Double:
     case IOEnc::DateTime:
-    case IOEnc::FrameDelay: j.Double(*static_cast<double*>(f)); break;
-    case IOEnc::Colour: Colour(j, *static_cast<TRGB*>(f)); break;
+    case IOEnc::FrameDelay: j.Double(d.Of<double>(p)); break;
+    case IOEnc::Colour: Colour(j, d.Of<TRGB>(p)); break;
     case IOEnc::Ansi:
-    case IOEnc::Wide: j.String(*static_cast<std::string*>(f)); break;
+    case IOEnc::Wide: j.String(d.Of<std::string>(p)); break;
     case IOEnc::TextList:
       j.BeginArray();
-      for (const auto& s : *static_cast<TIETextList*>(f)) j.String(s);
+      for (const auto& s : d.Of<TIETextList>(p)) j.String(s);
       j.EndArray();
       break;
     case IOEnc::Bytes:
     case IOEnc::Annot:
-    case IOEnc::Icc: j.String(Hex(*static_cast<TIEByteArray*>(f))); break;
+    case IOEnc::Icc: j.String(Hex(d.Of<TIEByteArray>(p))); break;
     case IOEnc::ColorMap:
       j.BeginArray();
-      for (TRGB c : *static_cast<TIEColorMap*>(f)) Colour(j, c);
+      for (TRGB c : d.Of<TIEColorMap>(p)) Colour(j, c);
       j.EndArray();
       break;
     case IOEnc::Markers:
       j.BeginArray();
-      for (const TIEMarker& m : *static_cast<TIEMarkerList*>(f)) {
+      for (const TIEMarker& m : d.Of<TIEMarkerList>(p)) {
         j.BeginObject(true);
         j.Key("type").Int(m.type);
         j.Key("data").String(Hex(m.data));
@@ -84,7 +83,7 @@ void FieldJson(JsonWriter& j, const FieldDesc& d, TIOParams& p) {
       j.EndArray();
       break;
     case IOEnc::Iptc: {
-      const auto& list = *static_cast<TIEIPTCInfoList*>(f);
+      const auto& list = d.Of<TIEIPTCInfoList>(p);
       j.BeginArray();
       for (int i = 0; i < list.Count(); ++i) {
         j.BeginObject(true);
@@ -96,11 +95,11 @@ void FieldJson(JsonWriter& j, const FieldDesc& d, TIOParams& p) {
       j.EndArray();
       break;
     }
-    case IOEnc::Dicom: DicomJson(j, *static_cast<TIEDicomTags*>(f)); break;
-    case IOEnc::Dict: j.String(static_cast<TIEDictionary*>(f)->ToJson()); break;
+    case IOEnc::Dicom: DicomJson(j, d.Of<TIEDicomTags>(p)); break;
+    case IOEnc::Dict: j.String(d.Of<TIEDictionary>(p).ToJson()); break;
     case IOEnc::IcoSizes:
       j.BeginArray(true);
-      for (const TIEIcoSize& s : *static_cast<TIEIcoSizes*>(f)) {
+      for (const TIEIcoSize& s : d.Of<TIEIcoSizes>(p)) {
         j.BeginArray(true);
         j.Int(s.width);
         j.Int(s.height);
@@ -110,16 +109,16 @@ void FieldJson(JsonWriter& j, const FieldDesc& d, TIOParams& p) {
       break;
     case IOEnc::IcoBitCount:
       j.BeginArray(true);
-      for (int32_t v : *static_cast<TIEIcoBitCounts*>(f)) j.Int(v);
+      for (int32_t v : d.Of<TIEIcoBitCounts>(p)) j.Int(v);
       j.EndArray();
       break;
     case IOEnc::WhiteBalance4:
       j.BeginArray(true);
-      for (double v : *static_cast<TIERAWUserWhiteBalance*>(f)) j.Double(v);
+      for (double v : d.Of<TIERAWUserWhiteBalance>(p)) j.Double(v);
       j.EndArray();
       break;
     case IOEnc::Wic: {
-      const auto& w = *static_cast<TIEWicCodecInfo*>(f);
+      const auto& w = d.Of<TIEWicCodecInfo>(p);
       j.BeginObject(true);
       j.Key("Name").String(w.Name);
       j.Key("Author").String(w.Author);
@@ -130,9 +129,9 @@ void FieldJson(JsonWriter& j, const FieldDesc& d, TIOParams& p) {
   }
 }
 
-void ExifJson(JsonWriter& j, TIOParams& p) {
+void ExifJson(JsonWriter& j, const TIOParams& p) {
   using namespace exif;
-  TIEExifRecord& r = p;
+  const TIEExifRecord& r = p;
   j.Key("EXIF_HasEXIFData").Bool(r.EXIF_HasEXIFData);
   for (const ExifTagInfo& t : ExifTags()) {
     switch (t.enc) {
@@ -141,18 +140,18 @@ void ExifJson(JsonWriter& j, TIOParams& p) {
       case Enc::Wide:
       case Enc::GpsVersion:
       case Enc::ByteFromText:
-        j.Key(t.names[0]).String(*static_cast<std::string*>(t.field(r, 0)));
+        j.Key(t.names[0]).String(Field<std::string>(r, t));
         break;
       case Enc::Short:
       case Enc::ShortOrLong:
-      case Enc::Byte7: j.Key(t.names[0]).Int(*static_cast<int32_t*>(t.field(r, 0))); break;
+      case Enc::Byte7: j.Key(t.names[0]).Int(Field<int32_t>(r, t)); break;
       case Enc::Rational:
-      case Enc::SRational: j.Key(t.names[0]).Double(*static_cast<double*>(t.field(r, 0))); break;
+      case Enc::SRational: j.Key(t.names[0]).Double(Field<double>(r, t)); break;
       case Enc::Rationals2:
       case Enc::Rationals3:
       case Enc::Rationals6: {
         const int n = t.enc == Enc::Rationals2 ? 2 : (t.enc == Enc::Rationals3 ? 3 : 6);
-        const double* a = static_cast<double*>(t.field(r, 0));
+        const std::span<const double> a = Doubles(r, t);
         j.Key(t.names[0]).BeginArray(true);
         for (int i = 0; i < n; ++i) j.Double(a[i]);
         j.EndArray();
@@ -181,7 +180,7 @@ void ExifJson(JsonWriter& j, TIOParams& p) {
             .String(Hex({reinterpret_cast<const uint8_t*>(r.EXIF_UserCommentCode.data()), r.EXIF_UserCommentCode.size()}));
         break;
       case Enc::Rationals3Fields:
-        for (int i = 0; i < 3; ++i) j.Key(t.names[i]).Double(*static_cast<double*>(t.field(r, i)));
+        for (int i = 0; i < 3; ++i) j.Key(t.names[i]).Double(Field<double>(r, t, i));
         break;
     }
   }
@@ -193,7 +192,7 @@ void ExifJson(JsonWriter& j, TIOParams& p) {
 }  // namespace
 
 std::string TIOParamsToJson(const TIOParams& params) {
-  TIOParams& p = const_cast<TIOParams&>(params);  // the table's accessors are not const
+  const TIOParams& p = params;
   JsonWriter j;
   j.BeginObject();
   for (const FieldDesc& d : ioparams::Fields()) {

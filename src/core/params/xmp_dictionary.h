@@ -5,7 +5,7 @@
 // dictionaries of language -> text. A packet that does not parse gives an empty dictionary.
 #include <string>
 
-#include "core/io/io_dictionary.h"
+#include "core/params/io_dictionary.h"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
 // The EXIF record <-> its TIFF form, driven by one table of tags (kExifTags): each row names
 // the directory, the tag, how the value is encoded, when it is written, the field(s) it fills
 // and their unset value. Reading, writing, the presence set and the JSON dump all walk it.
-#include "core/metadata/exif_tiff.h"
+#include "core/params/exif_tiff.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 #include <limits>
 #include <optional>
 
-#include "core/io/io_params.h"
-#include "core/metadata/exif_table.h"
-#include "core/metadata/tiff_structure.h"
+#include "core/params/io_params.h"
+#include "core/params/exif_table.h"
+#include "core/params/tiff_structure.h"
 #include "core/util/rounding.h"
 #include "core/util/text.h"
 
@@ -24,13 +24,9 @@ using namespace exif;
 
 namespace {
 
-#define F(name) [](TIEExifRecord& r, int) -> void* { return &r.name; }
-#define FA(name) [](TIEExifRecord& r, int) -> void* { return r.name.data(); }
-#define F3(a, b, c)                                              \
-  [](TIEExifRecord& r, int i) -> void* {                         \
-    return i == 0 ? static_cast<void*>(&r.a)                     \
-                  : (i == 1 ? static_cast<void*>(&r.b) : static_cast<void*>(&r.c)); \
-  }
+#define F(name) {&TIEExifRecord::name}
+#define FA(name) {&TIEExifRecord::name}
+#define F3(a, b, c) {&TIEExifRecord::a, &TIEExifRecord::b, &TIEExifRecord::c}
 
 // clang-format off
 const ExifTagInfo kTags[] = {
@@ -153,15 +149,6 @@ const ExifTagInfo kTags[] = {
 constexpr uint16_t kExifPointer = 34665;
 constexpr uint16_t kGpsPointer = 34853;
 constexpr uint16_t kInteropPointer = 40965;
-
-template <typename T>
-T& Field(TIEExifRecord& r, const ExifTagInfo& t, int i = 0) {
-  return *static_cast<T*>(t.field(r, i));
-}
-template <typename T>
-const T& Field(const TIEExifRecord& r, const ExifTagInfo& t, int i = 0) {
-  return *static_cast<const T*>(t.field(const_cast<TIEExifRecord&>(r), i));
-}
 
 bool IsIntEnc(Enc e) {
   return e == Enc::Short || e == Enc::ShortOrLong || e == Enc::Byte7;
@@ -312,7 +299,7 @@ void ReadTag(const tiff::Reader& rd, TIEExifRecord& r, const ExifTagInfo& t, con
     case Enc::Rationals3:
     case Enc::Rationals6: {
       const int n = t.enc == Enc::Rationals2 ? 2 : (t.enc == Enc::Rationals3 ? 3 : 6);
-      auto* a = static_cast<double*>(t.field(r, 0));  // std::array<double, n> storage
+      const std::span<double> a = Doubles(r, t);
       for (int i = 0; i < n; ++i) {
         const auto v = e ? rd.Number(*e, static_cast<uint32_t>(i)) : std::nullopt;
         a[i] = v ? *v : t.absent;
@@ -444,7 +431,7 @@ bool ShouldWrite(const TIEExifRecord& r, const ExifTagInfo& t) {
     case When::ZeroOrMore: return Field<int32_t>(r, t) >= 0;
     case When::AnyNotUnset: {
       const int n = t.enc == Enc::Rationals2 ? 2 : (t.enc == Enc::Rationals3 ? 3 : 6);
-      const auto* a = static_cast<const double*>(t.field(const_cast<TIEExifRecord&>(r), 0));
+      const std::span<const double> a = Doubles(r, t);
       for (int i = 0; i < n; ++i)
         if (a[i] != t.unset) return true;
       return false;
@@ -503,7 +490,7 @@ void WriteTag(const TIEExifRecord& r, const ExifTagInfo& t, tiff::OutIfd& ifd) {
     case Enc::Rationals3:
     case Enc::Rationals6: {
       const int n = t.enc == Enc::Rationals2 ? 2 : (t.enc == Enc::Rationals3 ? 3 : 6);
-      const auto* a = static_cast<const double*>(t.field(const_cast<TIEExifRecord&>(r), 0));
+      const std::span<const double> a = Doubles(r, t);
       std::vector<std::pair<int32_t, int32_t>> v;
       for (int i = 0; i < n; ++i) v.push_back(Rat(a[i]));
       ifd.AddRationals(t.tag, v);
@@ -752,12 +739,11 @@ void ClearExifGps(TIEExifRecord& record) {
   for (const exif::ExifTagInfo& t : exif::ExifTags()) {
     if (t.dir != exif::Dir::Gps) continue;
     for (int i = 0; i < 3 && t.names[i]; ++i) {
-      void* field = t.field(record, i);
       switch (t.enc) {
         case exif::Enc::Ascii:
         case exif::Enc::GpsVersion:
-        case exif::Enc::ByteFromText: static_cast<std::string*>(field)->clear(); break;
-        default: *static_cast<double*>(field) = t.unset; break;
+        case exif::Enc::ByteFromText: exif::Field<std::string>(record, t, i).clear(); break;
+        default: exif::Field<double>(record, t, i) = t.unset; break;
       }
     }
   }

@@ -1,4 +1,4 @@
-#include "core/metadata/iptc.h"
+#include "core/params/iptc.h"
 
 #include "core/util/text.h"
 

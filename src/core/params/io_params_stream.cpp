@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/io/io_params.h"
-#include "core/io/io_params_table.h"
-#include "core/metadata/exif_tiff.h"
-#include "core/metadata/xmp_dictionary.h"
+#include "core/params/io_params.h"
+#include "core/params/io_params_table.h"
+#include "core/params/exif_tiff.h"
+#include "core/params/xmp_dictionary.h"
 #include "core/util/binary_stream.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
@@ -51,36 +51,35 @@ void WriteDicom(BinaryWriter& w, const TIEDicomTags& tags) {
   }
 }
 
-void WriteField(BinaryWriter& w, const FieldDesc& d, TIOParams& p) {
-  void* f = d.field(p);
+void WriteField(BinaryWriter& w, const FieldDesc& d, const TIOParams& p) {
   switch (d.enc) {
     case IOEnc::None: break;
-    case IOEnc::Int32: w.WriteInt32(*static_cast<int32_t*>(f)); break;
-    case IOEnc::Bool8: w.WriteBool(*static_cast<bool*>(f)); break;
-    case IOEnc::Enum8: w.WriteUInt8(*static_cast<uint8_t*>(f)); break;
+    case IOEnc::Int32: w.WriteInt32(d.Of<int32_t>(p)); break;
+    case IOEnc::Bool8: w.WriteBool(d.Of<bool>(p)); break;
+    case IOEnc::Enum8: w.WriteUInt8(d.EnumOf(p)); break;
     case IOEnc::Double:
     case IOEnc::DateTime:
-    case IOEnc::FrameDelay: w.WriteFloat64(*static_cast<double*>(f)); break;
-    case IOEnc::Colour: WriteColour(w, *static_cast<TRGB*>(f)); break;
-    case IOEnc::Ansi: WriteAnsi(w, *static_cast<std::string*>(f)); break;
-    case IOEnc::Wide: WriteWide(w, *static_cast<std::string*>(f)); break;
+    case IOEnc::FrameDelay: w.WriteFloat64(d.Of<double>(p)); break;
+    case IOEnc::Colour: WriteColour(w, d.Of<TRGB>(p)); break;
+    case IOEnc::Ansi: WriteAnsi(w, d.Of<std::string>(p)); break;
+    case IOEnc::Wide: WriteWide(w, d.Of<std::string>(p)); break;
     case IOEnc::TextList: {
-      const auto& list = *static_cast<TIETextList*>(f);
+      const auto& list = d.Of<TIETextList>(p);
       w.WriteInt32(static_cast<int32_t>(list.size()));
       for (const auto& s : list) WriteAnsi(w, s);
       break;
     }
     case IOEnc::Bytes:
     case IOEnc::Annot:
-    case IOEnc::Icc: w.WriteByteArray(*static_cast<TIEByteArray*>(f)); break;
+    case IOEnc::Icc: w.WriteByteArray(d.Of<TIEByteArray>(p)); break;
     case IOEnc::ColorMap: {
-      const auto& map = *static_cast<TIEColorMap*>(f);
+      const auto& map = d.Of<TIEColorMap>(p);
       w.WriteInt32(static_cast<int32_t>(map.size()));
       for (TRGB c : map) WriteColour(w, c);
       break;
     }
     case IOEnc::Markers: {
-      const auto& list = *static_cast<TIEMarkerList*>(f);
+      const auto& list = d.Of<TIEMarkerList>(p);
       w.WriteUInt8(0);
       w.WriteInt32(static_cast<int32_t>(list.size()));
       for (const TIEMarker& m : list) {
@@ -90,7 +89,7 @@ void WriteField(BinaryWriter& w, const FieldDesc& d, TIOParams& p) {
       break;
     }
     case IOEnc::Iptc: {
-      const auto& list = *static_cast<TIEIPTCInfoList*>(f);
+      const auto& list = d.Of<TIEIPTCInfoList>(p);
       w.WriteInt32(0);
       w.WriteInt32(list.Count());
       for (const TIEIPTCItem& item : list.Items()) {
@@ -100,22 +99,22 @@ void WriteField(BinaryWriter& w, const FieldDesc& d, TIOParams& p) {
       }
       break;
     }
-    case IOEnc::Dicom: WriteDicom(w, *static_cast<TIEDicomTags*>(f)); break;
-    case IOEnc::Dict: WriteWide(w, static_cast<TIEDictionary*>(f)->ToJson()); break;
+    case IOEnc::Dicom: WriteDicom(w, d.Of<TIEDicomTags>(p)); break;
+    case IOEnc::Dict: WriteWide(w, d.Of<TIEDictionary>(p).ToJson()); break;
     case IOEnc::IcoSizes:
-      for (const TIEIcoSize& s : *static_cast<TIEIcoSizes*>(f)) {
+      for (const TIEIcoSize& s : d.Of<TIEIcoSizes>(p)) {
         w.WriteInt32(s.width);
         w.WriteInt32(s.height);
       }
       break;
     case IOEnc::IcoBitCount:
-      for (int32_t v : *static_cast<TIEIcoBitCounts*>(f)) w.WriteInt32(v);
+      for (int32_t v : d.Of<TIEIcoBitCounts>(p)) w.WriteInt32(v);
       break;
     case IOEnc::WhiteBalance4:
-      for (double v : *static_cast<TIERAWUserWhiteBalance*>(f)) w.WriteFloat64(v);
+      for (double v : d.Of<TIERAWUserWhiteBalance>(p)) w.WriteFloat64(v);
       break;
     case IOEnc::Wic: {
-      const auto& wic = *static_cast<TIEWicCodecInfo*>(f);
+      const auto& wic = d.Of<TIEWicCodecInfo>(p);
       WriteWide(w, wic.Name);
       WriteWide(w, wic.Author);
       WriteWide(w, wic.Version);
@@ -177,22 +176,21 @@ TIEDicomTags ReadDicom(BinaryReader& r, int depth) {
 }
 
 void ReadField(BinaryReader& r, const FieldDesc& d, TIOParams& p, int32_t version) {
-  void* f = d.field(p);
   switch (d.enc) {
     case IOEnc::None: break;
-    case IOEnc::Int32: *static_cast<int32_t*>(f) = r.ReadInt32(); break;
-    case IOEnc::Bool8: *static_cast<bool*>(f) = r.ReadBool(); break;
-    case IOEnc::Enum8: *static_cast<uint8_t*>(f) = r.ReadUInt8(); break;
+    case IOEnc::Int32: d.Of<int32_t>(p) = r.ReadInt32(); break;
+    case IOEnc::Bool8: d.Of<bool>(p) = r.ReadBool(); break;
+    case IOEnc::Enum8: d.SetEnum(p, r.ReadUInt8()); break;
     case IOEnc::Double:
-    case IOEnc::DateTime: *static_cast<double*>(f) = r.ReadFloat64(); break;
+    case IOEnc::DateTime: d.Of<double>(p) = r.ReadFloat64(); break;
     case IOEnc::FrameDelay:
-      *static_cast<double*>(f) = version < 45 ? static_cast<double>(r.ReadInt32()) : r.ReadFloat64();
+      d.Of<double>(p) = version < 45 ? static_cast<double>(r.ReadInt32()) : r.ReadFloat64();
       break;
-    case IOEnc::Colour: *static_cast<TRGB*>(f) = ReadColour(r); break;
-    case IOEnc::Ansi: *static_cast<std::string*>(f) = ReadAnsi(r); break;
-    case IOEnc::Wide: *static_cast<std::string*>(f) = ReadWide(r); break;
+    case IOEnc::Colour: d.Of<TRGB>(p) = ReadColour(r); break;
+    case IOEnc::Ansi: d.Of<std::string>(p) = ReadAnsi(r); break;
+    case IOEnc::Wide: d.Of<std::string>(p) = ReadWide(r); break;
     case IOEnc::TextList: {
-      auto& list = *static_cast<TIETextList*>(f);
+      auto& list = d.Of<TIETextList>(p);
       list.clear();
       const size_t n = ReadCount(r, 4, "text list");
       for (size_t i = 0; i < n; ++i) list.push_back(ReadAnsi(r));
@@ -200,16 +198,16 @@ void ReadField(BinaryReader& r, const FieldDesc& d, TIOParams& p, int32_t versio
     }
     case IOEnc::Bytes:
     case IOEnc::Annot:
-    case IOEnc::Icc: *static_cast<TIEByteArray*>(f) = r.ReadByteArray(); break;
+    case IOEnc::Icc: d.Of<TIEByteArray>(p) = r.ReadByteArray(); break;
     case IOEnc::ColorMap: {
-      auto& map = *static_cast<TIEColorMap*>(f);
+      auto& map = d.Of<TIEColorMap>(p);
       const size_t n = ReadCount(r, 3, "palette");
       map.assign(n, TRGB{});
       for (size_t i = 0; i < n; ++i) map[i] = ReadColour(r);
       break;
     }
     case IOEnc::Markers: {
-      auto& list = *static_cast<TIEMarkerList*>(f);
+      auto& list = d.Of<TIEMarkerList>(p);
       r.ReadUInt8();
       const size_t n = ReadCount(r, 5, "marker");
       list.clear();
@@ -232,25 +230,25 @@ void ReadField(BinaryReader& r, const FieldDesc& d, TIOParams& p, int32_t versio
         item.value = r.ReadByteArray();
         items.push_back(std::move(item));
       }
-      static_cast<TIEIPTCInfoList*>(f)->Assign(std::move(items));
+      d.Of<TIEIPTCInfoList>(p).Assign(std::move(items));
       break;
     }
-    case IOEnc::Dicom: *static_cast<TIEDicomTags*>(f) = ReadDicom(r, 0); break;
-    case IOEnc::Dict: static_cast<TIEDictionary*>(f)->ParseJson(ReadWide(r)); break;
+    case IOEnc::Dicom: d.Of<TIEDicomTags>(p) = ReadDicom(r, 0); break;
+    case IOEnc::Dict: d.Of<TIEDictionary>(p).ParseJson(ReadWide(r)); break;
     case IOEnc::IcoSizes:
-      for (TIEIcoSize& s : *static_cast<TIEIcoSizes*>(f)) {
+      for (TIEIcoSize& s : d.Of<TIEIcoSizes>(p)) {
         s.width = r.ReadInt32();
         s.height = r.ReadInt32();
       }
       break;
     case IOEnc::IcoBitCount:
-      for (int32_t& v : *static_cast<TIEIcoBitCounts*>(f)) v = r.ReadInt32();
+      for (int32_t& v : d.Of<TIEIcoBitCounts>(p)) v = r.ReadInt32();
       break;
     case IOEnc::WhiteBalance4:
-      for (double& v : *static_cast<TIERAWUserWhiteBalance*>(f)) v = r.ReadFloat64();
+      for (double& v : d.Of<TIERAWUserWhiteBalance>(p)) v = r.ReadFloat64();
       break;
     case IOEnc::Wic: {
-      auto& wic = *static_cast<TIEWicCodecInfo*>(f);
+      auto& wic = d.Of<TIEWicCodecInfo>(p);
       wic.Name = ReadWide(r);
       wic.Author = ReadWide(r);
       wic.Version = ReadWide(r);
@@ -279,8 +277,7 @@ bool IsMagic(BinaryReader& r) {
 }  // namespace
 
 void TIOParams::SaveToStream(std::vector<uint8_t>& out) const {
-  // The table's accessors take a mutable set; writing never changes it. A pending XMP packet
-  // is written as the dictionary's "XMP" entry (when it parses into anything).
+  // A pending XMP packet is written as the dictionary's "XMP" entry (when it parses into anything).
   TIOParams merged;
   const TIOParams* source = this;
   if (XMP_MergePending && !XMP_Info.empty()) {
@@ -291,7 +288,6 @@ void TIOParams::SaveToStream(std::vector<uint8_t>& out) const {
       source = &merged;
     }
   }
-  TIOParams& self = const_cast<TIOParams&>(*source);
   BinaryWriter w;
   w.WriteAnsiString(kIOParamsMagic);
   w.WriteInt32(kIOParamsStreamVersion);
@@ -302,7 +298,7 @@ void TIOParams::SaveToStream(std::vector<uint8_t>& out) const {
       w.WriteByteArray(WriteExifTiff(*this));
       exifWritten = true;
     }
-    WriteField(w, d, self);
+    WriteField(w, d, *source);
   }
   out.insert(out.end(), w.Data().begin(), w.Data().end());
 }
