@@ -21,6 +21,20 @@ void LoadPhoto(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
   }
 }
 
+bool LoadRawPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& params, bool& cameraUnsupported) {
+  cameraUnsupported = false;
+  if (!IsRawFile(path)) return false;
+  params.SetEnableAdjustOrientation(true);
+  try {
+    RawLoadOptions options;
+    options.embeddedPreviewOnly = true;
+    cameraUnsupported = LoadFromFileRAW(path, bitmap, params, options).cameraUnsupported;
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 QImage BitmapToQImage(const TIEBitmap& source) {
   if (source.Empty()) return {};
   const TIEBitmap converted = source.Format() == PixelFormat::BGR24 ? TIEBitmap() : source.ToBGR24();
