@@ -24,6 +24,8 @@ RawDevelopment::~RawDevelopment() {
   }
 }
 
+bool RawDevelopment::Busy() const { return (running_ && !running_->cancel.load()) || pending_ != nullptr; }
+
 void RawDevelopment::Develop(const QString& path, const TIOParams& params) {
   auto job = std::make_shared<Job>();
   job->result.path = path;

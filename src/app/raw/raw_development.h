@@ -38,8 +38,9 @@ class RawDevelopment : public QObject {
   void Develop(const QString& path, const TIOParams& params);
   // Drops what is in flight or waiting (another photo, or none, is shown now).
   void Cancel();
-  // A development runs or waits: the shown picture is not the final one.
-  bool Busy() const { return running_ != nullptr || pending_ != nullptr; }
+  // A development that will be delivered runs or waits: the shown picture is not the final one.
+  // (A cancelled one may still be stopping; it is not counted.)
+  bool Busy() const;
   // Developments started since creation (tests count them).
   int StartedCount() const { return started_; }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "core/effects/panel_table.h"
 #include "core/util/rounding.h"
 
 namespace vantrel {
@@ -16,49 +17,18 @@ CropMargins CropMarginsFromSelection(int x, int y, int w, int h, int displayedWi
           Round((displayedHeight - y - h) * scale)};
 }
 
-std::optional<double> ParseDecimal(std::string_view text, char sep) {
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-  if (b == e) return std::nullopt;
-  std::string c;
-  size_t i = b;
-  if (text[i] == '+' || text[i] == '-') c += text[i++];
-  size_t digits = 0;
-  while (i < e && text[i] >= '0' && text[i] <= '9') c += text[i++], ++digits;
-  if (i < e && text[i] == sep) {
-    c += '.';
-    ++i;
-    while (i < e && text[i] >= '0' && text[i] <= '9') c += text[i++], ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < e && (text[i] == 'e' || text[i] == 'E')) {
-    c += 'e';
-    ++i;
-    if (i < e && (text[i] == '+' || text[i] == '-')) c += text[i++];
-    size_t expDigits = 0;
-    while (i < e && text[i] >= '0' && text[i] <= '9') c += text[i++], ++expDigits;
-    if (expDigits == 0) return std::nullopt;
-  }
-  if (i != e) return std::nullopt;
-  errno = 0;
-  const double v = std::strtod(c.c_str(), nullptr);
-  if (errno == ERANGE || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 std::optional<double> ParseLenientNumber(std::string_view text, char sep) {
-  if (auto v = ParseDecimal(text, sep)) return v;
+  if (auto v = ParsePanelDecimal(text, sep)) return v;
   std::string t(text);
   const size_t comma = t.find(',');
   if (comma != std::string::npos) {
     t[comma] = '.';
-    return ParseDecimal(t, '.');
+    return ParsePanelDecimal(t, '.');
   }
   const size_t point = t.find('.');
   if (point == std::string::npos) return std::nullopt;
   t[point] = ',';
-  return ParseDecimal(t, ',');
+  return ParsePanelDecimal(t, ',');
 }
 
 std::string FormatAngle(double degrees, char sep) {

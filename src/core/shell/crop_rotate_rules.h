@@ -20,12 +20,11 @@ struct CropMargins {
 CropMargins CropMarginsFromSelection(int x, int y, int w, int h, int displayedWidth, int displayedHeight,
                                      double scale);
 
-// A number typed by the user: parsed with `decimalSeparator`; when that fails, the first comma
-// becomes a point (or, without a comma, the first point a comma) and it is parsed again with the
-// separator that then appears. Nothing when neither parses. "2,5" and "2.5" both give 2.5.
+// A number typed by the user: parsed with `decimalSeparator` (ParsePanelDecimal); when that
+// fails, the first comma becomes a point (or, without a comma, the first point a comma) and it is
+// parsed again with the separator that then appears. Nothing when neither parses. "2,5" and "2.5"
+// both give 2.5.
 std::optional<double> ParseLenientNumber(std::string_view text, char decimalSeparator);
-// Strict form of one number with `decimalSeparator` (blanks around it allowed, an exponent too).
-std::optional<double> ParseDecimal(std::string_view text, char decimalSeparator);
 
 // The fine angle: the slider runs in tenths of a degree, -100..100.
 constexpr int kAngleSliderMin = -100;

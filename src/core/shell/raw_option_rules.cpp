@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/shell/crop_rotate_rules.h"
+#include "core/effects/panel_table.h"
 #include "core/util/rounding.h"
 
 namespace vantrel {
@@ -27,7 +27,7 @@ int RawNumberRule::PositionOfValue(double value) const {
 }
 
 int RawNumberRule::PositionFromTyped(std::string_view text, char sep) const {
-  double v = ParseDecimal(text, sep).value_or(fallback);
+  double v = ParsePanelDecimal(text, sep).value_or(fallback);
   if (reciprocal && !(v > 0)) v = fallback;
   const double p = reciprocal ? 100.0 / v : v * 10.0;
   if (!(p > sliderMin)) return sliderMin;
@@ -63,6 +63,46 @@ void ApplySizeItem(int item, TIOParams& params) {
   params.RAW_GetEmbeddedJpeg = item == 1;
   params.RAW_HalfSize = item == 2;
 }
+
+namespace {
+
+using RK = RawControlKind;
+constexpr const char* kEngines[] = {"DLL (LibRaw)", "WIC (Windows)", "Legacy (DCRaw)"};
+constexpr const char* kSizes[] = {"JPEG Thumbnail", "Embedded JPEG", "Half size RAW", "Full size RAW"};
+constexpr const char* kColorSpaces[] = {"Raw", "SRGB", "Adobe", "Wide", "ProPhoto", "XYZ"};
+constexpr const char* kHighlights[] = {"Clip",     "Unclip",   "Blend",    "Rebuild1", "Rebuild2",
+                                       "Rebuild3", "Rebuild4", "Rebuild5", "Rebuild6", "Rebuild7"};
+constexpr const char* kInterpolations[] = {"Linear", "VNG", "PPG", "AHD", "DCB"};
+
+const RawControlDecl kRawControls[] = {
+    {"cmbRAWEngine", nullptr, "lblRAWEngine", "Engine:", RK::Engine, kEngines},
+    {"cmbRAWSize", nullptr, "lblRAWSize", "Size:", RK::Size, kSizes},
+    {"chRAWAutoAdjustColors", nullptr, nullptr, "Auto Adjust Colors", RK::Check, {}, &TIOParams::RAW_AutoAdjustColors},
+    {"chRAWUseAutoWB", nullptr, nullptr, "Auto White Balance", RK::Check, {}, &TIOParams::RAW_UseAutoWB},
+    {"chRAWUseCameraWB", nullptr, nullptr, "Use Camera WB", RK::Check, {}, &TIOParams::RAW_UseCameraWB},
+    {"chRAWQuickInterpolate", nullptr, nullptr, "Quick Interpolate", RK::Check, {}, &TIOParams::RAW_QuickInterpolate},
+    {"chRAWFourColorRGB", nullptr, nullptr, "Four Color RGB", RK::Check, {}, &TIOParams::RAW_FourColorRGB},
+    {"chRAWAutoBright", nullptr, nullptr, "Auto Brightness", RK::Check, {}, &TIOParams::RAW_AutoBright},
+    {"cmbRAWColorSpace", nullptr, "lblRAWColorSpace", "Color Space:", RK::Choice, kColorSpaces, nullptr,
+     [](const TIOParams& p) { return static_cast<int>(p.RAW_OutputColorSpace); },
+     [](TIOParams& p, int v) { p.RAW_OutputColorSpace = static_cast<TIERAWOutputColorSpace>(v); }},
+    {"cmbRAWHighlight", nullptr, "lblRAWHighlight", "Highlight:", RK::Choice, kHighlights, nullptr,
+     [](const TIOParams& p) { return static_cast<int>(p.RAW_Highlight); },
+     [](TIOParams& p, int v) { p.RAW_Highlight = static_cast<TIERAWHighlight>(v); }},
+    {"cmbRAWInterpolation", nullptr, "lblRAWInterpolation", "Interpolation:", RK::Choice, kInterpolations, nullptr,
+     [](const TIOParams& p) { return static_cast<int>(p.RAW_Interpolation); },
+     [](TIOParams& p, int v) { p.RAW_Interpolation = static_cast<TIERAWInterpolation>(v); }},
+    {"edtRAWGamma", "trkRAWGamma", "lblRAWGamma", "Gamma:", RK::Number, {}, nullptr, nullptr, nullptr,
+     &kRawGammaRule, &TIOParams::RAW_Gamma},
+    {"edtRAWGammaSlope", "trkRAWGammaSlope", "lblRAWGammaSlope", "Gamma Slope:", RK::Number, {}, nullptr, nullptr,
+     nullptr, &kRawGammaSlopeRule, &TIOParams::RAW_GammaToeSlope},
+    {"edtRAWBright", "trkRAWBright", "lblRAWBright", "Bright:", RK::Number, {}, nullptr, nullptr, nullptr,
+     &kRawBrightRule, &TIOParams::RAW_Bright},
+};
+
+}  // namespace
+
+std::span<const RawControlDecl> RawPanelControls() { return kRawControls; }
 
 bool RawControlEnabledForEngine(std::string_view control, TIECameraRawEngine chosen) {
   static constexpr std::array<std::string_view, 9> kWicDisabled = {

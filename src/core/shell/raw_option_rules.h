@@ -1,7 +1,9 @@
 #pragma once
 // Rules of the RAW development panel that need no window: the number boxes and their sliders,
 // the engine box, the "Size:" box and the controls that depend on the engine.
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,30 @@ int ItemOfEngine(TIECameraRawEngine resolved);
 // The "Size:" box: 0 "JPEG Thumbnail", 1 "Embedded JPEG", 2 "Half size RAW", 3 "Full size RAW".
 void ApplySizeItem(int item, TIOParams& params);
 constexpr int kRawSizeFullItem = 3;
+
+// The RAW panel as data: each control in panel order with its object names, caption (a
+// translation key), kind and the option it writes. Combo-box items are not translated.
+enum class RawControlKind : uint8_t {
+  Engine,  // item i chooses engine i + 2
+  Size,    // the "Size:" box (ApplySizeItem)
+  Check,   // checked = the Boolean option
+  Choice,  // item index = the enumerated option
+  Number,  // slider + two-decimal box (RawNumberRule)
+};
+struct RawControlDecl {
+  const char* name;        // "cmbRAWEngine", "chRAWUseAutoWB", "edtRAWGamma" ...
+  const char* sliderName;  // Number: "trkRAWGamma"
+  const char* labelName;   // the label's object name (enabled states follow the control's)
+  const char* label;       // "Engine:", "Auto White Balance", "Gamma:" ...
+  RawControlKind kind;
+  std::span<const char* const> items = {};
+  bool TIOParams::*flag = nullptr;          // Check
+  int (*get)(const TIOParams&) = nullptr;   // Choice
+  void (*set)(TIOParams&, int) = nullptr;   // Choice
+  const RawNumberRule* rule = nullptr;      // Number
+  double TIOParams::*number = nullptr;      // Number
+};
+std::span<const RawControlDecl> RawPanelControls();
 
 // Controls disabled while the chosen engine is WIC (the system codec ignores these options).
 bool RawControlEnabledForEngine(std::string_view control, TIECameraRawEngine chosen);
