@@ -121,7 +121,9 @@ void EditSession::SaveNonDestructiveEdits() {
 }
 
 void EditSession::ReloadRAW() {
-  if (fileName_.isEmpty() || cameraUnsupported_) return;
+  // Only a camera RAW photo is developed: the panel's "Set Defaults" may ask for a development
+  // while another photo is open, and LibRaw would only fail on it with an error box.
+  if (fileName_.isEmpty() || !isRaw_ || cameraUnsupported_) return;
   imageIsLoadedAndUpdated_ = false;
   development_->Develop(fileName_, ioParams_);
 }

@@ -666,7 +666,10 @@ void MainWindow::UpdateStatus() {
   if (photos && imageView_->HasImage() && !lastInfo_.isEmpty())
     // Built anew each time: its words follow the pack's language (TranslateInterface ends here).
     lblInfo_->setText(QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') +
-                      QString::fromStdString(session_->IOParams().ImageInfoStr()));
+                      QString::fromStdString(session_->IOParams().ImageInfoStr()) +
+                      (session_->CameraUnsupported()
+                           ? QStringLiteral("  -  ") + Tr(kCameraJpegNote)
+                           : QString()));
   else
     lblInfo_->setText(photos ? QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') : QString());
   const int marked = thumbs_->MarkedCount();
@@ -1092,8 +1095,6 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
     session_->Chain().IE_Reset(true);
     session_->SetCameraUnsupported(cameraUnsupported);
     lastInfo_ = QString::fromStdString(session_->IOParams().ImageInfoStr());
-    if (cameraUnsupported)
-      lastInfo_ += QStringLiteral("  -  ") + Tr("The RAW data of this camera cannot be developed by this build; this is the camera's embedded JPEG.");
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
     session_->Forget();

@@ -143,6 +143,9 @@ TIECameraRawEngine ResolvedCameraRawEngine();
 // the LibRaw option for wider Camera support.").
 void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 
+// Said wherever a picture is the camera's embedded JPEG because LibRaw refused the file.
+constexpr const char* kCameraJpegNote =
+    "The RAW data of this camera cannot be developed by this build; this is the camera's embedded JPEG.";
 // The message of a development stopped through RawLoadOptions::cancel.
 constexpr const char* kRawDevelopmentCancelled = "The development was cancelled.";
 struct RawLoadOptions {
