@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/io/image_io.h"
+#include "core/io/raw_embedded_jpeg.h"
 #include "core/resample/resample.h"
 #include "core/util/error.h"
 
@@ -63,6 +64,8 @@ void ApplyDisplayTransform(const DisplayTransform* transform, QImage& image) {
   transform->Apply(image.bits(), image.width(), image.height(), image.bytesPerLine(),
                    DisplayTransform::Layout::BGRA32);
 }
+
+bool CameraJpegOnly(const std::string& path) { return IsCameraJpegOnlyRaw(path); }
 
 QImage LoadThumbnail(const QString& path, int maxSide) {
   try {

@@ -23,6 +23,10 @@ void LoadPhoto(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 // False for other files and for RAW files without a preview.
 bool LoadRawPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& params, bool& cameraUnsupported);
 
+// A camera RAW file LibRaw refuses, whose only picture is the camera's embedded JPEG (read from
+// the file's description, nothing developed).
+bool CameraJpegOnly(const std::string& path);
+
 // A small upright decode for the thumbnail strip, its longer side at most `maxSide` (JPEG decodes
 // at a reduced DCT scale, RAW files give their embedded preview). Safe on any thread. A null
 // image when the file cannot be read.

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace vantrel {
 
@@ -35,5 +36,10 @@ std::optional<EmbeddedJpeg> FindLargestEmbeddedJpeg(std::span<const uint8_t> fil
 // The frame size of the JPEG starting at data[0] (SOI) when it is a baseline, extended or
 // progressive one; nothing for a lossless or hierarchical JPEG or anything else.
 std::optional<std::pair<int, int>> PictureJpegSize(std::span<const uint8_t> data);
+
+// A camera RAW file LibRaw refuses whose only picture is the camera's embedded JPEG (what
+// RawLoadOutcome::cameraUnsupported reports after a load), told from the file's description
+// without developing it. False for other files and for files that cannot be read.
+bool IsCameraJpegOnlyRaw(const std::string& path);
 
 }  // namespace vantrel

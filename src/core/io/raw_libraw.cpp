@@ -20,6 +20,7 @@
 #include "core/io/raw_embedded_jpeg.h"
 #include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
+#include "core/util/file_io.h"
 
 namespace vantrel::codecs {
 namespace {
@@ -303,3 +304,23 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
 }
 
 }  // namespace vantrel::codecs
+
+namespace vantrel {
+
+bool IsCameraJpegOnlyRaw(const std::string& path) {
+  if (!IsRawFile(path)) return false;
+  try {
+    const MappedFile file(path);
+    const codecs::Bytes data = file.Bytes();
+    if (data.empty()) return false;
+    // open_buffer only reads the file's description; nothing is unpacked or developed.
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    raw->set_dataerror_handler(nullptr, nullptr);
+    if (raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) == LIBRAW_SUCCESS) return false;
+    return FindLargestEmbeddedJpeg(data).has_value();
+  } catch (const std::exception&) {
+    return false;  // the export itself says what is wrong with the file
+  }
+}
+
+}  // namespace vantrel

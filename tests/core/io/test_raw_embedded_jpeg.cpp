@@ -3,10 +3,13 @@
 // lossless sensor data), the orientation, damaged containers, and the loads that use it.
 #include <gtest/gtest.h>
 
+#include "core/export/export_photo.h"
 #include "core/io/image_io.h"
 #include "core/io/raw_embedded_jpeg.h"
+#include "core/store/photo_edits.h"
 #include "core/util/error.h"
 #include "support/raw_containers.h"
+#include "support/synthetic_dng.h"
 #include "support/test_support.h"
 
 namespace vantrel {
@@ -149,6 +152,42 @@ TEST_F(RefusedRawTest, WithoutAnyJpegTheFailureStays) {
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "This image could not be loaded.");
   }
+}
+
+// The export writes the camera's JPEG in place of a development only when allowed; the check
+// made before an export tells such files from developable and unreadable ones.
+TEST_F(RefusedRawTest, ExportWritesTheCameraJpegOnlyWhenAllowed) {
+  test::WriteSyntheticDng(dir / "known.dng", 64, 48, true);
+  struct Case {
+    const char* name;
+    bool cameraJpegOnly;
+  };
+  const Case cases[] = {{"newer.nef", true}, {"newer.cr3", true}, {"known.dng", false}, {"empty.nef", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsCameraJpegOnlyRaw(dir / c.name), c.cameraJpegOnly) << c.name;
+
+  PhotoExportSettings settings;
+  settings.store = EditStore(dir / "store");
+  ResetRAWParams(settings.loadParams);
+  try {
+    ExportPhotoFile(dir / "newer.nef", dir / "out.png", settings);
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), kCameraJpegNotWritten);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+  settings.allowCameraJpeg = true;
+  ExportPhotoFile(dir / "newer.nef", dir / "out.png", settings);
+  TIEBitmap written;
+  TIOParams p;
+  ReadImageFile(dir / "out.png", written, p);
+  EXPECT_EQ(written.Width(), 64);  // 96 x 64, upright by orientation 6
+  EXPECT_EQ(written.Height(), 96);
+  // A camera LibRaw knows is developed whatever the permission says.
+  settings.allowCameraJpeg = false;
+  ExportPhotoFile(dir / "known.dng", dir / "known.png", settings);
+  ReadImageFile(dir / "known.png", written, p);
+  EXPECT_EQ(written.Width(), 64);
+  EXPECT_EQ(written.Height(), 48);
 }
 
 }  // namespace
