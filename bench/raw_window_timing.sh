@@ -9,6 +9,8 @@
 # and automatic white balance, gamma 2.222 / 4.5, brightness 1, no automatic brightness, sRGB,
 # highlights clipped, 8 bits. The load average is printed: the figures mean something only on a
 # quiet machine.   bench/raw_window_timing.sh [BUILD_DIR]   (a Release build, default build)
+# VANTREL_RAW_PROBE_MS (default 8000): how long the window waits for the developed photo before it
+# gives up; a loaded machine needs more (the figures it could not reach are then missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -30,7 +32,7 @@ for r in 1 2 3; do
   load
   rm -rf "$WORK/home"/*
   HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share \
-  VANTREL_TIMING=8000 VANTREL_TIMING_RAW_OPTION=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
+  VANTREL_TIMING=${VANTREL_RAW_PROBE_MS:-8000} VANTREL_TIMING_RAW_OPTION=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
     "$APP" "$WORK/photo/shot.dng" 2>&1 | grep -E '^timing (open-to|raw-option)' || true
   s=$(date +%s%N)
   dcraw_emu -w -a -q 0 -g 2.222 4.5 -b 1 -W -o 1 -H 0 -Z - "$DNG" >/dev/null 2>&1
