@@ -3,6 +3,8 @@
 // lossless sensor data), the orientation, damaged containers, and the loads that use it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/export/export_photo.h"
 #include "core/io/image_io.h"
 #include "core/io/raw_embedded_jpeg.h"
