@@ -20,6 +20,8 @@ const std::string kDir = std::string(std::getenv("VANTREL_BENCH_DIR") ? std::get
 const std::string kJpeg = kDir + "/photo24mp.jpg";
 const std::string kPpm = kDir + "/photo24mp.ppm";
 const std::string kDng = kDir + "/sensor24mp.dng";
+// The same sensor with the camera's preview (half size) in front of it, as the window opens it.
+const std::string kDngPreview = kDir + "/sensor24mp_preview.dng";
 
 // A photo-like 6000 x 4000 picture: smooth gradients with some texture, so the entropy coder
 // has the kind of work a real photo gives it.
@@ -52,6 +54,7 @@ void EnsureFiles() {
     vantrel::WriteImageFile(kPpm, photo, p);
   }
   if (!std::filesystem::exists(kDng)) vantrel::test::WriteSyntheticDng(kDng, 6000, 4000, false);
+  if (!std::filesystem::exists(kDngPreview)) vantrel::test::WriteSyntheticDng(kDngPreview, 6000, 4000, true);
   done = true;
 }
 
@@ -113,5 +116,21 @@ void BM_RawLinear(benchmark::State& state) { RawDevelop(state, vantrel::ieRAWInt
 void BM_RawAHD(benchmark::State& state) { RawDevelop(state, vantrel::ieRAWInterpolationAHD); }
 BENCHMARK(BM_RawLinear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RawAHD)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The window's first picture of a RAW photo: the file read and the camera's preview taken out of
+// it, upright, without developing.
+void BM_RawEmbeddedPreview(benchmark::State& state) {
+  EnsureFiles();
+  vantrel::TIEBitmap b;
+  for (auto _ : state) {
+    vantrel::TIOParams p;
+    p.SetEnableAdjustOrientation(true);
+    vantrel::RawLoadOptions options;
+    options.embeddedPreviewOnly = true;
+    vantrel::LoadFromFileRAW(kDngPreview, b, p, options);
+    benchmark::DoNotOptimize(b.Bits());
+  }
+}
+BENCHMARK(BM_RawEmbeddedPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

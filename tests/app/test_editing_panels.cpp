@@ -16,8 +16,10 @@
 #include "app/browser/thumbnail_strip.h"
 #include "app/editing/adjustment_column.h"
 #include "app/editing/curve_editor.h"
+#include "app/editing/edit_session.h"
 #include "app/editing/edited_thumbnails.h"
 #include "app/editing/ruler_box.h"
+#include "app/raw/raw_development.h"
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
 #include "app_test_support.h"
@@ -268,7 +270,18 @@ class TestEditingPanels : public QObject {
     for (QLineEdit* e : f.w.RightColumn()->findChildren<QLineEdit*>()) spies << new QSignalSpy(e, &QLineEdit::textChanged);
     QSignalSpy curve(f.Find<vantrel::app::CurveEditor>("IEColorCurve1"), &vantrel::app::CurveEditor::curveChanged);
     f.w.PreviewScheduler().Cancel();
-    for (QPushButton* b : f.w.RightColumn()->findChildren<QPushButton*>()) b->click();
+    // Every "Set Defaults" (the RAW panel's too, whose development request for a photo that is
+    // not RAW must come to nothing); "Select..." starts a crop selection and is no default.
+    int defaults = 0;
+    for (QPushButton* b : f.w.RightColumn()->findChildren<QPushButton*>())
+      if (b->objectName().endsWith(QStringLiteral("Defaults"))) {
+        b->click();
+        ++defaults;
+      }
+    QCOMPARE(defaults, 11);  // one per panel, the RAW panel's included
+    // The RAW scheduler's tick comes and goes without a development.
+    QTest::qWait(vantrel::app::EditSession::kRawMinMs * 3);
+    QCOMPARE(f.w.Session().RawDeveloper()->StartedCount(), 0);
     for (QSignalSpy* s : spies) QCOMPARE(s->count(), 0);
     qDeleteAll(spies);
     QCOMPARE(curve.count(), 0);

@@ -16,11 +16,13 @@
 #include <QTreeView>
 #include <memory>
 
+#include "../support/raw_containers.h"
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
 #include "app/export/export_marked.h"
 #include "app/export/folder_format_dialog.h"
 #include "app/export/format_options_dialog.h"
+#include "core/export/export_photo.h"
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
 #include "app_test_support.h"
@@ -487,6 +489,57 @@ class TestExport : public QObject {
     QCOMPARE(scene.told.size(), 2);
     QVERIFY2(scene.told[0].startsWith(QStringLiteral("d.jpg: The JPEG file is damaged (")), qPrintable(scene.told[0]));
     QCOMPARE(scene.told[1], QStringLiteral("Operation ended successfully"));
+  }
+
+  // A RAW photo whose camera this build cannot develop: one question before the first photo;
+  // No leaves it out with its reason, Yes writes the camera's JPEG, upright.
+  void cameraJpegOnlyWhenTheUserAgrees() {
+    for (const bool agree : {false, true}) {
+      ExportScene scene(64, 48, 9);
+      const auto bytes = vantrel::test::UnknownCameraTiffRaw(true, 6);
+      vantrel::test::WriteFile(scene.in + QStringLiteral("/z9.nef"),
+                               QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+      QVERIFY(scene.Open());
+      QCOMPARE(scene.w->Thumbnails()->Count(), 4);
+      scene.w->Thumbnails()->SetAllMarked(true);
+      scene.exporter->showDialog = [&] {
+        scene.dialog->SelectFolder(scene.out);
+        scene.dialog->cmbImageFormats->setCurrentIndex(1);  // PNG
+        scene.dialog->Button2Click();
+        return true;
+      };
+      QList<int> asked;
+      scene.exporter->askCameraJpeg = [&](int count) {
+        asked << count;
+        return agree;
+      };
+      scene.exporter->ActionExportAllToFolderExecute();
+      QCOMPARE(asked, QList<int>{1});
+      QStringList expected{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")};
+      if (agree) expected << QStringLiteral("z9.png");
+      QCOMPARE(FilesIn(scene.out), expected);
+      if (agree) {
+        QCOMPARE(ImageSize(scene.out + QStringLiteral("/z9.png")), QSize(64, 96));
+        QCOMPARE(scene.told.size(), 1);
+      } else {
+        QCOMPARE(scene.told.size(), 2);
+        QCOMPARE(scene.told[0], QStringLiteral("z9.nef: ") + QString::fromLatin1(vantrel::kCameraJpegNotWritten));
+      }
+      QCOMPARE(scene.told.last(), QStringLiteral("Operation ended successfully"));
+    }
+    // Photos LibRaw develops (or plain pictures) ask nothing.
+    ExportScene plain(32, 24, 3);
+    QVERIFY(plain.Open());
+    plain.exporter->showDialog = [&] {
+      plain.dialog->SelectFolder(plain.out);
+      plain.dialog->Button2Click();
+      return true;
+    };
+    bool asked = false;
+    plain.exporter->askCameraJpeg = [&](int) { return asked = true; };
+    plain.exporter->ActionExportAllToFolderExecute();
+    QVERIFY(!asked);
+    QCOMPARE(FilesIn(plain.out).size(), 3);
   }
 
   void cancelDuringPhotoTwoLeavesPhotoOne() {

@@ -15,6 +15,7 @@
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
 #include "core/params/io_params.h"
+#include "support/raw_containers.h"
 #include "support/test_support.h"
 
 namespace vantrel {
@@ -366,6 +367,27 @@ TEST(CliExportOptions, DraftIsCloseToTheDefaultPath) {
   const double mse = squares / (300.0 * 225 * 3);
   const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
   EXPECT_GT(psnr, 35.0);
+}
+
+// A RAW file whose camera this build cannot develop: refused with one line naming the option,
+// written from the camera's JPEG with it.
+TEST(CliExportOptions, CameraJpegOnlyWithItsOption) {
+  Dirs d;
+  const std::string raw = d.in + "/z9.nef";
+  test::WriteBytes(raw, test::UnknownCameraTiffRaw(true, 6));
+  auto r = d.Export({"--format", "png"}, {raw});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vantrel-cli export: " + raw +
+                       ": The RAW data of this camera cannot be developed by this build; its embedded JPEG "
+                       "was not written. (--allow-embedded-preview writes it)\n");
+  EXPECT_FALSE(fs::exists(d.out + "/z9.png"));
+  r = d.Export({"--format", "png", "--allow-embedded-preview"}, {raw});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  TIEBitmap b;
+  TIOParams p;
+  ReadImageFile(d.out + "/z9.png", b, p);
+  EXPECT_EQ(b.Width(), 64);
+  EXPECT_EQ(b.Height(), 96);
 }
 
 TEST(CliHelp, EveryCommandListsItsOptions) {

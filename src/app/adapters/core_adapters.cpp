@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/io/image_io.h"
+#include "core/io/raw_embedded_jpeg.h"
 #include "core/resample/resample.h"
 #include "core/util/error.h"
 
@@ -18,6 +19,20 @@ void LoadPhoto(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     LoadFromFileRAW(path, bitmap, params);
   } else {
     ReadImageFile(path, bitmap, params);
+  }
+}
+
+bool LoadRawPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& params, bool& cameraUnsupported) {
+  cameraUnsupported = false;
+  if (!IsRawFile(path)) return false;
+  params.SetEnableAdjustOrientation(true);
+  try {
+    RawLoadOptions options;
+    options.embeddedPreviewOnly = true;
+    cameraUnsupported = LoadFromFileRAW(path, bitmap, params, options).cameraUnsupported;
+    return true;
+  } catch (const Error&) {
+    return false;
   }
 }
 
@@ -49,6 +64,8 @@ void ApplyDisplayTransform(const DisplayTransform* transform, QImage& image) {
   transform->Apply(image.bits(), image.width(), image.height(), image.bytesPerLine(),
                    DisplayTransform::Layout::BGRA32);
 }
+
+bool CameraJpegOnly(const std::string& path) { return IsCameraJpegOnlyRaw(path); }
 
 QImage LoadThumbnail(const QString& path, int maxSide) {
   try {

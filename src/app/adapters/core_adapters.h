@@ -18,6 +18,15 @@ namespace vantrel::app {
 // vantrel::Error with the codec's message on failure.
 void LoadPhoto(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 
+// For a camera RAW file: its embedded preview, upright, as the first picture while the
+// development runs (`cameraUnsupported`: LibRaw refused the file and this JPEG is all there is).
+// False for other files and for RAW files without a preview.
+bool LoadRawPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& params, bool& cameraUnsupported);
+
+// A camera RAW file LibRaw refuses, whose only picture is the camera's embedded JPEG (read from
+// the file's description, nothing developed).
+bool CameraJpegOnly(const std::string& path);
+
 // A small upright decode for the thumbnail strip, its longer side at most `maxSide` (JPEG decodes
 // at a reduced DCT scale, RAW files give their embedded preview). Safe on any thread. A null
 // image when the file cannot be read.

@@ -3,7 +3,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/crop/crop_panel.h"
 #include "app/editing/edit_session.h"
+#include "app/raw/raw_panel.h"
 #include "app/editing/special_panels.h"
 #include "core/effects/standard_chain.h"
 
@@ -24,6 +26,12 @@ std::map<PanelBodyKind, AdjustmentColumn::SectionFactory>& Registry() {
     };
     m[PanelBodyKind::Sepia] = [](const PanelDecl& d, EditSession& s, PanelHost& h, QWidget* p) -> PanelSection* {
       return new SepiaPanel(d, s, h, p);
+    };
+    m[PanelBodyKind::Raw] = [](const PanelDecl& d, EditSession& s, PanelHost& h, QWidget* p) -> PanelSection* {
+      return new RawPanel(d, s, h, p);
+    };
+    m[PanelBodyKind::Crop] = [](const PanelDecl& d, EditSession& s, PanelHost& h, QWidget* p) -> PanelSection* {
+      return new CropPanel(d, s, h, p);
     };
     return m;
   }();
@@ -95,6 +103,24 @@ void AdjustmentColumn::Relayout() {
 
 void AdjustmentColumn::ShowRAWPanel(bool visible) {
   if (PanelSection* raw = Section("catpanRAW")) raw->setVisible(visible);
+}
+
+void AdjustmentColumn::ShowRAWParams() {
+  if (auto* raw = dynamic_cast<RawPanel*>(Section("catpanRAW"))) raw->ShowRAWParams();
+}
+
+void AdjustmentColumn::Crop() {
+  if (auto* crop = dynamic_cast<CropPanel*>(Section("catPanCrop"))) crop->StartSelection();
+}
+
+bool AdjustmentColumn::ApplySelection() {
+  auto* crop = dynamic_cast<CropPanel*>(Section("catPanCrop"));
+  return crop && crop->ApplySelection();
+}
+
+bool AdjustmentColumn::CancelSelection() {
+  auto* crop = dynamic_cast<CropPanel*>(Section("catPanCrop"));
+  return crop && crop->CancelSelection();
 }
 
 void AdjustmentColumn::SyncEffectsChain() {

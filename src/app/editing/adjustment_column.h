@@ -44,6 +44,11 @@ class AdjustmentColumn : public EditingPanels, public PanelHost {
   void CollapseAll() override;
   void Relayout() override;
   void ShowRAWPanel(bool visible) override;
+  void ShowRAWParams() override;
+  // Crop mode: "Select..." / the crop tool, ENTER and ESC go to the "Crop" panel.
+  void Crop() override;
+  bool ApplySelection() override;
+  bool CancelSelection() override;
   void FillPanelsFromEffectsChain() override;
   void SyncEffectsChain() override;
   void QuarterTurn(int turn) override;

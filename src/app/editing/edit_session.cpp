@@ -30,15 +30,15 @@ EditSession::EditSession(ImageView* view, QString editStoreFolder, QObject* pare
   timerRAWReload_.setInterval(1);
   previewTimer_ = std::make_unique<SchedulerTimer>(&timerUpdate_);
   rawTimer_ = std::make_unique<SchedulerTimer>(&timerRAWReload_);
+  development_ = std::make_unique<RawDevelopment>([this](RawDevelopment::Result& r) { ApplyDeveloped(r); });
   previewScheduler_ = std::make_unique<ThrottledScheduler>(kPreviewMinMs, kPreviewMaxMs, *previewTimer_, clock, [this] {
     view_->Update();
-    imageIsLoadedAndUpdated_ = true;
+    // A refresh of the embedded preview while the development runs is not the final picture.
+    imageIsLoadedAndUpdated_ = !development_->Busy();
     emit previewUpdated();
   });
-  rawScheduler_ = std::make_unique<ThrottledScheduler>(kRawMinMs, kRawMaxMs, *rawTimer_, clock, [this] {
-    ReloadRAW();
-    imageIsLoadedAndUpdated_ = true;
-  });
+  // The tick only starts the development; the photo is "loaded and updated" when it arrives.
+  rawScheduler_ = std::make_unique<ThrottledScheduler>(kRawMinMs, kRawMaxMs, *rawTimer_, clock, [this] { ReloadRAW(); });
   connect(&timerUpdate_, &QTimer::timeout, this, [this] { RunTick(*previewScheduler_); });
   connect(&timerRAWReload_, &QTimer::timeout, this, [this] { RunTick(*rawScheduler_); });
 }
@@ -73,6 +73,7 @@ void EditSession::CancelSchedulers() {
 
 void EditSession::BeginPhoto(const QString& path) {
   heldEnabled_.clear();
+  development_->Cancel();
   // A new image resets the chain: records gone, original bitmap freed, chain off.
   chain_->IE_Reset(true);
   rawSettingsChanged_ = false;
@@ -98,6 +99,8 @@ QString EditSession::TakeEditStoreProblem() { return std::exchange(editStoreProb
 void EditSession::Forget() {
   heldEnabled_.clear();
   CancelSchedulers();
+  development_->Cancel();
+  cameraUnsupported_ = false;
   chain_->IE_Reset(true);
   view_->ClearImage();
   md5Key_.clear();
@@ -118,30 +121,48 @@ void EditSession::SaveNonDestructiveEdits() {
 }
 
 void EditSession::ReloadRAW() {
-  if (fileName_.isEmpty()) return;
+  // Only a camera RAW photo is developed: the panel's "Set Defaults" may ask for a development
+  // while another photo is open, and LibRaw would only fail on it with an error box.
+  if (fileName_.isEmpty() || !isRaw_ || cameraUnsupported_) return;
+  imageIsLoadedAndUpdated_ = false;
+  development_->Develop(fileName_, ioParams_);
+}
+
+void EditSession::ApplyDeveloped(RawDevelopment::Result& developed) {
+  if (developed.path != fileName_) return;
+  if (!developed.error.isEmpty()) {
+    // The picture shown stays; the photo counts as loaded so that the export does not wait.
+    imageIsLoadedAndUpdated_ = true;
+    emit workFailed(CameraRawEngine() == TIECameraRawEngine::WIC
+                        ? QString::fromStdString(Translate("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support."))
+                        : QString::fromStdString(Translate("This image could not be loaded.")));
+    return;
+  }
+  // The chain as it is now (edits made during the development included) goes over to the
+  // developed picture through its stream form.
   const std::vector<uint8_t> saved = ChainSnapshot();
-  TIEBitmap bitmap;
-  bool aborted = false;
-  skipLoadingEvent_ = true;
+  view_->SetBitmap(std::move(developed.bitmap));
+  chain_->IE_Reset(true);
+  // What the development says about the picture; the RAW options stay the session's own (a
+  // change made since is on its way through the RAW scheduler).
+  ioParams_.Width = developed.params.Width;
+  ioParams_.Height = developed.params.Height;
+  ioParams_.OriginalWidth = developed.params.OriginalWidth;
+  ioParams_.OriginalHeight = developed.params.OriginalHeight;
+  ioParams_.BitsPerSample = developed.params.BitsPerSample;
+  ioParams_.SamplesPerPixel = developed.params.SamplesPerPixel;
   try {
-    LoadFromFileRAW(fileName_.toStdString(), bitmap, ioParams_);
-  } catch (const std::exception&) {
-    aborted = true;
+    if (!saved.empty()) {
+      RestoreChain(saved);
+      emit chainReloaded();
+      chain_->Update(true);
+    }
+  } catch (const std::exception& e) {
+    emit workFailed(QString::fromUtf8(e.what()));
   }
-  skipLoadingEvent_ = false;
-  if (!aborted) {
-    view_->SetBitmap(std::move(bitmap));
-    chain_->IE_Reset(true);
-  }
-  if (!saved.empty()) {
-    RestoreChain(saved);
-    emit chainReloaded();
-  }
-  if (aborted) {
-    throw Error(CameraRawEngine() == TIECameraRawEngine::WIC
-                    ? Translate("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.")
-                    : Translate("This image could not be loaded."));
-  }
+  view_->ImageChanged();
+  imageIsLoadedAndUpdated_ = true;
+  emit rawDeveloped();
 }
 
 std::vector<uint8_t> EditSession::ChainSnapshot() const {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/raw/raw_development.h"
 #include "core/effects/effects_list.h"
 #include "core/params/io_params.h"
 #include "core/shell/throttled_scheduler.h"
@@ -110,6 +111,11 @@ class EditSession : public QObject {
   // its stream form and `chainReloaded` tells the panels to re-sync.
   void ReloadRAW();
   bool SkipLoadingEvent() const { return skipLoadingEvent_; }
+  // The development on its worker (ReloadRAW starts it; at most one runs, the newest wins).
+  RawDevelopment* RawDeveloper() const { return development_.get(); }
+  // LibRaw refused the open RAW photo: the view shows the camera's embedded JPEG, nothing to develop.
+  bool CameraUnsupported() const { return cameraUnsupported_; }
+  void SetCameraUnsupported(bool v) { cameraUnsupported_ = v; }
 
   // The chain's stream form (all records; empty when the chain is off), and loading one back
   // (an empty form switches the chain off). Undo, redo and pasting edits go through these.
@@ -148,6 +154,8 @@ class EditSession : public QObject {
   void chainReloaded();
   // A preview refresh finished.
   void previewUpdated();
+  // A development replaced the shown picture (the window's status line follows).
+  void rawDeveloped();
   // A scheduled piece of work failed; the window shows the message.
   void workFailed(const QString& message);
   // Undo, redo or a paste replaced the chain: the panels fill themselves and ask for a refresh.
@@ -157,6 +165,7 @@ class EditSession : public QObject {
 
  private:
   void RunTick(ThrottledScheduler& scheduler);
+  void ApplyDeveloped(RawDevelopment::Result& developed);
 
   ImageView* view_;
   QString storeFolder_;
@@ -169,9 +178,11 @@ class EditSession : public QObject {
   bool rawSettingsChanged_ = false;
   bool imageIsLoadedAndUpdated_ = false;
   bool skipChanges_ = false;
-  bool skipLoadingEvent_ = false;
+  bool skipLoadingEvent_ = false;  // the RAW reload's own loading is not a photo being opened
   bool editStoreProblemTold_ = false;
-  QString editStoreProblem_;  // the RAW reload's own loading is not a photo being opened
+  QString editStoreProblem_;
+  bool cameraUnsupported_ = false;
+  std::unique_ptr<RawDevelopment> development_;
 
   struct History {
     std::vector<std::vector<uint8_t>> undo, redo;

@@ -15,6 +15,7 @@
 #include "app/editing/edit_session.h"
 #include "app/i18n/translated_message.h"
 #include "core/effects/standard_chain.h"
+#include "core/shell/crop_rotate_rules.h"
 #include "core/i18n/pack_messages.h"
 
 namespace vantrel::app {
@@ -30,21 +31,6 @@ QString KeyText(const char* key, bool pack) {
 
 bool HasSlider(PanelControlKind k) {
   return k == PanelControlKind::SliderBox || k == PanelControlKind::GammaBox || k == PanelControlKind::AngleBox;
-}
-
-// "Parse leniently": the locale's form; else with the first comma read as a point, or, without a
-// comma, the first point read as a comma.
-std::optional<double> ParseLenient(std::string text, char separator) {
-  if (auto v = ParsePanelDecimal(text, separator)) return v;
-  const size_t comma = text.find(',');
-  if (comma != std::string::npos) {
-    text[comma] = '.';
-    if (auto v = ParsePanelDecimal(text, '.')) return v;
-  } else if (const size_t point = text.find('.'); point != std::string::npos) {
-    text[point] = ',';
-    if (auto v = ParsePanelDecimal(text, ',')) return v;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -208,7 +194,7 @@ void PanelSection::EditChanged(int row) {
       break;
     }
     case PanelControlKind::AngleBox: {
-      const double value = ParseLenient(text, DecimalSeparator()).value_or(c.fallback);
+      const double value = ParseLenientNumber(text, DecimalSeparator()).value_or(c.fallback);
       Slider(row)->setValue(static_cast<int>(std::nearbyint(value * c.scale)));  // halves to even
       host_.SyncEffectsChain();
       TIEImageEffect& r = Record();
@@ -297,7 +283,9 @@ void PanelSection::Fill(const TIEImageEffect* record) {
       case PanelControlKind::GammaBox:
       case PanelControlKind::AngleBox: {
         const double v = record ? EffectFieldNumber(*record, c.field) : c.fallback;
-        r.edit->setText(record ? QString::fromStdString(PanelDecimalText(v, sep)) : QString::fromStdString(DefaultText(c)));
+        // The stored angle with the pattern "0.#"; the gamma as its shortest decimal text.
+        const std::string shown = c.kind == PanelControlKind::AngleBox ? FormatAngle(v, sep) : PanelDecimalText(v, sep);
+        r.edit->setText(record ? QString::fromStdString(shown) : QString::fromStdString(DefaultText(c)));
         r.slider->setValue(static_cast<int>(c.kind == PanelControlKind::GammaBox ? std::trunc(v * c.scale)
                                                                                   : std::nearbyint(v * c.scale)));
         break;

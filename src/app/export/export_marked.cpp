@@ -20,6 +20,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/adapters/core_adapters.h"
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
 #include "app/editing/edit_session.h"
@@ -37,6 +38,10 @@ QString FormatParamsFile(const MainWindow& window) {
 }
 
 // "Processing Image %d of %d" with its two numbers.
+constexpr const char* kCameraJpegQuestion =
+    "%s of the marked photos come from a camera whose RAW data this build cannot develop. Write the "
+    "camera's embedded JPEG for them?";
+
 QString ProcessingText(int number, int total) {
   QString text = Tr("Processing Image %d of %d");
   text.replace(text.indexOf(QStringLiteral("%d")), 2, QString::number(number));
@@ -70,6 +75,12 @@ ExportMarkedPhotos::ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatS
       case QMessageBox::YesToAll: return OverwriteAnswer::YesToAll;
       default: return OverwriteAnswer::No;
     }
+  };
+  askCameraJpeg = [this](int count) {
+    QString text = Tr(kCameraJpegQuestion);
+    text.replace(QStringLiteral("%s"), QString::number(count));
+    return TranslatedMessageDlg(&window_, text, MsgType::Confirmation, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
   };
   connect(window_.CancelButton(), &QPushButton::clicked, this, [this] { SpeedButton62Click(); });
 }
@@ -155,6 +166,11 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
     settings.size = {percent ? ExportSizeMode::Percent : ExportSizeMode::Pixels,
                      dialog_.EdWidth->text().trimmed().toInt(), dialog_.EdHeight->text().trimmed().toInt()};
   }
+  // A RAW photo of a camera this build cannot develop would go out as the camera's small JPEG:
+  // only when the user says so, asked once before the first photo.
+  int cameraJpegs = 0;
+  for (int row : rows) cameraJpegs += CameraJpegOnly(thumbs->PathAt(row).toStdString()) ? 1 : 0;
+  settings.allowCameraJpeg = cameraJpegs > 0 && askCameraJpeg && askCameraJpeg(cameraJpegs);
 
   window_.SaveNonDestructiveEdits();
   window_.Strip()->selectionModel()->clear();

@@ -31,6 +31,9 @@ class ExportMarkedPhotos : public QObject {
   std::function<void(const QString& text)> warning;
   std::function<void(const QString& text)> information;
   std::function<OverwriteAnswer(const QString& fileName)> askOverwrite;
+  // `count` marked photos come from cameras whose RAW data this build cannot develop: true when
+  // their embedded JPEG is to be written (asked once, before the first photo); else they fail.
+  std::function<bool(int count)> askCameraJpeg;
   // Called while the export waits (for the view, or for a photo being written); tests use it
   // to press the cancel button at a chosen moment. May be empty.
   std::function<void(int photoIndex)> whileWaiting;

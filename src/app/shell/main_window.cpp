@@ -149,6 +149,15 @@ void MainWindow::FormCreate() {
   thumbs_->SetThumbnailHook(EditedThumbnailHook(paths_.EditStoreFolder()));
   connect(session_, &EditSession::storedEditsChanged, thumbs_, &ThumbnailModel::Invalidate);
   connect(session_, &EditSession::chainReloaded, this, [this] { panels_->SyncEffectsChain(); });
+  connect(session_, &EditSession::rawDeveloped, this, [this] {
+    lastInfo_ = QString::fromStdString(session_->IOParams().ImageInfoStr());
+    if (timing_ && timing_->RawDeveloped()) {
+      // The timed option change: a brighter development of the same photo.
+      session_->IOParams().RAW_Bright = 1.5;
+      session_->RequestRAWReload(false);
+    }
+    UpdateStatus();
+  });
   // Undo, redo and pastes replace the chain: the panels show it and the view follows.
   connect(session_, &EditSession::chainRestored, this, [this] {
     panels_->FillPanelsFromEffectsChain();
@@ -657,7 +666,10 @@ void MainWindow::UpdateStatus() {
   if (photos && imageView_->HasImage() && !lastInfo_.isEmpty())
     // Built anew each time: its words follow the pack's language (TranslateInterface ends here).
     lblInfo_->setText(QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') +
-                      QString::fromStdString(session_->IOParams().ImageInfoStr()));
+                      QString::fromStdString(session_->IOParams().ImageInfoStr()) +
+                      (session_->CameraUnsupported()
+                           ? QStringLiteral("  -  ") + Tr(kCameraJpegNote)
+                           : QString()));
   else
     lblInfo_->setText(photos ? QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') : QString());
   const int marked = thumbs_->MarkedCount();
@@ -742,13 +754,23 @@ bool MainWindow::ApplyZoomBoxText() {
 void MainWindow::ScrollTool() {
   if (thumbs_->Count() == 0) return;
   imageView_->SetMouseTool(ImageView::MouseTool::Scroll);
+  imageView_->viewport()->setToolTip(QString());  // the crop hint goes with the selection
   if (imageView_->HasSelection()) imageView_->ClearSelection();
 }
 
 void MainWindow::ZoomTool() {
   if (thumbs_->Count() == 0) return;
   imageView_->SetMouseTool(ImageView::MouseTool::Zoom);
+  imageView_->viewport()->setToolTip(QString());
   if (imageView_->HasSelection()) imageView_->ClearSelection();
+}
+
+void MainWindow::EndCropMode() {
+  // Hints off, no mouse interaction, then the Scroll tool put down and its click run.
+  imageView_->viewport()->setToolTip(QString());
+  imageView_->SetMouseTool(ImageView::MouseTool::None);
+  Button(Cmd::BtScroll)->setChecked(true);
+  ScrollTool();
 }
 
 void MainWindow::QuarterTurnButton(QToolButton* pressed, int turn) {
@@ -878,13 +900,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress && imageView_->HasSelection() &&
         (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && widget != edZoom_) {
       RunGuarded([this] {
-        if (!panels_->ApplySelection()) imageView_->ClearSelection();
+        if (panels_->ApplySelection()) EndCropMode(); else imageView_->ClearSelection();
       });
       return true;
     }
     if (type == QEvent::KeyPress && ke->key() == Qt::Key_Escape && imageView_->HasSelection()) {
       RunGuarded([this] {
-        if (!panels_->CancelSelection()) imageView_->ClearSelection();
+        if (panels_->CancelSelection()) EndCropMode(); else imageView_->ClearSelection();
       });
       return true;
     }
@@ -1050,9 +1072,7 @@ void MainWindow::OnStripCurrentChanged(int row) {
   RunGuarded([this] { SaveNonDestructiveEdits(); });
   if (imageView_->HasSelection()) {
     imageView_->ClearSelection();
-    imageView_->SetMouseTool(ImageView::MouseTool::None);
-    Button(Cmd::BtScroll)->setChecked(true);
-    ScrollTool();
+    EndCropMode();
   }
   if (row < 0) return;
   LoadPhotoIntoView(thumbs_->PathAt(row));
@@ -1065,11 +1085,15 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
   QApplication::setOverrideCursor(Qt::BusyCursor);
   try {
     TIEBitmap bitmap;
-    LoadPhoto(path.toStdString(), bitmap, session_->IOParams());
+    // A RAW photo shows its embedded preview at once; its development follows on a worker.
+    bool cameraUnsupported = false;
+    if (!LoadRawPreview(path.toStdString(), bitmap, session_->IOParams(), cameraUnsupported))
+      LoadPhoto(path.toStdString(), bitmap, session_->IOParams());
     imageView_->SetDisplayTransform(DisplayTransformFor(session_->IOParams().InputICCProfile));
     imageView_->SetBitmap(std::move(bitmap));
     // A new image resets the chain: records gone, original bitmap freed, chain off.
     session_->Chain().IE_Reset(true);
+    session_->SetCameraUnsupported(cameraUnsupported);
     lastInfo_ = QString::fromStdString(session_->IOParams().ImageInfoStr());
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
@@ -1111,7 +1135,7 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
     if (session_->IsRAW()) session_->RawScheduler().Tick();
     session_->Chain().Update(true);
     imageView_->ImageChanged();
-    session_->SetImageIsLoadedAndUpdated(true);
+    session_->SetImageIsLoadedAndUpdated(!session_->RawDeveloper()->Busy());
     session_->StartHistory();
     strCaptionAdd_CardPrepare_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
     RefreshTitle();

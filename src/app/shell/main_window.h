@@ -205,6 +205,10 @@ class MainWindow : public QMainWindow {
   int RowOfFile(const QString& file) const;
   void ScrollTool();
   void ZoomTool();
+ public:
+  // The common end of a crop selection (ENTER, ESC, another photo).
+  void EndCropMode();
+ private:
   void QuarterTurnButton(QToolButton* pressed, int turn);
   void ShowAbout();
   void AddLanguageClick();

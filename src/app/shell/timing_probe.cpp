@@ -41,7 +41,23 @@ void TimingProbe::Report(const char* what, qint64 ms, const QString& detail) {
   fflush(stderr);
 }
 
-void TimingProbe::PhotoOpening() { openStart_ = Now(); }
+void TimingProbe::PhotoOpening() { developStart_ = openStart_ = Now(); }
+
+bool TimingProbe::RawDeveloped() {
+  const qint64 now = Now();
+  if (optionStart_) {
+    Report("raw-option-to-developed", now - optionStart_, openFile_());
+    optionStart_ = 0;
+    return false;
+  }
+  if (!developStart_) return false;
+  Report("open-to-developed", now - developStart_, openFile_());
+  developStart_ = 0;
+  if (optionTimed_ || !qEnvironmentVariableIsSet("VANTREL_TIMING_RAW_OPTION")) return false;
+  optionTimed_ = true;
+  optionStart_ = now;
+  return true;
+}
 
 void TimingProbe::FolderChosen() {
   folderStart_ = Now();

@@ -30,6 +30,10 @@ class TimingProbe : public QObject {
 
   // A photo starts opening; the next painted preview of it is reported.
   void PhotoOpening();
+  // The developed RAW photo replaced its preview: "open-to-developed" from the opening, or
+  // "raw-option-to-developed" from a timed option change. True once, after the first
+  // development, when VANTREL_TIMING_RAW_OPTION asks for one option change to be timed too.
+  bool RawDeveloped();
   // A folder was chosen; its first and eighth thumbnails are reported.
   void FolderChosen();
   // One line "timing WHAT MS DETAIL" on standard error.
@@ -47,6 +51,9 @@ class TimingProbe : public QObject {
   std::function<QString()> openFile_;
   qint64 start_ = 0;
   qint64 openStart_ = 0;
+  qint64 developStart_ = 0;
+  qint64 optionStart_ = 0;
+  bool optionTimed_ = false;
   qint64 folderStart_ = 0;
   qint64 selectStart_ = 0;
   QString selectTarget_;

@@ -48,6 +48,7 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {
 void ImageView::SetBitmap(TIEBitmap&& bitmap) {
   bitmap_ = std::move(bitmap);
   selection_ = QRect();
+  frame_.Clear();
   ++generation_;
   if (autoFit_) {
     Fit();
@@ -62,6 +63,7 @@ void ImageView::ClearImage() {
   bitmap_.Clear();
   display_.reset();
   selection_ = QRect();
+  frame_.Clear();
   ++generation_;
   UpdateScrollBars();
   viewport()->update();
@@ -222,31 +224,19 @@ void ImageView::SetMouseTool(MouseTool tool) {
 }
 
 void ImageView::SetSelection(const QRect& rect) {
-  selection_ = rect.intersected(QRect(0, 0, bitmap_.Width(), bitmap_.Height()));
+  frame_.SetBounds(bitmap_.Width(), bitmap_.Height());
+  frame_.SetRect(rect);
+  selection_ = frame_.Rect();
   viewport()->update();
   emit selectionChanged();
 }
 
 void ImageView::ClearSelection() {
+  frame_.Clear();
   if (selection_.isEmpty()) return;
   selection_ = QRect();
   viewport()->update();
   emit selectionChanged();
-}
-
-QRect ImageView::SelectionFrom(QPointF a, QPointF b) const {
-  double w = b.x() - a.x(), h = b.y() - a.y();
-  if (aspect_ > 0) {
-    // Keep the ratio: the longer drag direction decides, the other follows.
-    if (std::abs(w) / aspect_ > std::abs(h))
-      h = std::copysign(std::abs(w) / aspect_, h == 0 ? 1.0 : h);
-    else
-      w = std::copysign(std::abs(h) * aspect_, w == 0 ? 1.0 : w);
-  }
-  const QRectF r = QRectF(a, QSizeF(w, h)).normalized();
-  return QRect(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top())),
-               static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())))
-      .intersected(QRect(0, 0, bitmap_.Width(), bitmap_.Height()));
 }
 
 void ImageView::resizeEvent(QResizeEvent* event) {
@@ -292,9 +282,13 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
       break;
     case MouseTool::Select:
       if (event->button() == Qt::LeftButton) {
+        // A handle resizes, the inside moves, elsewhere a new frame is drawn.
         dragging_ = true;
-        selectStart_ = ViewportToImage(event->position());
-        SetSelection(QRect());
+        frame_.SetBounds(bitmap_.Width(), bitmap_.Height());
+        frame_.Press(ViewportToImage(event->position()), HandleTolerance());
+        selection_ = frame_.Rect();
+        viewport()->update();
+        emit selectionChanged();
       }
       break;
     case MouseTool::None:
@@ -302,14 +296,21 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
   }
 }
 
+double ImageView::HandleTolerance() const { return 6.0 / zoom_; }
+
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_) return;
+  if (!dragging_) {
+    if (tool_ == MouseTool::Select && !bitmap_.Empty())
+      viewport()->setCursor(CropFrame::CursorFor(frame_.HitTest(ViewportToImage(event->position()), HandleTolerance())));
+    return;
+  }
   if (tool_ == MouseTool::Scroll) {
     const QPoint d = event->pos() - dragStart_;
     horizontalScrollBar()->setValue(scrollStart_.x() - d.x());
     verticalScrollBar()->setValue(scrollStart_.y() - d.y());
   } else if (tool_ == MouseTool::Select) {
-    selection_ = SelectionFrom(selectStart_, ViewportToImage(event->position()));
+    frame_.MoveTo(ViewportToImage(event->position()));
+    selection_ = frame_.Rect();
     viewport()->update();
     emit selectionChanged();
   }
@@ -317,6 +318,10 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
 
 void ImageView::mouseReleaseEvent(QMouseEvent*) {
   if (dragging_ && tool_ == MouseTool::Scroll) viewport()->setCursor(Qt::OpenHandCursor);
+  if (dragging_ && tool_ == MouseTool::Select) {
+    frame_.Release();
+    viewport()->update();  // the thirds grid goes
+  }
   dragging_ = false;
 }
 
@@ -358,7 +363,9 @@ void ImageView::paintEvent(QPaintEvent* event) {
     return;
   }
   PaintImage(painter, event->rect());
-  if (!selection_.isEmpty()) {
+  if (!selection_.isEmpty() && tool_ == MouseTool::Select) {
+    frame_.Paint(painter, ImageRectInViewport(), zoom_);
+  } else if (!selection_.isEmpty()) {
     const QRectF r = ImageRectInViewport();
     const QRectF sel(r.x() + selection_.x() * zoom_, r.y() + selection_.y() * zoom_,
                      selection_.width() * zoom_, selection_.height() * zoom_);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/crop/crop_frame.h"
 #include "core/effects/fast_preview.h"
 #include "core/image/bitmap.h"
 
@@ -91,8 +92,11 @@ class ImageView : public QAbstractScrollArea {
   bool HasSelection() const { return !selection_.isEmpty(); }
   void SetSelection(const QRect& rect);
   void ClearSelection();
-  // Width / height the selection keeps while drawn; 0 for free.
-  void SetSelectionAspect(double ratio) { aspect_ = ratio; }
+  // Width / height the selection keeps while drawn, moved or resized; 0 for free.
+  void SetSelectionAspect(double ratio) { frame_.SetAspect(ratio); }
+  double SelectionAspect() const { return frame_.Aspect(); }
+  // The selection tool's frame is being dragged (the thirds grid shows).
+  bool SelectionDragging() const { return frame_.Dragging(); }
 
   // Geometry helpers (viewport coordinates).
   QRectF ImageRectInViewport() const;
@@ -120,9 +124,9 @@ class ImageView : public QAbstractScrollArea {
   QSize ScaledSize() const;
   QSize AreaSize() const;  // the view without its frame: the viewport plus any bars
   void UpdateScrollBars();
+  double HandleTolerance() const;  // the handles' grip, in image pixels
   void StartMoving();
   void PaintImage(QPainter& painter, const QRect& exposed);
-  QRect SelectionFrom(QPointF a, QPointF b) const;
 
   TIEBitmap bitmap_;
   uint64_t generation_ = 0;
@@ -140,11 +144,10 @@ class ImageView : public QAbstractScrollArea {
   QColor background_{0x20, 0x22, 0x24};
   MouseTool tool_ = MouseTool::Scroll;
   QRect selection_;
-  double aspect_ = 0;
+  CropFrame frame_;
   bool dragging_ = false;
   QPoint dragStart_;
   QPoint scrollStart_;
-  QPointF selectStart_;
   std::function<void()> updateHook_;
   std::shared_ptr<const DisplayTransform> display_;
 

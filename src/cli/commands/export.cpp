@@ -102,7 +102,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
                   {"--out", "--format", "--size", "--scale", "--fit", "--params", "--store", "--jobs",
                    "--quality", "--set", "--shard"},
                   {"--keep-both", "--overwrite", "--skip-existing", "--enlarge", "--keep-metadata",
-                   "--strip-gps", "--draft"});
+                   "--strip-gps", "--draft", "--allow-embedded-preview"});
   args.ExpectPositional(1, -1);
   const auto out = args.Value("--out");
   if (!out || out->empty()) throw UsageError{"--out DIR is required"};
@@ -127,6 +127,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   settings.keepMetadata = args.Has("--keep-metadata");
   settings.stripGps = args.Has("--strip-gps");
   settings.draft = args.Has("--draft");
+  settings.allowCameraJpeg = args.Has("--allow-embedded-preview");
   // There is no previous photo: RAW files without stored options are developed with the
   // options a photo opens with.
   ResetRAWParams(settings.loadParams);
@@ -170,7 +171,8 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
     }
     if (o.status == PhotoStatus::Failed || !o.warning.empty())
       context.err << (bar ? "\r\x1b[K" : "") << "vantrel-cli export: " << o.source << ": "
-                  << OneLine(o.status == PhotoStatus::Failed ? o.message : o.warning) << "\n";
+                  << OneLine(o.status == PhotoStatus::Failed ? o.message : o.warning)
+                  << (o.message == kCameraJpegNotWritten ? " (--allow-embedded-preview writes it)" : "") << "\n";
     if (bar) {
       if (o.status != PhotoStatus::Written && o.status != PhotoStatus::Failed)
         context.out << "\r\x1b[K" << line << "\n";
@@ -220,7 +222,7 @@ VANTREL_CLI_COMMAND(
     "export --out DIR [--format EXT] [--size WxH | --fit WxH [--enlarge] | --scale P%] "
     "[--quality N] [--set FIELD=VALUE]... [--params FILE] [--store DIR] "
     "[--keep-both | --overwrite | --skip-existing] [--keep-metadata [--strip-gps]] [--shard K/N] "
-    "[--draft] [--jobs N] FILE...",
+    "[--draft] [--allow-embedded-preview] [--jobs N] FILE...",
     "Writes each photo with its stored edits into DIR in one format, optionally resized.",
     "  --out DIR            the output folder (must exist)\n"
     "  --format EXT         output format by extension (jpg png bmp tif gif tga psd ico pdf jp2 j2k\n"
@@ -243,6 +245,8 @@ VANTREL_CLI_COMMAND(
     "                       file name: N runs over the same list split it without overlap\n"
     "  --draft              JPEGs whose --size/--fit target is at most half the photo are decoded\n"
     "                       reduced (DCT scaling): faster, not pixel-identical to the default\n"
+    "  --allow-embedded-preview  a RAW file whose camera this build cannot develop is written\n"
+    "                       from the camera's embedded JPEG (else it fails with one line)\n"
     "  --jobs N             photos exported at once (default: the logical processors)\n"
     "  FILE...              the photos, in the order their names are given out\n",
     RunExportCommand);

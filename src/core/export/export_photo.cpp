@@ -57,13 +57,17 @@ DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettin
     params.LoadToWidth = draftSide;
     params.LoadToHeight = draftSide;
   }
-  if (isRaw && edits.rawParams) {
-    // The stored set replaces every stored field, the RAW options among them.
-    params.LoadFromStream(*edits.rawParams, true);
-    params.SetEnableAdjustOrientation(true);
-    LoadFromFileRAW(source, bitmap, params);
+  if (isRaw) {
+    if (edits.rawParams) {
+      // The stored set replaces every stored field, the RAW options among them.
+      params.LoadFromStream(*edits.rawParams, true);
+      params.SetEnableAdjustOrientation(true);
+    }
+    // Without stored options the photo is developed with the options given.
+    const RawLoadOutcome outcome = LoadFromFileRAW(source, bitmap, params, RawLoadOptions{});
+    // The camera's JPEG in place of a development is not what an export promises.
+    if (outcome.cameraUnsupported && !settings.allowCameraJpeg) throw Error(kCameraJpegNotWritten);
   } else {
-    // Also RAW files without stored options: the loader develops them with the options given.
     ReadImageFile(source, bitmap, params);
   }
   const DecodeScale scale = draftSide > 0 ? ScaleOfDecode(bitmap, params) : DecodeScale{};

@@ -33,7 +33,14 @@ struct PhotoExportSettings {
   // where scaled margins were rounded); when the edited reduced photo would not cover it, the
   // photo takes the default path. Faster, not pixel-identical.
   bool draft = false;
+  // A camera RAW file LibRaw refuses gives only the camera's embedded JPEG (IsCameraJpegOnlyRaw):
+  // that JPEG is written only when allowed (the window asks; the CLI needs
+  // --allow-embedded-preview), else the photo fails with kCameraJpegNotWritten.
+  bool allowCameraJpeg = false;
 };
+
+constexpr const char* kCameraJpegNotWritten =
+    "The RAW data of this camera cannot be developed by this build; its embedded JPEG was not written.";
 
 // The photo's own metadata onto the output set (see keepMetadata): `loaded` is the set the
 // photo was read with, width x height the size written.

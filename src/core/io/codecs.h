@@ -1,5 +1,6 @@
 #pragma once
 // Entry points of the individual codecs (one file each); only the registry and tests use them.
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,6 +38,15 @@ void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
 
 // Camera RAW through LibRaw (or the embedded preview); see raw_libraw.cpp.
 void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params);
+// The same, controlled: `cancel` (read from the decoding thread) stops a development with
+// kRawDevelopmentCancelled; `previewOnly` asks for the embedded preview and never develops;
+// `cameraUnsupported` tells that LibRaw refused the file and the picture is the camera's own JPEG.
+struct RawReadControl {
+  const std::atomic<bool>* cancel = nullptr;
+  bool previewOnly = false;
+  bool cameraUnsupported = false;  // out
+};
+void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadControl& control);
 
 #undef VANTREL_DECLARE_CODEC
 

@@ -244,6 +244,11 @@ TIECameraRawEngine ResolvedCameraRawEngine() {
 }
 
 void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+  LoadFromFileRAW(path, bitmap, params, RawLoadOptions{});
+}
+
+RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params,
+                               const RawLoadOptions& options) {
   std::unique_ptr<MappedFile> file;
   try {
     file = std::make_unique<MappedFile>(path);
@@ -259,8 +264,11 @@ void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& para
   ClearLoadedMetadata(params);
   params.SetTIFF_Orientation(0);
   params.LoadWarning.clear();
+  codecs::RawReadControl control;
+  control.cancel = options.cancel;
+  control.previewOnly = options.embeddedPreviewOnly;
   try {
-    ReadRaw(file->Bytes(), loaded, params);
+    codecs::ReadRawWith(file->Bytes(), loaded, params, control);
   } catch (...) {
     file->RequireUnchanged();
     throw;
@@ -273,6 +281,7 @@ void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& para
   params.Width = loaded.Width();
   params.Height = loaded.Height();
   bitmap = std::move(loaded);
+  return {control.cameraUnsupported};
 }
 
 }  // namespace vantrel

@@ -12,6 +12,7 @@
 // parameter set is filled with what the file says (size, original size, bits per sample,
 // samples per pixel, resolution, file type, page/frame count, palette, orientation, metadata).
 // Every failure is a vantrel::Error with one English sentence; nothing is printed.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -141,5 +142,27 @@ TIECameraRawEngine ResolvedCameraRawEngine();
 // Failures: "This image could not be loaded." (WIC: "This image could not be loaded via WIC. Use
 // the LibRaw option for wider Camera support.").
 void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+
+// Said wherever a picture is the camera's embedded JPEG because LibRaw refused the file.
+constexpr const char* kCameraJpegNote =
+    "The RAW data of this camera cannot be developed by this build; this is the camera's embedded JPEG.";
+// The message of a development stopped through RawLoadOptions::cancel.
+constexpr const char* kRawDevelopmentCancelled = "The development was cancelled.";
+struct RawLoadOptions {
+  // Set from another thread to stop a development in flight (LibRaw checks it between and inside
+  // its stages); the load then throws kRawDevelopmentCancelled.
+  const std::atomic<bool>* cancel = nullptr;
+  // Only the embedded preview (LibRaw's thumbnail, else the largest JPEG our own walk finds),
+  // upright; throws the engine's failure when the file has none. Takes a fraction of a
+  // development's time: the window shows it while the development runs.
+  bool embeddedPreviewOnly = false;
+};
+struct RawLoadOutcome {
+  // LibRaw refused the file (a camera newer than this build's LibRaw): the picture is the
+  // camera's own embedded JPEG, not a development.
+  bool cameraUnsupported = false;
+};
+RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params,
+                               const RawLoadOptions& options);
 
 }  // namespace vantrel

@@ -12,12 +12,15 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
+#include "core/io/raw_embedded_jpeg.h"
 #include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
+#include "core/util/file_io.h"
 
 namespace vantrel::codecs {
 namespace {
@@ -189,16 +192,64 @@ bool LoadEmbeddedPreview(LibRaw& raw, int minWidth, int minHeight, TIEBitmap& bi
   return true;
 }
 
+// The largest JPEG of the container, found by our own walk (LibRaw refused the file or has no
+// preview of it), upright by the orientation the camera recorded.
+bool LoadOwnEmbeddedJpeg(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+  const std::optional<EmbeddedJpeg> found = FindLargestEmbeddedJpeg(data);
+  if (!found) return false;
+  TIEBitmap out;
+  TIOParams jpegParams;
+  try {
+    ReadJpeg(data.subspan(found->offset, found->length), out, jpegParams);
+  } catch (const Error&) {
+    return false;
+  }
+  bitmap = std::move(out);
+  if (params.GetMetaData && !params.GetThumbnail) {
+    try {
+      MergeContainerMetadata(data, params, false);
+    } catch (const std::exception&) {
+      // The picture matters here; metadata the container hides is not worth a failure.
+    }
+  }
+  SetLoadedImageInfo(params, ioft::kRAW, bitmap.Width(), bitmap.Height(), 8, 3);
+  params.OriginalWidth = bitmap.Width();
+  params.OriginalHeight = bitmap.Height();
+  params.SetTIFF_Orientation(found->orientation);
+  return true;
+}
+
+// LibRaw asks between its stages (and inside the long loops) whether to go on.
+int ProgressCallback(void* data, LibRaw_progress, int, int) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(data);
+  return cancel && cancel->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 }  // namespace
 
 void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+  RawReadControl control;
+  ReadRawWith(data, bitmap, params, control);
+}
+
+void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadControl& control) {
   const TIECameraRawEngine engine = ResolvedCameraRawEngine();
   const char* failure = engine == TIECameraRawEngine::WIC ? kCouldNotLoadWic : kCouldNotLoad;
+  control.cameraUnsupported = false;
   // LibRaw's object is large (its tables hold several hundred kilobytes); keep it off the stack.
   auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
   raw->set_dataerror_handler(nullptr, nullptr);
-  if (data.empty() || raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) != LIBRAW_SUCCESS)
+  if (control.cancel) raw->set_progress_handler(ProgressCallback, const_cast<std::atomic<bool>*>(control.cancel));
+  if (data.empty() || raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) != LIBRAW_SUCCESS) {
+    // A camera newer than our LibRaw (or a container it does not know): its own JPEG, if any.
+    if (!data.empty() && (params.RAW_FallbackToEmbeddedJpeg || params.GetThumbnail || control.previewOnly ||
+                          engine == TIECameraRawEngine::WIC) &&
+        LoadOwnEmbeddedJpeg(data, bitmap, params)) {
+      control.cameraUnsupported = true;
+      return;
+    }
     throw Error(failure);
+  }
   FillRawDescription(*raw, data, params);
   params.SetImageCount(1);
   // Half-size development shrinks LibRaw's own size fields; the file's size is taken now.
@@ -206,13 +257,18 @@ void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   const int sensorHeight = raw->imgdata.sizes.flip & 4 ? raw->imgdata.sizes.width : raw->imgdata.sizes.height;
 
   if (engine == TIECameraRawEngine::WIC) {
-    if (!LoadEmbeddedPreview(*raw, 0, 0, bitmap, params)) throw Error(kCouldNotLoadWic);
+    if (!LoadEmbeddedPreview(*raw, 0, 0, bitmap, params) && !LoadOwnEmbeddedJpeg(data, bitmap, params))
+      throw Error(kCouldNotLoadWic);
     return;
   }
-  // GetThumbnail: any embedded preview will do (thumbnail strips). RAW_GetEmbeddedJpeg: the
-  // preview when it is at least RAW_EmbeddedJpegMinWidth x RAW_EmbeddedJpegMinHeight, else the
-  // file is developed.
-  if (params.GetThumbnail && LoadEmbeddedPreview(*raw, 0, 0, bitmap, params)) return;
+  // GetThumbnail: any embedded preview will do (thumbnail strips); so for the window's first
+  // picture of a RAW photo, which must show before the development ends. RAW_GetEmbeddedJpeg:
+  // the preview when it is at least RAW_EmbeddedJpegMinWidth x RAW_EmbeddedJpegMinHeight, else
+  // the file is developed.
+  if (params.GetThumbnail || control.previewOnly) {
+    if (LoadEmbeddedPreview(*raw, 0, 0, bitmap, params) || LoadOwnEmbeddedJpeg(data, bitmap, params)) return;
+    if (control.previewOnly) throw Error(failure);
+  }
   if (params.RAW_GetEmbeddedJpeg &&
       LoadEmbeddedPreview(*raw, params.RAW_EmbeddedJpegMinWidth, params.RAW_EmbeddedJpegMinHeight, bitmap, params))
     return;
@@ -225,9 +281,14 @@ void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
     raw->get_mem_image_format(&w, &h, &colors, &bps);
     if (w <= 0 || h <= 0 || (colors != 3 && colors != 1) || bps != 8) status = LIBRAW_UNSPECIFIED_ERROR;
   }
+  if (status == LIBRAW_CANCELLED_BY_CALLBACK) throw Error(kRawDevelopmentCancelled);
   if (status != LIBRAW_SUCCESS) {
     // RAW_FallbackToEmbeddedJpeg: a camera LibRaw cannot develop may still carry a preview.
-    if (params.RAW_FallbackToEmbeddedJpeg && LoadEmbeddedPreview(*raw, 0, 0, bitmap, params)) return;
+    if (params.RAW_FallbackToEmbeddedJpeg &&
+        (LoadEmbeddedPreview(*raw, 0, 0, bitmap, params) || LoadOwnEmbeddedJpeg(data, bitmap, params))) {
+      control.cameraUnsupported = true;
+      return;
+    }
     throw Error(failure);
   }
   TIEBitmap out(w, h, colors == 3 ? PixelFormat::BGR24 : PixelFormat::Gray8);
@@ -243,3 +304,23 @@ void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
 }
 
 }  // namespace vantrel::codecs
+
+namespace vantrel {
+
+bool IsCameraJpegOnlyRaw(const std::string& path) {
+  if (!IsRawFile(path)) return false;
+  try {
+    const MappedFile file(path);
+    const codecs::Bytes data = file.Bytes();
+    if (data.empty()) return false;
+    // open_buffer only reads the file's description; nothing is unpacked or developed.
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    raw->set_dataerror_handler(nullptr, nullptr);
+    if (raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) == LIBRAW_SUCCESS) return false;
+    return FindLargestEmbeddedJpeg(data).has_value();
+  } catch (const std::exception&) {
+    return false;  // the export itself says what is wrong with the file
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,252 @@
+// RAW photos in the window and the "RAW" panel: the embedded preview shows at once, one development with the photo's
+// own options follows on a worker and replaces it (the edits carried over), an option change
+// develops again, the panel's defaults, typing rules and engine states, the last of a burst of requests wins with never two at once, moving on drops a
+// development in flight, and a camera LibRaw refuses shows its own JPEG with a note.
+#include <QtTest/QtTest>
+
+#include <QLabel>
+
+#include "../support/raw_containers.h"
+#include "../support/synthetic_dng.h"
+#include "app/browser/thumbnail_model.h"
+#include "app/browser/thumbnail_strip.h"
+#include "app/editing/edit_session.h"
+#include "app/raw/raw_development.h"
+#include "app/raw/raw_panel.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include "app/shell/main_window.h"
+#include "app/view/image_view.h"
+#include "app_test_support.h"
+#include "core/effects/standard_chain.h"
+#include "core/i18n/translation.h"
+
+using vantrel::app::MainWindow;
+using vantrel::test::Sandbox;
+
+namespace {
+
+double MeanLevel(const vantrel::TIEBitmap& b) {
+  double sum = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const vantrel::TRGB p = b.GetPixel(x, y);
+      sum += p.r + p.g + p.b;
+    }
+  return sum / (3.0 * b.Width() * b.Height());
+}
+
+}  // namespace
+
+class TestRawWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    vantrel::GlobalTranslation().SetCurrentCode("en");
+    vantrel::GlobalTranslation().LoadFromFile(VANTREL_SOURCE_DIR "/data/transl.dt");
+  }
+
+  void previewFirstThenOneDevelopmentWithTheOwnOptions() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("raw"));
+    vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/shot.dng")).toStdString(), 640, 480, true);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    QVERIFY(w.CurrentFileIsRAW());
+    // The camera's preview (half the sensor's size here) is what shows first.
+    QCOMPARE(w.View()->Bitmap().Width(), 320);
+    QCOMPARE(w.View()->Bitmap().Height(), 240);
+    QVERIFY(w.Session().RawDeveloper()->Busy());
+    QVERIFY(!w.ImageIsLoadedAndUpdated());
+    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated(), 20000);
+    QCOMPARE(w.View()->Bitmap().Width(), 640);
+    QCOMPARE(w.View()->Bitmap().Height(), 480);
+    QCOMPARE(w.Session().RawDeveloper()->StartedCount(), 1);
+    QVERIFY(!w.Session().RawDeveloper()->Busy());
+    QVERIFY(w.InfoLabel()->text().contains(QStringLiteral("640 x 480")));
+  }
+
+  void optionChangeDevelopsAgainAndKeepsTheEdits() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("raw"));
+    vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/shot.dng")).toStdString(), 320, 240, true);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated(), 20000);
+    const double developed = MeanLevel(w.View()->Bitmap());
+
+    // An edit made through the chain, then a RAW option through the RAW scheduler.
+    vantrel::TIEImageEffectsList& chain = w.Chain();
+    QCOMPARE(chain.Count(), 12);  // the standard chain
+    w.findChild<QSlider*>(QStringLiteral("trkGamma2"))->setValue(20);  // the "Light" gamma 2.0
+    QVERIFY(chain.Items(vantrel::kSlotTone).Enabled);
+    chain.Update(true);
+    const double edited = MeanLevel(w.View()->Bitmap());
+    QVERIFY(edited > developed + 5);
+
+    w.IOParams().RAW_Bright = 2.0;
+    w.SetRAWSettingsChanged(true);
+    w.RequestRAWReload(false);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Session().RawDeveloper()->StartedCount(), 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy(), 20000);
+    // Developed brighter, and the edit still applies on top.
+    QCOMPARE(w.Chain().Count(), 12);
+    QVERIFY(w.Chain().Enabled());
+    QCOMPARE(w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma, 2.0);
+    QVERIFY(MeanLevel(w.View()->Bitmap()) > edited + 5);
+    QVERIFY(w.RAWSettingsChanged());
+  }
+
+  void panelDefaultsTypingAndEngineStates() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("raw"));
+    vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/shot.dng")).toStdString(), 64, 48, true);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated(), 20000);
+    auto edit = [&](const char* n) { return w.findChild<QLineEdit*>(QString::fromLatin1(n)); };
+    auto slider = [&](const char* n) { return w.findChild<QSlider*>(QString::fromLatin1(n)); };
+    auto check = [&](const char* n) { return w.findChild<QCheckBox*>(QString::fromLatin1(n)); };
+    auto combo = [&](const char* n) { return w.findChild<QComboBox*>(QString::fromLatin1(n)); };
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("catpanRAW"))->isVisible());
+    // A RAW photo without stored options.
+    QCOMPARE(slider("trkRAWGamma")->value(), 45);
+    QCOMPARE(edit("edtRAWGamma")->text(), QStringLiteral("2.22"));
+    QCOMPARE(slider("trkRAWGammaSlope")->value(), 45);
+    QCOMPARE(edit("edtRAWGammaSlope")->text(), QStringLiteral("4.50"));
+    QCOMPARE(slider("trkRAWBright")->value(), 10);
+    QCOMPARE(edit("edtRAWBright")->text(), QStringLiteral("1.00"));
+    QCOMPARE(combo("cmbRAWColorSpace")->currentText(), QStringLiteral("SRGB"));
+    QCOMPARE(combo("cmbRAWHighlight")->currentText(), QStringLiteral("Clip"));
+    QCOMPARE(combo("cmbRAWInterpolation")->currentText(), QStringLiteral("Linear"));
+    QCOMPARE(combo("cmbRAWSize")->currentText(), QStringLiteral("Full size RAW"));
+    QCOMPARE(combo("cmbRAWEngine")->currentText(), QStringLiteral("DLL (LibRaw)"));
+    QVERIFY(check("chRAWUseAutoWB")->isChecked());
+    QVERIFY(check("chRAWUseCameraWB")->isChecked());
+    QVERIFY(!check("chRAWAutoAdjustColors")->isChecked());
+    QVERIFY(!w.RAWSettingsChanged());
+
+    // Typing: 0.5 in the gamma box -> slider at its maximum 100 -> option 1.00, box "1.00".
+    edit("edtRAWGamma")->setText(QStringLiteral("0.5"));
+    emit edit("edtRAWGamma")->editingFinished();
+    QCOMPARE(slider("trkRAWGamma")->value(), 100);
+    QCOMPARE(w.IOParams().RAW_Gamma, 1.0);
+    QCOMPARE(edit("edtRAWGamma")->text(), QStringLiteral("1.00"));
+    QVERIFY(w.RAWSettingsChanged());
+    // Not a number counts as 2.222 -> slider 45 -> option 100 / 45, box "2.22".
+    edit("edtRAWGamma")->setText(QStringLiteral("abc"));
+    emit edit("edtRAWGamma")->editingFinished();
+    QCOMPARE(slider("trkRAWGamma")->value(), 45);
+    QCOMPARE(w.IOParams().RAW_Gamma, 100.0 / 45);
+    QCOMPARE(edit("edtRAWGamma")->text(), QStringLiteral("2.22"));
+    // Sliders set their option in steps and rewrite the box.
+    slider("trkRAWBright")->setValue(15);
+    QCOMPARE(w.IOParams().RAW_Bright, 1.5);
+    QCOMPARE(edit("edtRAWBright")->text(), QStringLiteral("1.50"));
+    check("chRAWFourColorRGB")->setChecked(true);
+    QVERIFY(w.IOParams().RAW_FourColorRGB);
+    combo("cmbRAWInterpolation")->setCurrentIndex(3);
+    QCOMPARE(int(w.IOParams().RAW_Interpolation), 3);
+    combo("cmbRAWSize")->setCurrentIndex(2);
+    QVERIFY(w.IOParams().RAW_HalfSize);
+
+    // WIC disables the options the system codec ignores, and "Auto Brightness".
+    combo("cmbRAWEngine")->setCurrentIndex(1);
+    QCOMPARE(vantrel::CameraRawEngine(), vantrel::TIECameraRawEngine::WIC);
+    for (const char* n : {"chRAWFourColorRGB", "chRAWQuickInterpolate", "chRAWUseCameraWB", "chRAWUseAutoWB",
+                          "chRAWAutoAdjustColors", "cmbRAWColorSpace", "trkRAWGamma", "chRAWAutoBright"})
+      QVERIFY2(!w.findChild<QWidget*>(QString::fromLatin1(n))->isEnabled(), n);
+    QVERIFY(slider("trkRAWBright")->isEnabled());
+    combo("cmbRAWEngine")->setCurrentIndex(0);
+    QVERIFY(check("chRAWAutoBright")->isEnabled());
+    QVERIFY(slider("trkRAWGamma")->isEnabled());
+
+    // "Set Defaults": the reset values, marked changed, a development asked for.
+    w.findChild<QPushButton*>(QStringLiteral("btRAWDefaults"))->click();
+    QCOMPARE(w.IOParams().RAW_Bright, 1.0);
+    QCOMPARE(w.IOParams().RAW_Gamma, 2.222);
+    QVERIFY(!w.IOParams().RAW_FourColorRGB);
+    QCOMPARE(edit("edtRAWBright")->text(), QStringLiteral("1.00"));
+    QVERIFY(w.RAWSettingsChanged());
+    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy(), 20000);
+    vantrel::SetCameraRawEngine(vantrel::TIECameraRawEngine::Automatic);
+  }
+
+  void aBurstOfRequestsDevelopsTheLastOneNeverTwoAtOnce() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("raw"));
+    vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/shot.dng")).toStdString(), 640, 480, true);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated(), 20000);
+    const int before = w.Session().RawDeveloper()->StartedCount();
+    int delivered = 0;
+    connect(w.View(), &vantrel::app::ImageView::imageChanged, this, [&] { ++delivered; });
+    for (int k = 0; k < 5; ++k) {
+      w.IOParams().RAW_HalfSize = k == 4;  // only the last asks for half size
+      w.ReloadRAW();
+    }
+    QVERIFY(!w.ImageIsLoadedAndUpdated());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Session().RawDeveloper()->Busy(), 20000);
+    // The first started at once; the four others replaced each other while it ran.
+    QCOMPARE(w.Session().RawDeveloper()->StartedCount(), before + 2);
+    QVERIFY(w.ImageIsLoadedAndUpdated());
+    QCOMPARE(w.View()->Bitmap().Width(), 320);
+    QVERIFY(delivered >= 1);
+  }
+
+  void movingToAnotherPhotoDropsTheDevelopment() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("mixed"));
+    vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/a.dng")).toStdString(), 640, 480, true);
+    vantrel::test::WritePhoto(folder + QStringLiteral("/b.png"), 90, 60, 2);
+    QDir().mkpath(QFileInfo(box.paths.settingsFile).absolutePath());
+    QSettings(box.paths.settingsFile, QSettings::IniFormat).setValue("OpenDialog_Sorting", 1);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    QVERIFY(w.Session().RawDeveloper()->Busy());
+    w.NextImage();
+    QVERIFY(!w.CurrentFileIsRAW());
+    QVERIFY(w.ImageIsLoadedAndUpdated());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Session().RawDeveloper()->Busy(), 20000);
+    QTest::qWait(50);
+    QCOMPARE(w.View()->Bitmap().Width(), 90);  // the late development never replaced it
+  }
+
+  void aCameraLibRawRefusesShowsItsOwnJpegWithANote() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("newer"));
+    const auto bytes = vantrel::test::UnknownCameraTiffRaw(true, 6);
+    vantrel::test::WriteFile(folder + QStringLiteral("/z9.nef"),
+                             QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList boxes = vantrel::test::CloseModalBoxes([&] { w.OpenFolder(folder); });
+    QVERIFY(boxes.isEmpty());
+    QVERIFY(w.Session().CameraUnsupported());
+    QCOMPARE(w.View()->Bitmap().Width(), 64);  // 96 x 64 turned upright by orientation 6
+    QCOMPARE(w.View()->Bitmap().Height(), 96);
+    QVERIFY(w.ImageIsLoadedAndUpdated());
+    QCOMPARE(w.Session().RawDeveloper()->StartedCount(), 0);
+    QVERIFY(w.InfoLabel()->text().contains(QStringLiteral("cannot be developed")));
+    // The strip's thumbnail comes the same way.
+    QTRY_VERIFY_WITH_TIMEOUT(w.Thumbnails()->HasThumbnail(0), 5000);
+  }
+};
+
+QTEST_MAIN(TestRawWindow)
+#include "test_raw_window.moc"
