@@ -11,20 +11,13 @@
 # quiet machine.   bench/raw_window_timing.sh [BUILD_DIR]   (a Release build, default build)
 # VANTREL_RAW_PROBE_MS (default 8000): how long the window waits for the developed photo before it
 # gives up; a loaded machine needs more (the figures it could not reach are then missing).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${1:-build}
-APP=$BUILD/bin/vantrel
-[ -x "$APP" ] || { echo "build $APP first" >&2; exit 1; }
-command -v xvfb-run >/dev/null || { echo "needs xvfb-run (apt-get install xvfb xauth)" >&2; exit 1; }
+. "$(dirname "$0")/gui_bench_setup.sh" raw "$@"
 command -v dcraw_emu >/dev/null || apt-get install -y -qq libraw-bin >/dev/null
 DIR=${VANTREL_BENCH_DIR:-/tmp/vantrel-bench-codecs}
 export VANTREL_BENCH_DIR=$DIR
 # Makes the DNG (6000 x 4000 mosaic, 3000 x 2000 preview) and times the preview alone.
 "$BUILD/bin/bench_codecs" --benchmark_filter=RawEmbeddedPreview
 DNG=$DIR/sensor24mp_preview.dng
-WORK=$(mktemp -d /tmp/vantrel-raw-bench.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/home" "$WORK/photo"
 cp "$DNG" "$WORK/photo/shot.dng"
 load() { echo "   (load average: $(cut -d' ' -f1-3 /proc/loadavg))"; }

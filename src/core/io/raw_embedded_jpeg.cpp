@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "core/params/tiff_structure.h"
+
 namespace vantrel {
 namespace {
 
@@ -101,15 +103,7 @@ class TiffWalker {
                    : uint32_t(d_[at]) << 24 | uint32_t(d_[at + 1]) << 16 | uint32_t(d_[at + 2]) << 8 |
                          uint32_t(d_[at + 3]);
   }
-  static uint32_t TypeSize(uint16_t type) {
-    switch (type) {
-      case 1: case 2: case 6: case 7: return 1;
-      case 3: case 8: return 2;
-      case 4: case 9: case 11: case 13: return 4;
-      case 5: case 10: case 12: return 8;
-      default: return 0;
-    }
-  }
+  static uint32_t TypeSize(uint16_t type) { return static_cast<uint32_t>(tiff::TypeSize(type)); }
 
   // Returns the next IFD's offset (0 at the end or on damage).
   uint32_t Ifd(uint32_t at, int depth, bool orientationHere) {

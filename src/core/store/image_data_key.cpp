@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/params/tiff_structure.h"
+
 namespace vantrel {
 namespace {
 
@@ -75,15 +77,6 @@ bool IsPngChunkDigested(const uint8_t* type) {
 
 bool IsPngTypeByte(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-size_t TiffTypeSize(uint16_t type) {
-  switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
-  }
-}
 
 // True where a 0xFF followed by `next` ends an entropy-coded run: not a stuffed zero, not a
 // restart marker (0xD0 to 0xD7).
@@ -181,7 +174,7 @@ class TiffPlanner {
   // The value bytes of an entry, inline or at its offset; false when they lie outside the file
   // or exceed `cap`.
   bool Value(const Entry& e, std::vector<uint8_t>& out, uint64_t cap) const {
-    const size_t unit = TiffTypeSize(e.type);
+    const size_t unit = tiff::TypeSize(e.type);
     if (unit == 0) return false;
     const uint64_t size = uint64_t{unit} * e.count;
     if (size > cap) return false;
