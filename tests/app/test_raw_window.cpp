@@ -39,6 +39,13 @@ double MeanLevel(const vantrel::TIEBitmap& b) {
   return sum / (3.0 * b.Width() * b.Height());
 }
 
+// A folder holding one synthetic DNG of the given sensor size, with its embedded preview.
+QString DngFolder(const Sandbox& box, int width, int height) {
+  const QString folder = box.Folder(QStringLiteral("raw"));
+  vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/shot.dng")).toStdString(), width, height, true);
+  return folder;
+}
+
 }  // namespace
 
 class TestRawWindow : public QObject {
@@ -51,8 +58,7 @@ class TestRawWindow : public QObject {
 
   void previewFirstThenOneDevelopmentWithTheOwnOptions() {
     Sandbox box;
-    const QString folder = box.Folder(QStringLiteral("raw"));
-    vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/shot.dng")).toStdString(), 640, 480, true);
+    const QString folder = DngFolder(box, 640, 480);
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -73,8 +79,7 @@ class TestRawWindow : public QObject {
 
   void optionChangeDevelopsAgainAndKeepsTheEdits() {
     Sandbox box;
-    const QString folder = box.Folder(QStringLiteral("raw"));
-    vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/shot.dng")).toStdString(), 320, 240, true);
+    const QString folder = DngFolder(box, 320, 240);
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -106,8 +111,7 @@ class TestRawWindow : public QObject {
 
   void panelDefaultsTypingAndEngineStates() {
     Sandbox box;
-    const QString folder = box.Folder(QStringLiteral("raw"));
-    vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/shot.dng")).toStdString(), 64, 48, true);
+    const QString folder = DngFolder(box, 64, 48);
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -183,8 +187,7 @@ class TestRawWindow : public QObject {
 
   void aBurstOfRequestsDevelopsTheLastOneNeverTwoAtOnce() {
     Sandbox box;
-    const QString folder = box.Folder(QStringLiteral("raw"));
-    vantrel::test::WriteSyntheticDng((folder + QStringLiteral("/shot.dng")).toStdString(), 640, 480, true);
+    const QString folder = DngFolder(box, 640, 480);
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
