@@ -197,17 +197,33 @@ void WritePsd(const TIEBitmap& bitmap, const TIOParams&, AtomicFile& sink) {
   PutU32BE(f, 0);  // image resources
   PutU32BE(f, 0);  // layers and masks
   PutU16BE(f, 1);  // PackBits
-  std::vector<ByteBuffer> rows(static_cast<size_t>(channels) * h);
+  // The byte count of every packed row comes before the rows. The file is ours to go back in:
+  // the table goes out as zeros, the rows follow in bands of about 1 MiB from one reused buffer,
+  // and the table is filled in at the end (no whole-image buffer of packed rows).
+  const size_t rowCount = static_cast<size_t>(channels) * static_cast<size_t>(h);
+  const uint64_t tableAt = sink.Size() + f.size();
+  f.resize(f.size() + 2 * rowCount, 0);
+  sink.Write(f);
+  ByteBuffer table;
+  table.reserve(2 * rowCount);
+  constexpr size_t kBand = size_t{1} << 20;
+  ByteBuffer band;
+  band.reserve(kBand + 2 * static_cast<size_t>(w) + 2);
   std::vector<uint8_t> plane(static_cast<size_t>(w));
   for (unsigned c = 0; c < channels; ++c)
     for (int y = 0; y < h; ++y) {
       const uint8_t* s = src.ScanLine(y);
       for (int x = 0; x < w; ++x) plane[static_cast<size_t>(x)] = c == 3 ? bitmap.AlphaLine(y)[x] : s[3 * x + (2 - c)];
-      PackBits(plane.data(), plane.size(), rows[c * static_cast<size_t>(h) + static_cast<size_t>(y)]);
+      const size_t before = band.size();
+      PackBits(plane.data(), plane.size(), band);
+      PutU16BE(table, static_cast<unsigned>(band.size() - before));
+      if (band.size() >= kBand) {
+        sink.Write(band);
+        band.clear();
+      }
     }
-  for (const auto& r : rows) PutU16BE(f, static_cast<unsigned>(r.size()));
-  for (const auto& r : rows) f.insert(f.end(), r.begin(), r.end());
-  sink.Write(f);
+  sink.Write(band);
+  sink.WriteAt(tableAt, table);
 }
 
 }  // namespace vantrel::codecs

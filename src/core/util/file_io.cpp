@@ -328,6 +328,20 @@ void AtomicFile::Write(std::span<const uint8_t> bytes) {
   }
 }
 
+void AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (offset > written_ || written_ - offset < bytes.size())
+    throw FileError("Cannot write \"" + path_ + "\": a write beyond the end of the file");
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(Describe("Cannot write", path_, errno));
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
 void AtomicFile::WriteVia(const std::function<void(const std::string&)>& produce) {
   produce(temporaryName_.empty() ? ProcPathOf(fd_) : temporaryName_);
 }

@@ -90,6 +90,11 @@ class AtomicFile {
 
   // Appends bytes.
   void Write(std::span<const uint8_t> bytes);
+  // Bytes appended so far.
+  uint64_t Size() const { return written_; }
+  // Overwrites bytes already appended, from `offset` on: for formats whose table of sizes comes
+  // before the data it measures, written as a placeholder first and filled in at the end.
+  void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
 
   // For libraries that open a path themselves: `produce` writes the whole file through the path
   // it is given (the anonymous file reached through /proc, or the temporary name).

@@ -259,6 +259,36 @@ TEST(Writers, LargeUncompressedFilesRoundTripExactly) {
   }
 }
 
+// A PSD file byte for byte, worked out from the format: the header, the PackBits row counts
+// (filled in after the rows are packed) and the rows, channel by channel (red, green, blue).
+// Runs of two or more are (257 - n, value); anything else a literal (n - 1, bytes).
+TEST(Writers, PsdFileIsExactlyTheFormatsBytes) {
+  TIEBitmap src(3, 2, PixelFormat::BGR24);
+  src.SetPixel(0, 0, TRGB{30, 20, 10});  // TRGB is blue, green, red
+  src.SetPixel(1, 0, TRGB{30, 20, 10});
+  src.SetPixel(2, 0, TRGB{31, 20, 10});
+  src.SetPixel(0, 1, TRGB{0, 0, 0});
+  src.SetPixel(1, 1, TRGB{3, 2, 1});
+  src.SetPixel(2, 1, TRGB{0, 0, 0});
+  const std::vector<uint8_t> expected = {
+      '8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0,  // signature, version 1, reserved
+      0, 3, 0, 0, 0, 2, 0, 0, 0, 3, 0, 8, 0, 3,     // 3 channels, 2 rows, 3 columns, 8 bits, RGB
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,     // no mode data, resources, layers; PackBits
+      0, 2, 0, 4, 0, 2, 0, 4, 0, 4, 0, 4,           // row byte counts: R0 R1 G0 G1 B0 B1
+      0xFE, 10, 2, 0, 1, 0,                         // red: run of 3 x 10; literal 0 1 0
+      0xFE, 20, 2, 0, 2, 0,                         // green
+      0xFF, 30, 0, 31, 2, 0, 3, 0,                  // blue: run of 2 x 30, literal 31; literal 0 3 0
+  };
+  test::TempDir dir;
+  TIOParams p;
+  WriteImageFile(dir / "a.psd", src, p);
+  EXPECT_EQ(test::ReadBytes(dir / "a.psd"), expected);
+  if (!test::HaveTool("convert")) return;
+  TIEBitmap theirs;
+  ASSERT_TRUE(MagickDecode(dir / "a.psd", dir, theirs));
+  EXPECT_TRUE(theirs.SamePixels(src));
+}
+
 TEST(Writers, AlphaSurvivesWhereTheFormatHasIt) {
   test::TempDir dir;
   const TIEBitmap src = TestPicture(true);

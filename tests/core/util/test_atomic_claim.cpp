@@ -62,6 +62,20 @@ TEST(AtomicFile, WriteViaAPathOfItsOwn) {
   EXPECT_EQ(test::ReadText(dir / "v.bin"), "via");
 }
 
+// A table of sizes written before the data it measures is filled in afterwards; nothing is
+// written past the end that way.
+TEST(AtomicFile, WriteAtFillsInWhatWasWritten) {
+  test::TempDir dir;
+  AtomicFile file(dir / "t.bin");
+  file.Write(std::vector<uint8_t>{'h', '0', '0', 'd', 'a', 't', 'a'});
+  EXPECT_EQ(file.Size(), 7u);
+  file.WriteAt(1, std::vector<uint8_t>{'4', '2'});
+  EXPECT_THROW(file.WriteAt(6, std::vector<uint8_t>{'x', 'y'}), FileError);
+  EXPECT_EQ(file.Size(), 7u);
+  EXPECT_TRUE(file.Claim(dir / "t.bin", AtomicFile::Existing::Keep));
+  EXPECT_EQ(test::ReadText(dir / "t.bin"), "h42data");
+}
+
 // Many claimants of one name: exactly one wins, every other one is told, nothing is lost.
 TEST(AtomicFile, OneWinnerAmongRacingClaims) {
   test::TempDir dir;
