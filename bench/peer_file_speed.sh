@@ -9,6 +9,7 @@
 # the file is named (a crash never leaves half a file); vips does not flush, so our wall time
 # carries that wait and vips's does not. The load average is printed before and after.
 set -euo pipefail
+HERE=$(dirname "$(realpath "$0")")
 BIN=$(realpath "${1:-build/bin}")
 RUNS=${RUNS:-7}
 command -v vips >/dev/null || {
@@ -18,15 +19,7 @@ TMP=$(mktemp -d "${TMPDIR:-/var/tmp}/vantrel-files.XXXXXX")
 trap 'rm -rf "$TMP"' EXIT
 cd "$TMP"
 # A photo-like picture made by vips itself: a smooth two-way gradient, noise and a ramp.
-vips sines s.v 6000 4000 --hfreq 3 --vfreq 2
-vips linear s.v r.v 100 128 --uchar
-vips gaussnoise n.v 6000 4000 --sigma 30 --mean 128
-vips cast n.v g.v uchar
-vips xyz xy.v 6000 4000
-vips extract_band xy.v x.v 0
-vips linear x.v b.v 0.0425 0 --uchar
-vips bandjoin "r.v g.v b.v" in.ppm
-rm -f ./*.v
+"$HERE/photo_like_ppm.sh" in.ppm
 
 # One timed run: prints "wall cpu".
 timed() {

@@ -8,21 +8,14 @@
 # peak resident memory of RUNS runs each (default 5) after one warm-up; both outputs must be the
 # same bytes.
 set -euo pipefail
+HERE=$(dirname "$(realpath "$0")")
 OLD=$(realpath "$1")
 NEW=$(realpath "$2")
 RUNS=${RUNS:-5}
 TMP=$(mktemp -d "${TMPDIR:-/var/tmp}/vantrel-psd.XXXXXX")
 trap 'rm -rf "$TMP"' EXIT
 cd "$TMP"
-vips sines s.v 6000 4000 --hfreq 3 --vfreq 2
-vips linear s.v r.v 100 128 --uchar
-vips gaussnoise n.v 6000 4000 --sigma 30 --mean 128
-vips cast n.v g.v uchar
-vips xyz xy.v 6000 4000
-vips extract_band xy.v x.v 0
-vips linear x.v b.v 0.0425 0 --uchar
-vips bandjoin "r.v g.v b.v" in.ppm
-rm -f ./*.v
+"$HERE/photo_like_ppm.sh" in.ppm
 vips copy in.ppm in.jpg[Q=90]
 
 timed() {  # prints "wall cpu maxrss_kb"
