@@ -12,7 +12,7 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "app/crop/crop_panel.h"
+#include "app/editing/crop_panel.h"
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
 #include "app_test_support.h"

@@ -12,7 +12,7 @@
 #include "app/browser/thumbnail_strip.h"
 #include "app/editing/edit_session.h"
 #include "app/raw/raw_development.h"
-#include "app/raw/raw_panel.h"
+#include "app/editing/raw_panel.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/crop/crop_panel.h"
+#include "app/editing/crop_panel.h"
 #include "app/editing/edit_session.h"
-#include "app/raw/raw_panel.h"
+#include "app/editing/raw_panel.h"
 #include "app/editing/special_panels.h"
 #include "core/effects/standard_chain.h"
 

@@ -30,6 +30,15 @@ QString ShellPaths::SamplesFolder() const {
 QString ShellPaths::ColorsFolder() const { return QDir(SamplesFolder()).filePath(QStringLiteral("colors")); }
 QString ShellPaths::EditStoreFolder() const { return QDir(SamplesFolder()).filePath(QStringLiteral("NDE")); }
 
+QString UpdateBaseUrl(const ShellPaths& paths) {
+  QString base = qEnvironmentVariable("VANTREL_UPDATE_URL");
+  if (base.isEmpty() && QFileInfo::exists(paths.settingsFile))
+    base = QSettings(paths.settingsFile, QSettings::IniFormat).value(QStringLiteral("UpdateBaseUrl")).toString();
+  if (base.isEmpty()) base = QString::fromLatin1(kDefaultUpdateBaseUrl);
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  return base;
+}
+
 ShellPaths DefaultShellPaths() {
   ShellPaths p;
   const QString title = QString::fromLatin1(kApplicationTitle);

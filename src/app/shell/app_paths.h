@@ -19,6 +19,13 @@ struct ShellPaths {
   QString EditStoreFolder() const;  // samples/NDE
 };
 
+inline constexpr const char* kDefaultUpdateBaseUrl = "https://vantrel.example";
+
+// The maker's server, which the About box names and the update check asks: the environment
+// variable VANTREL_UPDATE_URL when set, else the setting "UpdateBaseUrl", else
+// https://vantrel.example; no trailing "/".
+QString UpdateBaseUrl(const ShellPaths& paths);
+
 // The paths of this user (QStandardPaths), computed once QApplication exists.
 ShellPaths DefaultShellPaths();
 

@@ -56,7 +56,6 @@
 #include "app/shell/recent_folders.h"
 #include "app/shell/settings.h"
 #include "app/shell/timing_probe.h"
-#include "app/update/update_client.h"
 #include "app/view/image_view.h"
 #include "core/i18n/pack_messages.h"
 #include "core/i18n/translation.h"

@@ -9,12 +9,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
 
-#include "app/shell/app_paths.h"
 #include "core/util/error.h"
 
 namespace vantrel::app {
@@ -23,15 +21,6 @@ namespace {
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 }  // namespace
-
-QString UpdateBaseUrl(const ShellPaths& paths) {
-  QString base = qEnvironmentVariable("VANTREL_UPDATE_URL");
-  if (base.isEmpty() && QFileInfo::exists(paths.settingsFile))
-    base = QSettings(paths.settingsFile, QSettings::IniFormat).value(QStringLiteral("UpdateBaseUrl")).toString();
-  if (base.isEmpty()) base = QString::fromLatin1(kDefaultUpdateBaseUrl);
-  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  return base;
-}
 
 UpdateContext DefaultUpdateContext(const ShellPaths& paths) {
   UpdateContext context;

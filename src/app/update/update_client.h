@@ -7,16 +7,13 @@
 #include <QUrl>
 #include <functional>
 
+#include "app/shell/app_paths.h"
 #include "core/update/new_version.h"
 
 class QIODevice;
 class QNetworkAccessManager;
 
 namespace vantrel::app {
-
-struct ShellPaths;
-
-inline constexpr const char* kDefaultUpdateBaseUrl = "https://vantrel.example";
 
 // Everything the check and the window need from outside; tests point it at a local server and
 // catch what would be opened.
@@ -31,9 +28,6 @@ struct UpdateContext {
   QUrl HomePage() const { return QUrl(baseUrl + QLatin1Char('/')); }
 };
 
-// The server: the environment variable VANTREL_UPDATE_URL when set, else the setting
-// "UpdateBaseUrl", else https://vantrel.example.
-QString UpdateBaseUrl(const ShellPaths& paths);
 // The context of this user: that server, the read time-out, the temporary folder, the desktop.
 UpdateContext DefaultUpdateContext(const ShellPaths& paths);
 

@@ -1,4 +1,4 @@
-#include "app/crop/crop_panel.h"
+#include "app/editing/crop_panel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

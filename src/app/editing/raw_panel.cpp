@@ -1,4 +1,4 @@
-#include "app/raw/raw_panel.h"
+#include "app/editing/raw_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
