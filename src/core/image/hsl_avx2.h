@@ -1,11 +1,14 @@
 #pragma once
-// The AVX2 + FMA instruction set as traits for the vector kernels of the HSL-based steps
-// (core/image/hsl_vector.h), for processors without AVX-512. Include only from *_avx2.cpp files.
+// The AVX2 + FMA instruction set as traits for the vector kernels written once as templates:
+// the HSL-based steps (core/image/hsl_vector.h), the shear mixes (core/proc/shear_vector.h) and
+// the lens offsets (core/proc/lens_vector.h), for processors without AVX-512. Include only from
+// *_avx2.cpp files.
 //
 // A group is eight pixels, split into three planes of int32 lanes with byte shuffles; the
 // doubles run as two halves of four lanes; lane masks are all-ones double lanes (blends).
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -38,6 +41,8 @@ struct Avx2 {
   static I TruncToInt(D v) { return _mm256_cvttpd_epi32(v); }
   static I RoundToInt(D v) { return _mm256_cvtpd_epi32(v); }  // halves to even
   static D Gather(const double* table, I index) { return _mm256_i32gather_pd(table, index, 8); }
+  static D Sqrt(D v) { return _mm256_sqrt_pd(v); }
+  static void StoreInts(int32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
   // ---- lane masks
   static M Lt(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
@@ -57,6 +62,30 @@ struct Avx2 {
   static D SubWhere(D src, M m, D a, D b) { return Pick(src, _mm256_sub_pd(a, b), m); }
   static D MulWhere(D src, M m, D a, D b) { return Pick(src, _mm256_mul_pd(a, b), m); }
   static D DivWhere(D src, M m, D a, D b) { return Pick(src, _mm256_div_pd(a, b), m); }
+
+  // ---- 16-bit lanes: sixteen bytes widened to one register; the ends of runs by the scalar loop
+  static constexpr size_t kWordLanes = 16;
+  static constexpr bool kMaskedTail = false;
+  using W = __m256i;
+  static W WidenBytes(const uint8_t* at) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+  }
+  static W SetWords(int v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
+  static W LoadWords(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static W AddWords(W a, W b) { return _mm256_add_epi16(a, b); }
+  static W SubWords(W a, W b) { return _mm256_sub_epi16(a, b); }
+  static W Times8(W a) { return _mm256_slli_epi16(a, 3); }
+  static W MulHighRound(W a, W b) { return _mm256_mulhrs_epi16(a, b); }  // (a b + 2^14) >> 15
+  // Lanes of 0..255 back to bytes: packus works per 128-bit lane, and the 64-bit permutation
+  // puts the halves back in order.
+  static void StoreBytes(uint8_t* out, W lo, W hi) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+  }
+  static void StoreBytes(uint8_t* out, W v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0xD8)));
+  }
 
   // ---- a group of eight pixels
   struct Planes {

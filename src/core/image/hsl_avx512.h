@@ -1,7 +1,8 @@
 #pragma once
-// The AVX-512 instruction set as traits for the vector kernels of the HSL-based steps
-// (core/image/hsl_vector.h). Include only from *_avx512.cpp files: it needs AVX-512
-// F/BW/VL/DQ and VBMI.
+// The AVX-512 instruction set as traits for the vector kernels written once as templates: the
+// HSL-based steps (core/image/hsl_vector.h), the shear mixes (core/proc/shear_vector.h) and the
+// lens offsets (core/proc/lens_vector.h). Include only from *_avx512.cpp files: it needs
+// AVX-512 F/BW/VL/DQ and VBMI.
 //
 // A group is sixteen pixels: 48 bytes split into three planes of 16 int32 lanes with one byte
 // shuffle (no gathers of three-byte pixels), and joined back the same way; the doubles run as
@@ -9,6 +10,7 @@
 // masked instructions.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/image/hsl_vector.h"
@@ -43,6 +45,8 @@ struct Avx512 {
   static I TruncToInt(D v) { return _mm512_cvttpd_epi32(v); }
   static I RoundToInt(D v) { return _mm512_cvtpd_epi32(v); }  // halves to even
   static D Gather(const double* table, I index) { return _mm512_i32gather_pd(index, table, 8); }
+  static D Sqrt(D v) { return _mm512_sqrt_pd(v); }
+  static void StoreInts(int32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
   // ---- lane masks
   static M Lt(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
@@ -62,6 +66,34 @@ struct Avx512 {
   static D SubWhere(D src, M m, D a, D b) { return _mm512_mask_sub_pd(src, m, a, b); }
   static D MulWhere(D src, M m, D a, D b) { return _mm512_mask_mul_pd(src, m, a, b); }
   static D DivWhere(D src, M m, D a, D b) { return _mm512_mask_div_pd(src, m, a, b); }
+
+  // ---- 16-bit lanes: 32 bytes widened to one register; the ends of runs under masks (the runs
+  // of the shear's column pass are short, tens of bytes)
+  static constexpr size_t kWordLanes = 32;
+  static constexpr bool kMaskedTail = true;
+  using W = __m512i;
+  using WordMask = __mmask32;
+  static W WidenBytes(const uint8_t* at) {
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+  }
+  static W SetWords(int v) { return _mm512_set1_epi16(static_cast<int16_t>(v)); }
+  static W LoadWords(const uint16_t* p) { return _mm512_loadu_si512(p); }
+  static W AddWords(W a, W b) { return _mm512_add_epi16(a, b); }
+  static W SubWords(W a, W b) { return _mm512_sub_epi16(a, b); }
+  static W Times8(W a) { return _mm512_slli_epi16(a, 3); }
+  static W MulHighRound(W a, W b) { return _mm512_mulhrs_epi16(a, b); }  // (a b + 2^14) >> 15
+  // Lanes of 0..255 back to bytes.
+  static void StoreBytes(uint8_t* out, W v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(v));
+  }
+  static void StoreBytes(uint8_t* out, W lo, W hi) {
+    StoreBytes(out, lo);
+    StoreBytes(out + kWordLanes, hi);
+  }
+  static WordMask FirstLanes(size_t n) { return static_cast<WordMask>((uint64_t{1} << n) - 1); }  // n < 32
+  static W WidenBytes(WordMask m, const uint8_t* at) { return _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(m, at)); }
+  static W LoadWords(WordMask m, const uint16_t* p) { return _mm512_maskz_loadu_epi16(m, p); }
+  static void StoreBytes(WordMask m, uint8_t* out, W v) { _mm256_mask_storeu_epi8(out, m, _mm512_cvtepi16_epi8(v)); }
 
   // ---- a group of sixteen pixels
   struct Planes {

@@ -1,8 +1,9 @@
 #pragma once
 // The per-row arithmetic of the lens correction: for every pixel of a row its source offsets
 // Round(dx m) and Round(dy m) with m = ((a r + b) r + c) r + e and r = sqrt(dx^2 + dy^2) / r0.
-// The same IEEE double operations in the same order in both builds (lens_kernels.cpp and the
-// AVX2 lens_kernels_avx2.cpp), so the offsets are identical; lens_distortion.cpp picks one.
+// The same IEEE double operations in the same order in every build (RowBody below, and the
+// vector loop lens_vector.h that the AVX2 and AVX-512 files instantiate), so the offsets are
+// identical; lens_distortion.cpp picks one.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // The inner loops of the shear rotation: out = (f * prev + (4096 - f) * cur + 2048) >> 12 per
-// byte, with 0 <= f < 4096. Integer arithmetic: the vector builds (shear_kernels_avx2.cpp,
-// shear_kernels_avx512.cpp) compute the same bytes another exact way; shear_rotate.cpp picks one
-// set once per call and the scalar loops below are the reference.
+// byte, with 0 <= f < 4096. Integer arithmetic: the vector builds (shear_vector.h, instantiated
+// by shear_kernels_avx2.cpp and shear_kernels_avx512.cpp) compute the same bytes another exact
+// way; shear_rotate.cpp picks one set once per call and the scalar loops below are the reference.
 #include <cstddef>
 #include <cstdint>
 

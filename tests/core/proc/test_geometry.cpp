@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/proc/geometry.h"
+#include "core/proc/lens_kernels.h"
 #include "core/proc/shear_kernels.h"
 #include "core/util/cpu.h"
 #include "core/util/parallel.h"
@@ -202,6 +205,67 @@ TEST(Geometry, ShearMixKernelsAreExactForEveryPairOfBytes) {
   uint8_t p = 200, c = 10, out = 0;
   scalar.mix(&p, &c, &out, 1, 1000);
   EXPECT_EQ(out, 56);
+}
+
+// Runs of every length from 0 to 160 bytes at odd starts: whole registers two at a time, one,
+// and the rest (scalar or under masks), each against the reference, with neighbours untouched.
+TEST(Geometry, ShearMixKernelsAreExactForEveryRunLength) {
+  std::vector<uint8_t> prev(200), cur(200);
+  std::vector<uint16_t> f(200), wf(200);
+  for (size_t k = 0; k < prev.size(); ++k) {
+    prev[k] = static_cast<uint8_t>(k * 37 + 11);
+    cur[k] = static_cast<uint8_t>(255 - k * 13);
+    f[k] = static_cast<uint16_t>((k * 1237) % 4096);
+    wf[k] = static_cast<uint16_t>(4096 - f[k]);
+  }
+  std::vector<shear_kernels::Kernels> vector;
+  if (CpuSimdLevel() >= SimdLevel::AVX2) vector.push_back(shear_kernels::Avx2Kernels());
+  if (CpuSimdLevel() >= SimdLevel::AVX512) vector.push_back(shear_kernels::Avx512Kernels());
+  if (vector.empty()) GTEST_SKIP() << "no vector instruction set here";
+  const shear_kernels::Kernels scalar = shear_kernels::ScalarKernels();
+  for (const shear_kernels::Kernels& kern : vector)
+    for (size_t at : {size_t{0}, size_t{3}})
+      for (size_t n = 0; n <= 160; ++n) {
+        std::vector<uint8_t> want(200, 7), got(200, 7);
+        scalar.mix(&prev[at], &cur[at], &want[at], n, 3001);
+        kern.mix(&prev[at], &cur[at], &got[at], n, 3001);
+        EXPECT_EQ(got, want) << n;
+        scalar.mixEach(&prev[at], &cur[at], &want[at], n, &f[at], &wf[at]);
+        kern.mixEach(&prev[at], &cur[at], &got[at], n, &f[at], &wf[at]);
+        EXPECT_EQ(got, want) << n;
+      }
+}
+
+// The lens offsets of a row, vector against reference, for widths around the register sizes,
+// centres inside and outside the row, and corrections so strong that offsets leave any bitmap
+// (kFar) or are not numbers at all.
+TEST(Geometry, LensOffsetRowsMatchTheReference) {
+  std::vector<lens_kernels::RowFn> vector;
+  if (CpuSimdLevel() >= SimdLevel::AVX2) vector.push_back(lens_kernels::Avx2Row());
+  if (CpuSimdLevel() >= SimdLevel::AVX512) vector.push_back(lens_kernels::Avx512Row());
+  if (vector.empty()) GTEST_SKIP() << "no vector instruction set here";
+  const lens_kernels::RowFn scalar = lens_kernels::ScalarRow();
+  const lens_kernels::Radial radials[] = {{0.01, -0.02, 0.03, 1.0, 10.5}, {0, 0, 0, 1, 7},
+                                          {1e12, 0, 0, 1, 0.5}, {0, 0, 0, NAN, 3}, {-0.5, 0.25, 0, 0.9, 2.5}};
+  for (const lens_kernels::RowFn row : vector)
+    for (const auto& k : radials)
+      for (int width : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33})
+        for (int cx : {0, width / 2, width + 5})
+          for (double dy : {0.0, -3.0, 12.0}) {
+            std::vector<int32_t> wantX(40, 9), wantY(40, 9), gotX(40, 9), gotY(40, 9);
+            scalar(k, width, cx, dy, wantX.data(), wantY.data());
+            row(k, width, cx, dy, gotX.data(), gotY.data());
+            EXPECT_EQ(gotX, wantX) << width << " " << cx << " " << dy;
+            EXPECT_EQ(gotY, wantY) << width << " " << cx << " " << dy;
+          }
+  // By hand: centre 0, dy 0, m = e = 1: the offsets of x = 0, 1, 2 are 0, 1, 2 across and 0 down;
+  // with e = 1.5, x = 1 gives Round(1.5) = 2 and x = 5 gives Round(7.5) = 8 (halves to even).
+  std::vector<int32_t> ox(8), oy(8);
+  for (const lens_kernels::RowFn row : vector) {
+    row({0, 0, 0, 1.5, 1}, 8, 0, 0.0, ox.data(), oy.data());
+    EXPECT_EQ(ox, (std::vector<int32_t>{0, 2, 3, 4, 6, 8, 9, 10}));
+    EXPECT_EQ(oy, std::vector<int32_t>(8, 0));
+  }
 }
 
 TEST(Geometry, QuarterTurnBlocksMatchThePixelLoop) {
