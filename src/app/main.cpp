@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/export/export_marked.h"
+#include "app/export/export_timing.h"
 #include "app/export/folder_format_dialog.h"
 #include "app/info/information_tools.h"
 #include "app/shell/app_paths.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   TFormFolderAndFormatSelection exportDialog(&window);
   auto* exportMarked = new ExportMarkedPhotos(window, exportDialog);
   window.hooks().exportMarked = [exportMarked] { exportMarked->ActionExportAllToFolderExecute(); };
+  EnableExportTimingProbe(window, exportDialog, *exportMarked);
   if (args.size() > 1) window.SetStartPath(QFileInfo(args[1]).absoluteFilePath());
   window.show();
   return QApplication::exec();

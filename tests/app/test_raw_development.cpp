@@ -55,6 +55,34 @@ class TestRawDevelopment : public QObject {
     QCOMPARE(idle.count(), 1);
   }
 
+  // The window starts a development on the embedded preview, before it knows the stored
+  // options: asking again with the same RAW options lets that one go on (other fields do not
+  // count), and only another photo's opening cancels it.
+  void aRequestLikeTheOneInFlightLetsItGoOn() {
+    int delivered = 0;
+    RawDevelopment dev([&](RawDevelopment::Result& r) {
+      QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+      ++delivered;
+    });
+    QSignalSpy idle(&dev, &RawDevelopment::idle);
+    vantrel::TIOParams ahead;
+    dev.Develop(dng_, ahead);
+    vantrel::TIOParams same = ahead;
+    same.JPEG_Quality = 50;
+    dev.Develop(dng_, same);
+    dev.CancelOtherThan(dng_);
+    QVERIFY(idle.wait(20000));
+    QCOMPARE(dev.StartedCount(), 1);
+    QCOMPARE(delivered, 1);
+
+    dev.Develop(dng_, ahead);
+    dev.CancelOtherThan(dir_.filePath(QStringLiteral("other.dng")));
+    QVERIFY(idle.wait(20000));
+    QTest::qWait(20);
+    QCOMPARE(delivered, 1);
+    QVERIFY(!dev.Busy());
+  }
+
   void cancelDeliversNothing() {
     int delivered = 0;
     RawDevelopment dev([&](RawDevelopment::Result&) { ++delivered; });

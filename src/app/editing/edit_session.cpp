@@ -71,9 +71,15 @@ void EditSession::CancelSchedulers() {
   rawScheduler_->Cancel();
 }
 
+void EditSession::DevelopAhead(const QString& path) {
+  TIOParams params(ioParams_);
+  vantrel::ResetRAWParams(params);
+  development_->Develop(path, params);
+}
+
 void EditSession::BeginPhoto(const QString& path) {
   heldEnabled_.clear();
-  development_->Cancel();
+  development_->CancelOtherThan(path);
   // A new image resets the chain: records gone, original bitmap freed, chain off.
   chain_->IE_Reset(true);
   rawSettingsChanged_ = false;

@@ -100,6 +100,11 @@ class EditSession : public QObject {
   // under another key are found through the store's index (and kept under this key too). A
   // damaged stored file under the photo's own key fails with its format error.
   void BeginPhoto(const QString& path);
+  // A camera RAW photo whose embedded preview the view shows now: its development starts at once
+  // with the options a photo without stored ones gets, before the keys are read and the store is
+  // asked. When BeginPhoto finds the same options the development in flight is the one used;
+  // stored options that differ supersede it.
+  void DevelopAhead(const QString& path);
   // Why the edit store cannot be read (it would open every photo unedited), the first time a
   // photo meets it in this session; empty afterwards and while the store is fine.
   QString TakeEditStoreProblem();

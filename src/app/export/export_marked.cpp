@@ -97,7 +97,28 @@ void ExportMarkedPhotos::WaitForView(int photoIndex) {
   } while (QDateTime::currentMSecsSinceEpoch() - start < waitLimitMs);
 }
 
-void ExportMarkedPhotos::RunOffThread(const std::function<void()>& work, int photoIndex) {
+bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded) const {
+  EditSession& session = window_.Session();
+  if (session.FileName().toStdString() != source || !session.ImageIsLoadedAndUpdated() || session.IsRAW() ||
+      session.IOParams().FileType != kFileTypeJPEG || session.MD5Key().isEmpty())
+    return false;
+  // With the chain on, the view shows its result and the chain keeps the photo as read.
+  TIEImageEffectsList& chain = session.Chain();
+  const TIEBitmap* read = nullptr;
+  if (chain.Enabled()) {
+    if (chain.HasOriginalBitmap()) read = &chain.OriginalBitmap();
+  } else {
+    read = &window_.View()->Bitmap();
+  }
+  if (!read || read->Empty()) return false;
+  decoded.bitmap = *read;
+  decoded.params.Assign(session.IOParams());
+  decoded.keys = {session.MD5Key().toStdString(), session.ImageDataKey().toStdString()};
+  return true;
+}
+
+void ExportMarkedPhotos::RunOffThread(const std::function<void()>& work, int photoIndex,
+                                      const std::function<void()>& meanwhile) {
   // The window keeps answering while a photo is read, edited and written on a thread of its own.
   QEventLoop loop;
   std::exception_ptr error;
@@ -109,6 +130,7 @@ void ExportMarkedPhotos::RunOffThread(const std::function<void()>& work, int pho
     }
     QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
+  if (meanwhile) meanwhile();
   if (whileWaiting) whileWaiting(photoIndex);
   loop.exec();
   worker.join();
@@ -197,13 +219,20 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   request.jobs = 1;
 
   ExportCallbacks callbacks;
-  int currentIndex = 0;
+  int currentIndex = 0, currentDone = 0;
+  // The photo after the one being written is opened in the view while the writing runs on its
+  // thread (the decode of one beside the edits, resize and encode of the other).
+  int shownAhead = -1;
   callbacks.onPhotoStart = [&](int index, int done, int total) {
     currentIndex = index;
+    currentDone = done;
     window_.InfoLabel()->setText(ProcessingText(done + 1, total));
     window_.MarkedLabel()->clear();
-    window_.SetImageIsLoadedAndUpdated(false);
-    window_.Strip()->SelectRow(rows[static_cast<size_t>(index)]);
+    if (shownAhead != index) {
+      window_.SetImageIsLoadedAndUpdated(false);
+      window_.Strip()->SelectRow(rows[static_cast<size_t>(index)]);
+    }
+    shownAhead = -1;
     WaitForView(index);
     // Showing the photo wrote its own description into the status line; the export's progress
     // stays there while the photo is written.
@@ -232,7 +261,18 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   // the photo is written is never replaced without the user's yes.
   const ExportSummary summary = RunExport(request, callbacks, PhotoWriter([&](const PhotoJob& job) {
     PhotoWritten written;
-    RunOffThread([&] { written = ExportPhoto(job, settings); }, currentIndex);
+    DecodedPhoto decoded;
+    const bool haveDecoded = ViewsDecodedPhoto(job.source, decoded);
+    const auto showNext = [&] {
+      const int next = currentIndex + 1;
+      if (next >= static_cast<int>(rows.size()) || exportCancelled_) return;
+      window_.SetImageIsLoadedAndUpdated(false);
+      window_.Strip()->SelectRow(rows[static_cast<size_t>(next)]);
+      shownAhead = next;
+      window_.InfoLabel()->setText(ProcessingText(currentDone + 1, static_cast<int>(rows.size())));
+    };
+    RunOffThread([&] { written = ExportPhoto(job, settings, haveDecoded ? &decoded : nullptr); },
+                 currentIndex, showNext);
     return written;
   }));
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/export/export_list.h"
+#include "core/export/export_photo.h"
 
 namespace vantrel::app {
 
@@ -41,7 +42,13 @@ class ExportMarkedPhotos : public QObject {
 
  private:
   void WaitForView(int photoIndex);
-  void RunOffThread(const std::function<void()>& work, int photoIndex);
+  // Runs `work` on a thread of its own; `meanwhile` (may be empty) runs on the window's thread
+  // as soon as the work has started.
+  void RunOffThread(const std::function<void()>& work, int photoIndex,
+                    const std::function<void()>& meanwhile = {});
+  // The photo the view shows, as the export would read it, when the view shows `source` fully
+  // loaded from a JPEG file: copied so that the view can go on to the next photo.
+  bool ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded) const;
 
   MainWindow& window_;
   TFormFolderAndFormatSelection& dialog_;

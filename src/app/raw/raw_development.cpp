@@ -9,7 +9,8 @@ namespace vantrel::app {
 
 struct RawDevelopment::Job {
   Result result;
-  std::atomic<bool> cancel{false};
+  TIOParams requested;  // what was asked for (result.params belongs to the worker while it runs)
+  RawCancel cancel;
   std::thread thread;
 };
 
@@ -19,20 +20,26 @@ RawDevelopment::RawDevelopment(std::function<void(Result&)> deliver, QObject* pa
 RawDevelopment::~RawDevelopment() {
   pending_.reset();
   if (running_) {
-    running_->cancel = true;
+    running_->cancel.Cancel();
     if (running_->thread.joinable()) running_->thread.join();
   }
 }
 
-bool RawDevelopment::Busy() const { return (running_ && !running_->cancel.load()) || pending_ != nullptr; }
+bool RawDevelopment::Busy() const { return (running_ && !running_->cancel.Cancelled()) || pending_ != nullptr; }
 
 void RawDevelopment::Develop(const QString& path, const TIOParams& params) {
+  if (running_ && !running_->cancel.Cancelled() && running_->result.path == path &&
+      SameRawDevelopment(running_->requested, params)) {
+    pending_.reset();
+    return;
+  }
   auto job = std::make_shared<Job>();
   job->result.path = path;
   job->result.params = params;
+  job->requested = params;
   if (running_) {
     // The newest request waits for the one in flight to notice its cancel flag.
-    running_->cancel = true;
+    running_->cancel.Cancel();
     pending_ = std::move(job);
     return;
   }
@@ -42,8 +49,15 @@ void RawDevelopment::Develop(const QString& path, const TIOParams& params) {
 void RawDevelopment::Cancel() {
   const bool wasBusy = Busy();
   pending_.reset();
-  if (running_) running_->cancel = true;
+  if (running_) running_->cancel.Cancel();
   if (wasBusy && !running_) emit idle();
+}
+
+void RawDevelopment::CancelOtherThan(const QString& path) {
+  const bool wasBusy = Busy();
+  if (pending_ && pending_->result.path != path) pending_.reset();
+  if (running_ && running_->result.path != path) running_->cancel.Cancel();
+  if (wasBusy && !running_ && !pending_) emit idle();
 }
 
 void RawDevelopment::Start(std::shared_ptr<Job> job) {
@@ -66,7 +80,7 @@ void RawDevelopment::Finished(std::shared_ptr<Job> job) {
   if (!job) return;
   if (job->thread.joinable()) job->thread.join();
   running_.reset();
-  const bool superseded = job->cancel.load();
+  const bool superseded = job->cancel.Cancelled();
   if (pending_) {
     Start(std::move(pending_));
     pending_.reset();

@@ -34,10 +34,15 @@ class RawDevelopment : public QObject {
   explicit RawDevelopment(std::function<void(Result&)> deliver, QObject* parent = nullptr);
   ~RawDevelopment() override;  // cancels and waits for the worker
 
-  // Develops `path` with a copy of `params`; cancels and supersedes what is in flight or waiting.
+  // Develops `path` with a copy of `params`; cancels and supersedes what is in flight or waiting,
+  // except a development in flight of the same path with the same RAW options
+  // (SameRawDevelopment): that one goes on and is the answer (what waits is dropped).
   void Develop(const QString& path, const TIOParams& params);
   // Drops what is in flight or waiting (another photo, or none, is shown now).
   void Cancel();
+  // The same, but a development of `path` goes on: the photo whose development was started
+  // ahead, on its preview, is the one being opened.
+  void CancelOtherThan(const QString& path);
   // A development that will be delivered runs or waits: the shown picture is not the final one.
   // (A cancelled one may still be stopping; it is not counted.)
   bool Busy() const;

@@ -1086,13 +1086,17 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
     TIEBitmap bitmap;
     // A RAW photo shows its embedded preview at once; its development follows on a worker.
     bool cameraUnsupported = false;
-    if (!LoadRawPreview(path.toStdString(), bitmap, session_->IOParams(), cameraUnsupported))
-      LoadPhoto(path.toStdString(), bitmap, session_->IOParams());
+    const bool preview = LoadRawPreview(path.toStdString(), bitmap, session_->IOParams(), cameraUnsupported);
+    if (!preview) LoadPhoto(path.toStdString(), bitmap, session_->IOParams());
+    const bool rawPreview = preview && !cameraUnsupported;
+    if (rawPreview) session_->DevelopAhead(path);
     imageView_->SetDisplayTransform(DisplayTransformFor(session_->IOParams().InputICCProfile));
     imageView_->SetBitmap(std::move(bitmap));
     // A new image resets the chain: records gone, original bitmap freed, chain off.
     session_->Chain().IE_Reset(true);
     session_->SetCameraUnsupported(cameraUnsupported);
+    // The camera's preview is on the screen before the keys are read and the edits applied.
+    if (rawPreview) imageView_->viewport()->repaint();
     lastInfo_ = QString::fromStdString(session_->IOParams().ImageInfoStr());
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();

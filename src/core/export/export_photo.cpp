@@ -43,13 +43,25 @@ int DraftBoxSide(const ExportSize& size) {
   return std::max(size.width, size.height);
 }
 
+// The stored chain's records applied to the decoded pixels in place (crop margins scaled to a
+// reduced decode).
+void ApplyStoredChain(const StoredEdits& edits, DecodeScale scale, TIEBitmap& bitmap);
+
 // Reads `source` and applies the edits found for it. With draftSide > 0 a JPEG is decoded at
 // the strongest DCT reduction (1/2, 1/4, 1/8) that still covers the photo fitted into a square
 // of that side (square because the orientation may still turn the photo), and the chain's crop
 // margins are scaled as the fast preview scales them. Returns the decode's scale.
 DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettings& settings,
                               const StoredEdits& edits, bool isRaw, int draftSide,
-                              TIEBitmap& bitmap, TIOParams& params) {
+                              TIEBitmap& bitmap, TIOParams& params,
+                              DecodedPhoto* decoded = nullptr) {
+  if (decoded && !isRaw && draftSide == 0 && !decoded->bitmap.Empty()) {
+    bitmap = std::move(decoded->bitmap);
+    decoded->bitmap = TIEBitmap();
+    params.Assign(decoded->params);
+    ApplyStoredChain(edits, DecodeScale{}, bitmap);
+    return {};
+  }
   params.Assign(settings.loadParams);
   params.SetEnableAdjustOrientation(true);
   if (draftSide > 0) {
@@ -71,6 +83,11 @@ DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettin
     ReadImageFile(source, bitmap, params);
   }
   const DecodeScale scale = draftSide > 0 ? ScaleOfDecode(bitmap, params) : DecodeScale{};
+  ApplyStoredChain(edits, scale, bitmap);
+  return scale;
+}
+
+void ApplyStoredChain(const StoredEdits& edits, DecodeScale scale, TIEBitmap& bitmap) {
   if (edits.chain) {
     // The records alone, applied to the decoded pixels in place: no view, no preview copy, and
     // none of the copies of the whole photo an editable chain keeps (its original, its result).
@@ -89,7 +106,6 @@ DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettin
     }
     ApplyEffects(bitmap, chain);
   }
-  return scale;
 }
 
 }  // namespace
@@ -105,14 +121,16 @@ void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettin
 }
 
 void PreparePhotoForExport(const std::string& source, const PhotoExportSettings& settings,
-                           TIEBitmap& bitmap, TIOParams& output, std::string& warning) {
-  const PhotoKeys keys = ComputePhotoKeys(source);
+                           TIEBitmap& bitmap, TIOParams& output, std::string& warning,
+                           DecodedPhoto* decoded) {
   const bool isRaw = IsRawFile(source);
+  const int draftSide = settings.draft && !isRaw ? DraftBoxSide(settings.size) : 0;
+  if (isRaw || draftSide > 0 || (decoded && decoded->keys.md5.empty())) decoded = nullptr;
+  const PhotoKeys keys = decoded ? decoded->keys : ComputePhotoKeys(source);
   const StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
   TIOParams params;
-  const int draftSide = settings.draft && !isRaw ? DraftBoxSide(settings.size) : 0;
   const DecodeScale scale =
-      LoadAndApplyEdits(source, settings, edits, isRaw, draftSide, bitmap, params);
+      LoadAndApplyEdits(source, settings, edits, isRaw, draftSide, bitmap, params, decoded);
 
   // The target is worked out from the size the edited photo has at full resolution, so the
   // draft gives the default path's size (up to a pixel where crop margins were rounded).
@@ -147,11 +165,12 @@ void PreparePhotoForExport(const std::string& source, const PhotoExportSettings&
   output.SetEnableAdjustOrientation(true);
 }
 
-PhotoWritten ExportPhoto(const PhotoJob& job, const PhotoExportSettings& settings) {
+PhotoWritten ExportPhoto(const PhotoJob& job, const PhotoExportSettings& settings,
+                         DecodedPhoto* decoded) {
   TIEBitmap bitmap;
   TIOParams output;
   PhotoWritten written;
-  PreparePhotoForExport(job.source, settings, bitmap, output, written.warning);
+  PreparePhotoForExport(job.source, settings, bitmap, output, written.warning, decoded);
   switch (job.claim) {
     case TargetClaim::Replace:
       WriteImageFile(job.target, bitmap, output);

@@ -9,6 +9,7 @@
 #include "core/image/bitmap.h"
 #include "core/params/io_params.h"
 #include "core/store/edit_store.h"
+#include "core/store/md5.h"
 
 namespace vantrel {
 
@@ -39,6 +40,17 @@ struct PhotoExportSettings {
   bool allowCameraJpeg = false;
 };
 
+// A photo the caller already holds decoded as the export would read it (upright, full size, the
+// same load set), with the set the reader left and the photo's keys: the window's view has just
+// shown the photo it exports, and reading the file again would cost a second whole decode. Only
+// a photo that is not camera RAW, on the default path (never the draft), is taken from here;
+// the export may move the pixels out.
+struct DecodedPhoto {
+  TIEBitmap bitmap;
+  TIOParams params;
+  PhotoKeys keys;
+};
+
 constexpr const char* kCameraJpegNotWritten =
     "The RAW data of this camera cannot be developed by this build; its embedded JPEG was not written.";
 
@@ -56,13 +68,16 @@ void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettin
 // Reads `source` upright with its stored edits and brings it to the export's size: the bitmap
 // and the set the writer gets (the export's set, orientation 1). `warning` receives what the
 // decoder had to work around, if anything.
+// `decoded`, when given, stands for reading the file (see DecodedPhoto).
 void PreparePhotoForExport(const std::string& source, const PhotoExportSettings& settings,
-                           TIEBitmap& bitmap, TIOParams& params, std::string& warning);
+                           TIEBitmap& bitmap, TIOParams& params, std::string& warning,
+                           DecodedPhoto* decoded = nullptr);
 
 // The whole pipeline for one photo, the name claimed as the job says (see TargetClaim); throws
 // vantrel::Error when the photo cannot be read or the target cannot be written (nothing is then
 // left behind, and no existing file is touched).
-PhotoWritten ExportPhoto(const PhotoJob& job, const PhotoExportSettings& settings);
+PhotoWritten ExportPhoto(const PhotoJob& job, const PhotoExportSettings& settings,
+                         DecodedPhoto* decoded = nullptr);
 
 // The same, always replacing `target`.
 void ExportPhotoFile(const std::string& source, const std::string& target,

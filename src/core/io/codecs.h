@@ -10,6 +10,10 @@
 #include "core/params/io_params.h"
 #include "core/util/file_io.h"
 
+namespace vantrel {
+class RawCancel;  // core/io/image_io.h
+}
+
 namespace vantrel::codecs {
 
 using Bytes = std::span<const uint8_t>;
@@ -42,7 +46,7 @@ void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params);
 // kRawDevelopmentCancelled; `previewOnly` asks for the embedded preview and never develops;
 // `cameraUnsupported` tells that LibRaw refused the file and the picture is the camera's own JPEG.
 struct RawReadControl {
-  const std::atomic<bool>* cancel = nullptr;
+  RawCancel* cancel = nullptr;
   bool previewOnly = false;
   bool cameraUnsupported = false;  // out
 };

@@ -4,11 +4,15 @@
 #include <atomic>
 #include <cctype>
 #include <memory>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/codecs_web.h"
 #include "core/metadata/metadata_io.h"
+#include "core/params/io_params_table.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 #include "core/util/path.h"
@@ -282,6 +286,54 @@ RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOPa
   params.Height = loaded.Height();
   bitmap = std::move(loaded);
   return {control.cameraUnsupported};
+}
+
+void RawCancel::Cancel() {
+  std::lock_guard lock(mutex_);
+  cancelled_.store(true, std::memory_order_relaxed);
+  if (engine_) raise_(engine_);
+}
+
+void RawCancel::Attach(void* engine, void (*raise)(void*)) {
+  std::lock_guard lock(mutex_);
+  engine_ = engine;
+  raise_ = raise;
+  if (cancelled_.load(std::memory_order_relaxed)) raise_(engine_);
+}
+
+void RawCancel::Detach() {
+  std::lock_guard lock(mutex_);
+  engine_ = nullptr;
+  raise_ = nullptr;
+}
+
+bool SameRawDevelopment(const TIOParams& a, const TIOParams& b) {
+  if (a.EnableAdjustOrientation != b.EnableAdjustOrientation ||
+      a.GetThumbnail != b.GetThumbnail || a.GetMetaData != b.GetMetaData)
+    return false;
+  for (const ioparams::FieldDesc& field : ioparams::Fields()) {
+    if (std::string_view(field.name).substr(0, 4) != "RAW_") continue;
+    const bool same = std::visit(
+        [&](const auto& member) {
+          using Member = std::decay_t<decltype(member)>;
+          if constexpr (std::is_same_v<Member, std::monostate>) {
+            return true;
+          } else if constexpr (std::is_same_v<Member, ioparams::EnumMember>) {
+            return member.get(a) == member.get(b);
+          } else if constexpr (std::is_same_v<Member, ioparams::ParamMember<int32_t>> ||
+                               std::is_same_v<Member, ioparams::ParamMember<bool>> ||
+                               std::is_same_v<Member, ioparams::ParamMember<double>> ||
+                               std::is_same_v<Member, ioparams::ParamMember<std::string>> ||
+                               std::is_same_v<Member, ioparams::ParamMember<TIERAWUserWhiteBalance>>) {
+            return a.*member == b.*member;
+          } else {
+            return false;  // a field without a comparison never counts as the same
+          }
+        },
+        field.member);
+    if (!same) return false;
+  }
+  return true;
 }
 
 }  // namespace vantrel

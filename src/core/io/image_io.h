@@ -13,6 +13,7 @@
 // samples per pixel, resolution, file type, page/frame count, palette, orientation, metadata).
 // Every failure is a vantrel::Error with one English sentence; nothing is printed.
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -148,10 +149,30 @@ constexpr const char* kCameraJpegNote =
     "The RAW data of this camera cannot be developed by this build; this is the camera's embedded JPEG.";
 // The message of a development stopped through RawLoadOptions::cancel.
 constexpr const char* kRawDevelopmentCancelled = "The development was cancelled.";
+// The stop switch of one development, pulled from any thread. While the development runs, the
+// switch also raises the engine's own flag, which LibRaw checks inside its long loops (unpacking,
+// interpolation, colour conversion), not only between its stages: a development that is no
+// longer wanted stops within milliseconds instead of at the end of its current stage.
+class RawCancel {
+ public:
+  void Cancel();
+  bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+  // The engine of the development in flight and how to raise its flag (raised at once when the
+  // switch was already pulled); Detach before the engine is gone.
+  void Attach(void* engine, void (*raise)(void*));
+  void Detach();
+
+ private:
+  std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;
+  void* engine_ = nullptr;
+  void (*raise_)(void*) = nullptr;
+};
+
 struct RawLoadOptions {
-  // Set from another thread to stop a development in flight (LibRaw checks it between and inside
-  // its stages); the load then throws kRawDevelopmentCancelled.
-  const std::atomic<bool>* cancel = nullptr;
+  // Pulled from another thread to stop a development in flight; the load then throws
+  // kRawDevelopmentCancelled.
+  RawCancel* cancel = nullptr;
   // Only the embedded preview (LibRaw's thumbnail, else the largest JPEG our own walk finds),
   // upright; throws the engine's failure when the file has none. Takes a fraction of a
   // development's time: the window shows it while the development runs.
@@ -164,5 +185,9 @@ struct RawLoadOutcome {
 };
 RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params,
                                const RawLoadOptions& options);
+// True when loading a camera RAW file with `a` and with `b` gives the same development: every
+// RAW_ option and the switches a load reads besides them (orientation, thumbnail, metadata)
+// are equal.
+bool SameRawDevelopment(const TIOParams& a, const TIOParams& b);
 
 }  // namespace vantrel

@@ -219,11 +219,27 @@ bool LoadOwnEmbeddedJpeg(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   return true;
 }
 
-// LibRaw asks between its stages (and inside the long loops) whether to go on.
+// LibRaw asks between its stages whether to go on.
 int ProgressCallback(void* data, LibRaw_progress, int, int) {
-  const auto* cancel = static_cast<const std::atomic<bool>*>(data);
-  return cancel && cancel->load(std::memory_order_relaxed) ? 1 : 0;
+  const auto* cancel = static_cast<const RawCancel*>(data);
+  return cancel && cancel->Cancelled() ? 1 : 0;
 }
+
+// Inside its stages LibRaw checks a flag of its own; the switch raises it while this engine works.
+class CancelAttachment {
+ public:
+  CancelAttachment(RawCancel* cancel, LibRaw& raw) : cancel_(cancel) {
+    if (cancel_) cancel_->Attach(&raw, [](void* engine) { static_cast<LibRaw*>(engine)->setCancelFlag(); });
+  }
+  ~CancelAttachment() {
+    if (cancel_) cancel_->Detach();
+  }
+  CancelAttachment(const CancelAttachment&) = delete;
+  CancelAttachment& operator=(const CancelAttachment&) = delete;
+
+ private:
+  RawCancel* cancel_;
+};
 
 }  // namespace
 
@@ -239,8 +255,10 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
   // LibRaw's object is large (its tables hold several hundred kilobytes); keep it off the stack.
   auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
   raw->set_dataerror_handler(nullptr, nullptr);
-  if (control.cancel) raw->set_progress_handler(ProgressCallback, const_cast<std::atomic<bool>*>(control.cancel));
+  if (control.cancel) raw->set_progress_handler(ProgressCallback, control.cancel);
+  const CancelAttachment attachment(control.cancel, *raw);
   if (data.empty() || raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) != LIBRAW_SUCCESS) {
+    if (control.cancel && control.cancel->Cancelled()) throw Error(kRawDevelopmentCancelled);
     // A camera newer than our LibRaw (or a container it does not know): its own JPEG, if any.
     if (!data.empty() && (params.RAW_FallbackToEmbeddedJpeg || params.GetThumbnail || control.previewOnly ||
                           engine == TIECameraRawEngine::WIC) &&
@@ -281,7 +299,8 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
     raw->get_mem_image_format(&w, &h, &colors, &bps);
     if (w <= 0 || h <= 0 || (colors != 3 && colors != 1) || bps != 8) status = LIBRAW_UNSPECIFIED_ERROR;
   }
-  if (status == LIBRAW_CANCELLED_BY_CALLBACK) throw Error(kRawDevelopmentCancelled);
+  if (status == LIBRAW_CANCELLED_BY_CALLBACK || (control.cancel && control.cancel->Cancelled()))
+    throw Error(kRawDevelopmentCancelled);
   if (status != LIBRAW_SUCCESS) {
     // RAW_FallbackToEmbeddedJpeg: a camera LibRaw cannot develop may still carry a preview.
     if (params.RAW_FallbackToEmbeddedJpeg &&

@@ -192,9 +192,24 @@ SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const OpenPhotoE
   SaveEditsResult result;
   if (photo.key.empty() || !photo.hasImage) return result;
   const EditStorePaths paths = store.PathsFor(photo.key);
+  bool chainKept = false;
   if (photo.anyEffectEnabled) {
-    store.WriteFile(paths.chain, chainFileBytes());
-    result.chainWritten = true;
+    // Stepping through photos stores each one left; a chain that is already there byte for
+    // byte is not written again (an atomic write flushes to the disk, and the window redraws
+    // the edited thumbnail of every photo whose chain was written).
+    std::vector<uint8_t> bytes = chainFileBytes();
+    std::optional<std::vector<uint8_t>> stored;
+    try {
+      stored = store.ReadFileIfExists(paths.chain);
+    } catch (const FileError&) {
+      // Not a file: writing replaces it, or says why it cannot.
+    }
+    if (stored && *stored == bytes) {
+      chainKept = true;
+    } else {
+      store.WriteFile(paths.chain, bytes);
+      result.chainWritten = true;
+    }
   } else if (FileExists(paths.chain)) {
     try {
       RemoveFileIfExists(paths.chain);
@@ -208,7 +223,7 @@ SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const OpenPhotoE
     result.rawParamsWritten = true;
     result.clearRawSettingsChanged = true;
   }
-  if (result.chainWritten || result.rawParamsWritten)
+  if (result.chainWritten || chainKept || result.rawParamsWritten)
     store.RecordImageData(photo.imageDataKey, photo.key);
   return result;
 }

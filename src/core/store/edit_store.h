@@ -108,13 +108,15 @@ struct SaveEditsResult {
 
 // Stores the open photo's edits:
 //   - nothing when the key is empty or there is no image;
-//   - while any effect is enabled, the whole chain (chainFileBytes()) replaces KEY.ndeg;
-//     otherwise an existing KEY.ndeg is deleted;
+//   - while any effect is enabled, the whole chain (chainFileBytes()) replaces KEY.ndeg unless
+//     KEY.ndeg already holds exactly those bytes (then it is left as it is and chainWritten
+//     stays false); otherwise an existing KEY.ndeg is deleted;
 //   - for a RAW photo whose RAW options changed since it was opened, the whole parameter set
 //     (paramsFileBytes()) replaces KEY.nder, and RAWSettingsChanged is to be cleared.
-// KEY.nder is never deleted. Whenever a file was written, the image-data index entry of the
-// photo is pointed at its key. The producers are only called when their file is written. A
-// failure throws FileError; the ".ndeg" step runs before the ".nder" step as the caller sees it.
+// KEY.nder is never deleted. Whenever a file was written or found unchanged, the image-data
+// index entry of the photo is pointed at its key. The chain's producer is called while any
+// effect is enabled, the parameter set's only when its file is written. A failure throws
+// FileError; the ".ndeg" step runs before the ".nder" step as the caller sees it.
 SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const OpenPhotoEdits& photo,
                                         const std::function<std::vector<uint8_t>()>& chainFileBytes,
                                         const std::function<std::vector<uint8_t>()>& paramsFileBytes);

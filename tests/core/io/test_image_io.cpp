@@ -280,6 +280,36 @@ TEST(Raw, EngineResolvesAndFailureTexts) {
   SetCameraRawEngine(TIECameraRawEngine::Automatic);
 }
 
+// A development asked for twice is the same when every RAW option and the load switches agree;
+// fields of other formats do not count.
+TEST(Raw, SameRawDevelopment) {
+  struct Case {
+    const char* name;
+    void (*change)(TIOParams&);
+    bool same;
+  };
+  const Case cases[] = {
+      {"nothing", [](TIOParams&) {}, true},
+      {"JPEG quality", [](TIOParams& p) { p.JPEG_Quality = 20; }, true},
+      {"width", [](TIOParams& p) { p.Width = 77; }, true},
+      {"brightness", [](TIOParams& p) { p.RAW_Bright = 1.5; }, false},
+      {"gamma", [](TIOParams& p) { p.RAW_Gamma = 1.0; }, false},
+      {"half size", [](TIOParams& p) { p.RAW_HalfSize = !p.RAW_HalfSize; }, false},
+      {"interpolation", [](TIOParams& p) { p.RAW_Interpolation = ieRAWInterpolationAHD; }, false},
+      {"user white balance", [](TIOParams& p) { p.RAW_UserWhiteBalance[0] = 2; }, false},
+      {"extra parameters", [](TIOParams& p) { p.RAW_ExtraParams = "-q 3"; }, false},
+      {"orientation", [](TIOParams& p) { p.EnableAdjustOrientation = !p.EnableAdjustOrientation; }, false},
+      {"thumbnail", [](TIOParams& p) { p.GetThumbnail = !p.GetThumbnail; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIOParams a, b;
+    c.change(b);
+    EXPECT_EQ(SameRawDevelopment(a, b), c.same);
+    EXPECT_EQ(SameRawDevelopment(b, a), c.same);
+  }
+}
+
 }  // namespace
 // RLE is defined for 4- and 8-bit pixels only; a 16- or 32-bit header that claims it is refused
 // (it used to reach the plain-pixel path with no pixel rows at all).

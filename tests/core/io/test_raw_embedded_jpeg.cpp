@@ -194,3 +194,47 @@ TEST_F(RefusedRawTest, ExportWritesTheCameraJpegOnlyWhenAllowed) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// The stop switch reaches the engine that is attached, at once when it was pulled before, and
+// never an engine that has gone.
+TEST(RawCancelTest, RaisesTheAttachedEnginesFlag) {
+  int raised = 0;
+  const auto raise = [](void* counter) { ++*static_cast<int*>(counter); };
+  RawCancel cancel;
+  cancel.Attach(&raised, raise);
+  EXPECT_EQ(raised, 0);
+  cancel.Cancel();
+  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(cancel.Cancelled());
+  cancel.Detach();
+  cancel.Cancel();
+  EXPECT_EQ(raised, 1);
+  cancel.Attach(&raised, raise);  // a development that starts after the switch was pulled
+  EXPECT_EQ(raised, 2);
+  cancel.Detach();
+}
+
+TEST(RawCancelTest, APulledSwitchStopsTheDevelopmentWithItsMessage) {
+  test::TempDir dir;
+  const std::string dng = dir / "shot.dng";
+  test::WriteSyntheticDng(dng, 64, 48, false);
+  RawCancel cancel;
+  cancel.Cancel();
+  TIEBitmap bitmap;
+  TIOParams params;
+  try {
+    LoadFromFileRAW(dng, bitmap, params, RawLoadOptions{&cancel, false});
+    FAIL() << "not cancelled";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), kRawDevelopmentCancelled);
+  }
+  // Without the switch the same file develops.
+  LoadFromFileRAW(dng, bitmap, params, RawLoadOptions{});
+  EXPECT_EQ(bitmap.Width(), 64);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -137,11 +137,40 @@ TEST(EditStore, SaveRules) {
     }
     EXPECT_EQ(result.clearRawSettingsChanged, c.clearFlag);
     EXPECT_EQ(result.rawParamsWritten, c.clearFlag);
-    EXPECT_EQ(chainCalls, result.chainWritten ? 1 : 0);
+    EXPECT_EQ(chainCalls, !c.photo.key.empty() && c.photo.hasImage && c.photo.anyEffectEnabled ? 1 : 0);
+    EXPECT_EQ(result.chainWritten, chainCalls == 1);  // every "old" differs from "chain"
     EXPECT_EQ(paramsCalls, result.rawParamsWritten ? 1 : 0);
     EXPECT_EQ(result.chainDeleted, c.chainBefore && !c.chainAfter && !c.photo.key.empty());
     EXPECT_EQ(FilesIn(dir.Path()), int(c.chainAfter) + int(c.rawAfter));  // no temporary left
   }
+}
+
+// Stepping through photos stores each one left: a chain already stored byte for byte is left
+// as it is (the same file, not a rewritten copy), while its index entry is still recorded.
+TEST(EditStore, AnUnchangedChainIsNotWrittenAgain) {
+  test::TempDir dir;
+  const EditStore store(dir.Path());
+  const std::string imageKey = "FEDCBA9876543210FEDCBA9876543210";
+  const OpenPhotoEdits photo{kKey, true, true, false, false, imageKey};
+  const auto chain = [] { return Bytes("chain"); };
+  const auto none = [] { return std::vector<uint8_t>(); };
+  const std::string path = store.PathsFor(kKey).chain;
+  EXPECT_TRUE(SaveNonDestructiveEdits(store, photo, chain, none).chainWritten);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::filesystem::remove(store.IndexPathFor(imageKey));
+
+  const auto again = SaveNonDestructiveEdits(store, photo, chain, none);
+  EXPECT_FALSE(again.chainWritten);
+  EXPECT_FALSE(again.chainDeleted);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // an atomic write would have renamed a new file in
+  EXPECT_EQ(store.LookUpImageData(imageKey), kKey);
+
+  // A changed chain is written.
+  EXPECT_TRUE(SaveNonDestructiveEdits(store, photo, [] { return Bytes("chain 2"); }, none).chainWritten);
+  EXPECT_EQ(test::ReadText(path), "chain 2");
 }
 
 // A store that cannot be written raises a clear error and loses nothing: the earlier file stays

@@ -1,0 +1,58 @@
+#include "app/export/export_timing.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/browser/thumbnail_model.h"
+#include "app/export/export_marked.h"
+#include "app/export/folder_format_dialog.h"
+#include "app/shell/main_window.h"
+#include "app/shell/timing_probe.h"
+
+namespace vantrel::app {
+
+void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& dialog,
+                             ExportMarkedPhotos& exporter) {
+  const QString folder = qEnvironmentVariable("VANTREL_TIMING_EXPORT");
+  if (folder.isEmpty()) return;
+  const QStringList size = qEnvironmentVariable("VANTREL_TIMING_EXPORT_SIZE").split(QLatin1Char('x'));
+  exporter.showDialog = [&dialog, folder, size] {
+    dialog.SelectFolder(folder);
+    dialog.cmbImageFormats->setCurrentIndex(0);  // JPEG
+    dialog.show();
+    if (size.size() == 2) {
+      dialog.chSizeDontChange->setChecked(false);
+      dialog.chSizeDontChangeClick();
+      dialog.cmbSizeType->setCurrentIndex(0);  // pixels
+      dialog.btnLink->setChecked(false);
+      dialog.EdWidth->setText(size[0]);
+      dialog.EdHeight->setText(size[1]);
+    }
+    dialog.Button2Click();
+    return true;
+  };
+  exporter.information = [](const QString&) {};
+  exporter.warning = [](const QString& text) { TimingProbe::Report("export-warning", 0, text); };
+  exporter.askOverwrite = [](const QString&) { return OverwriteAnswer::YesToAll; };
+  exporter.askCameraJpeg = [](int) { return true; };
+
+  auto* poll = new QTimer(&window);
+  QObject::connect(poll, &QTimer::timeout, &window, [&window, &exporter, poll] {
+    if (window.Thumbnails()->Count() == 0 || !window.ImageIsLoadedAndUpdated()) return;
+    poll->stop();
+    poll->deleteLater();
+    window.Thumbnails()->SetAllMarked(true);
+    QElapsedTimer clock;
+    clock.start();
+    exporter.ActionExportAllToFolderExecute();
+    TimingProbe::Report("export-marked", clock.elapsed(), QString::number(window.Thumbnails()->Count()));
+    window.close();
+  });
+  poll->start(100);
+}
+
+}  // namespace vantrel::app
