@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -384,6 +385,36 @@ TEST(CliExport, FormatParametersShowInTheOutput) {
   const auto f = test::RunProcess("file", {"-b", d.out + "/q.jpg"});
   EXPECT_NE(f.out.find("progressive"), std::string::npos) << f.out;
   EXPECT_NE(f.out.find("48x40"), std::string::npos) << f.out;
+}
+
+// A 48-bit PNG goes out at 16 bits to PNG and TIFF, its samples exact, and at 8 bits to JPEG
+// in TIFF (the core's tests cover the rule case by case).
+TEST(CliExport, SixteenBitPhotoStaysSixteenBitInPngAndTiff) {
+  Dirs d;
+  TIEBitmap wide(2, 1, PixelFormat::RGB48);
+  const uint16_t samples[6] = {0x1234, 0xFFFF, 0x0001, 0x8001, 0x00FF, 0xFF00};
+  std::copy(samples, samples + 6, reinterpret_cast<uint16_t*>(wide.ScanLine(0)));
+  WriteImageFile(d.in + "/wide.png", wide, TIOParams{});
+  for (const char* format : {"png", "tif"}) {
+    SCOPED_TRACE(format);
+    const auto r = RunCli({"export", "--out", d.out, "--store", d.store, "--format", format, "--overwrite",
+                           d.in + "/wide.png"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TIEBitmap out;
+    TIOParams params;
+    ReadImageFile(d.out + "/wide." + format, out, params, ImageReadOptions{true});
+    EXPECT_EQ(params.BitsPerSample, 16);
+    ASSERT_EQ(out.Format(), PixelFormat::RGB48);
+    EXPECT_TRUE(std::equal(samples, samples + 6, reinterpret_cast<const uint16_t*>(out.ScanLine(0))));
+  }
+  const auto r = RunCli({"export", "--out", d.out, "--store", d.store, "--format", "tif", "--overwrite",
+                         "--set", "TIFF_Compression=ioTIFF_JPEG", d.in + "/wide.png"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  TIEBitmap out;
+  TIOParams params;
+  ReadImageFile(d.out + "/wide.tif", out, params, ImageReadOptions{true});
+  EXPECT_EQ(params.BitsPerSample, 8);
+  EXPECT_EQ(out.Format(), PixelFormat::BGR24);
 }
 
 // A camera RAW photo is developed with its stored RAW options: half size comes out half size,

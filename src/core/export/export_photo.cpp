@@ -7,6 +7,7 @@
 #include "core/effects/effects_list.h"
 #include "core/io/image_io.h"
 #include "core/metadata/color_convert.h"
+#include "core/proc/geometry.h"
 #include "core/params/exif_tiff.h"
 #include "core/resample/resample.h"
 #include "core/store/md5.h"
@@ -43,6 +44,66 @@ int DraftBoxSide(const ExportSize& size) {
   return std::max(size.width, size.height);
 }
 
+// ---- 16-bit output ----
+
+// The stored chain's records, or an empty list.
+void ReadStoredChain(const StoredEdits& edits, TIEImageEffectsList& chain) {
+  if (!edits.chain) return;
+  BinaryReader reader(*edits.chain);
+  chain.LoadFromStream(reader, false);
+}
+
+// A record the export can run on 16-bit samples: a crop that only cuts (no margin below 0), and
+// a rotation record that only mirrors and turns by whole quarter turns. Every other algorithm
+// works on 8-bit samples.
+bool RunsAtSixteenBits(const TIEImageEffect& e) {
+  switch (e.Operation) {
+    case peCrop:
+      return e.Crop_Left >= 0 && e.Crop_Top >= 0 && e.Crop_Right >= 0 && e.Crop_Bottom >= 0;
+    case peRotate:
+      return e.Rotate_Angle == 0 || (!e.Rotate_AndCrop && ExactQuarterTurns(e.Rotate_Angle) >= 0);
+    default:
+      return false;
+  }
+}
+
+bool ChainRunsAtSixteenBits(const TIEImageEffectsList& chain) {
+  for (int i = 0; i < chain.Count(); ++i) {
+    const TIEImageEffect& e = chain.Items(i);
+    if (e.Enabled && !RunsAtSixteenBits(e)) return false;
+  }
+  return true;
+}
+
+// The chain's records on a Gray16 or RGB48 bitmap (ChainRunsAtSixteenBits), the pixels keeping
+// their format: crops cut as CropAndExtend cuts (margins that meet or overlap leave the image
+// uncut); mirrors and quarter turns move pixels as Mirror and the quarter turns do, which are
+// the EXIF orientations' moves (2 left-right, 4 top-bottom, 8 counter-clockwise, 6 clockwise,
+// 3 half round).
+void ApplyEditsAtSixteenBits(TIEBitmap& bitmap, const TIEImageEffectsList& chain) {
+  for (int i = 0; i < chain.Count(); ++i) {
+    const TIEImageEffect& e = chain.Items(i);
+    if (!e.Enabled) continue;
+    if (e.Operation == peCrop) {
+      const int64_t w = bitmap.Width(), h = bitmap.Height();
+      const int64_t x1 = e.Crop_Left, y1 = e.Crop_Top;
+      const int64_t x2 = w - e.Crop_Right - 1, y2 = h - e.Crop_Bottom - 1;
+      if (x2 >= x1 && y2 >= y1)
+        bitmap.CropInPlace(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1 + 1),
+                           static_cast<int>(y2 - y1 + 1));
+    } else if (e.Operation == peRotate) {
+      if (e.Flip_Horz) ApplyExifOrientation(bitmap, 2);
+      if (e.Flip_Vert) ApplyExifOrientation(bitmap, 4);
+      static constexpr int kOrientationOfTurns[4] = {1, 8, 3, 6};
+      if (e.Rotate_Angle != 0) ApplyExifOrientation(bitmap, kOrientationOfTurns[ExactQuarterTurns(e.Rotate_Angle)]);
+    }
+  }
+}
+
+bool IsSixteenBitFormat(PixelFormat format) {
+  return format == PixelFormat::Gray16 || format == PixelFormat::RGB48;
+}
+
 // The stored chain's records applied to the decoded pixels in place (crop margins scaled to a
 // reduced decode).
 void ApplyStoredChain(const StoredEdits& edits, DecodeScale scale, TIEBitmap& bitmap);
@@ -51,11 +112,13 @@ void ApplyStoredChain(const StoredEdits& edits, DecodeScale scale, TIEBitmap& bi
 // the strongest DCT reduction (1/2, 1/4, 1/8) that still covers the photo fitted into a square
 // of that side (square because the orientation may still turn the photo), and the chain's crop
 // margins are scaled as the fast preview scales them. Returns the decode's scale.
+// With sixteenBits (see SixteenBitExport) a file with 16-bit samples is read and edited at 16
+// bits.
 DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettings& settings,
                               const StoredEdits& edits, bool isRaw, int draftSide,
-                              TIEBitmap& bitmap, TIOParams& params,
+                              TIEBitmap& bitmap, TIOParams& params, bool sixteenBits = false,
                               DecodedPhoto* decoded = nullptr) {
-  if (decoded && !isRaw && draftSide == 0 && !decoded->bitmap.Empty()) {
+  if (decoded && !isRaw && !sixteenBits && draftSide == 0 && !decoded->bitmap.Empty()) {
     bitmap = std::move(decoded->bitmap);
     decoded->bitmap = TIEBitmap();
     params.Assign(decoded->params);
@@ -76,11 +139,13 @@ DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettin
       params.SetEnableAdjustOrientation(true);
     }
     // Without stored options the photo is developed with the options given.
-    const RawLoadOutcome outcome = LoadFromFileRAW(source, bitmap, params, RawLoadOptions{});
+    RawLoadOptions options;
+    options.keep16BitSamples = sixteenBits;
+    const RawLoadOutcome outcome = LoadFromFileRAW(source, bitmap, params, options);
     // The camera's JPEG in place of a development is not what an export promises.
     if (outcome.cameraUnsupported && !settings.allowCameraJpeg) throw Error(kCameraJpegNotWritten);
   } else {
-    ReadImageFile(source, bitmap, params);
+    ReadImageFile(source, bitmap, params, ImageReadOptions{sixteenBits});
   }
   const DecodeScale scale = draftSide > 0 ? ScaleOfDecode(bitmap, params) : DecodeScale{};
   ApplyStoredChain(edits, scale, bitmap);
@@ -92,8 +157,11 @@ void ApplyStoredChain(const StoredEdits& edits, DecodeScale scale, TIEBitmap& bi
     // The records alone, applied to the decoded pixels in place: no view, no preview copy, and
     // none of the copies of the whole photo an editable chain keeps (its original, its result).
     TIEImageEffectsList chain;
-    BinaryReader reader(*edits.chain);
-    chain.LoadFromStream(reader, false);
+    ReadStoredChain(edits, chain);
+    if (IsSixteenBitFormat(bitmap.Format())) {
+      ApplyEditsAtSixteenBits(bitmap, chain);  // sixteenBits: crops and quarter turns only
+      return;
+    }
     for (int i = 0; i < chain.Count() && scale.Reduced(); ++i) {
       TIEImageEffect& e = chain.Items(i);
       if (e.Operation == peCrop) {
@@ -110,6 +178,14 @@ void ApplyStoredChain(const StoredEdits& edits, DecodeScale scale, TIEBitmap& bi
 
 }  // namespace
 
+bool SixteenBitExport(const std::string& target, const PhotoExportSettings& settings,
+                      const StoredEdits& edits) {
+  if (target.empty() || settings.draft || !WritesSixteenBitSamples(target, settings.outputParams)) return false;
+  TIEImageEffectsList chain;
+  ReadStoredChain(edits, chain);
+  return ChainRunsAtSixteenBits(chain);
+}
+
 void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettings& settings,
                               TIEBitmap& bitmap, TIOParams& params) {
   // The keys are taken from the file as it is now: a copy under any name finds the same edits,
@@ -122,15 +198,16 @@ void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettin
 
 void PreparePhotoForExport(const std::string& source, const PhotoExportSettings& settings,
                            TIEBitmap& bitmap, TIOParams& output, std::string& warning,
-                           DecodedPhoto* decoded) {
+                           const std::string& target, DecodedPhoto* decoded) {
   const bool isRaw = IsRawFile(source);
   const int draftSide = settings.draft && !isRaw ? DraftBoxSide(settings.size) : 0;
   if (isRaw || draftSide > 0 || (decoded && decoded->keys.md5.empty())) decoded = nullptr;
   const PhotoKeys keys = decoded ? decoded->keys : ComputePhotoKeys(source);
   const StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
   TIOParams params;
-  const DecodeScale scale =
-      LoadAndApplyEdits(source, settings, edits, isRaw, draftSide, bitmap, params, decoded);
+  const bool sixteenBits = SixteenBitExport(target, settings, edits);
+  const DecodeScale scale = LoadAndApplyEdits(source, settings, edits, isRaw, draftSide, bitmap,
+                                              params, sixteenBits, decoded);
 
   // The target is worked out from the size the edited photo has at full resolution, so the
   // draft gives the default path's size (up to a pixel where crop margins were rounded).
@@ -170,7 +247,7 @@ PhotoWritten ExportPhoto(const PhotoJob& job, const PhotoExportSettings& setting
   TIEBitmap bitmap;
   TIOParams output;
   PhotoWritten written;
-  PreparePhotoForExport(job.source, settings, bitmap, output, written.warning, decoded);
+  PreparePhotoForExport(job.source, settings, bitmap, output, written.warning, job.target, decoded);
   switch (job.claim) {
     case TargetClaim::Replace:
       WriteImageFile(job.target, bitmap, output);

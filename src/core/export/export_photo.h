@@ -2,7 +2,9 @@
 // One photo of an export: read it with its stored RAW options, apply its stored effects chain at
 // full resolution, bring it to the chosen size with the high-quality cubic scaler, convert its
 // pixels to sRGB when it came in another colour space, and write it with the export's format
-// parameters. The GUI and the CLI both call this through RunExport.
+// parameters. A 16-bit photo going to PNG or TIFF with nothing but crops, mirrors and quarter
+// turns in its chain stays at 16 bits per sample all the way (SixteenBitExport). The GUI and the CLI both call this through
+// RunExport.
 #include <string>
 
 #include "core/export/export_list.h"
@@ -67,11 +69,12 @@ void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettin
 
 // Reads `source` upright with its stored edits and brings it to the export's size: the bitmap
 // and the set the writer gets (the export's set, orientation 1). `warning` receives what the
-// decoder had to work around, if anything.
-// `decoded`, when given, stands for reading the file (see DecodedPhoto).
+// decoder had to work around, if anything. With the `target` named, a photo may stay at 16 bits
+// per sample (SixteenBitExport); without it the pixels are 8-bit. `decoded`, when given, stands
+// for reading the file (see DecodedPhoto).
 void PreparePhotoForExport(const std::string& source, const PhotoExportSettings& settings,
                            TIEBitmap& bitmap, TIOParams& params, std::string& warning,
-                           DecodedPhoto* decoded = nullptr);
+                           const std::string& target = {}, DecodedPhoto* decoded = nullptr);
 
 // The whole pipeline for one photo, the name claimed as the job says (see TargetClaim); throws
 // vantrel::Error when the photo cannot be read or the target cannot be written (nothing is then
@@ -82,5 +85,16 @@ PhotoWritten ExportPhoto(const PhotoJob& job, const PhotoExportSettings& setting
 // The same, always replacing `target`.
 void ExportPhotoFile(const std::string& source, const std::string& target,
                      const PhotoExportSettings& settings);
+
+// Whether a photo with these stored edits goes to `target` at 16 bits per sample: the target's
+// writer writes 16-bit samples under the export's set (WritesSixteenBitSamples: PNG in true
+// colour, TIFF in RGB or grey without JPEG compression), the export is no draft, and every
+// enabled record of the stored chain is a crop that only cuts or a rotation record that only
+// mirrors and turns by whole quarter turns. The photo is then read keeping 16-bit samples: a
+// 16-bit PNG or TIFF, or a RAW development (without RAW_AutoAdjustColors), stays 16-bit through
+// those edits, the resize and the sRGB conversion; any other file is 8-bit as it is read. When this is false the photo takes the 8-bit path (a photo decoded for the
+// window's view is then as good as a fresh decode; when true it must be decoded again).
+bool SixteenBitExport(const std::string& target, const PhotoExportSettings& settings,
+                      const StoredEdits& edits);
 
 }  // namespace vantrel

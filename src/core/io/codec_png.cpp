@@ -1,10 +1,12 @@
-// PNG through libpng: every bit depth, palette, grey and alpha on reading; 1-bit grey, 8-bit
-// palette or 24-bit colour (32 with the alpha plane) on writing. libpng's errors come back
-// through its longjmp buffer (objects with destructors are created before the jump point);
-// warnings are dropped.
+// PNG through libpng: every bit depth, palette, grey and alpha on reading (16-bit samples kept
+// when asked); 1-bit grey, 8-bit palette or 24-bit colour (32 with the alpha plane) on writing,
+// and 16-bit grey or 48-bit colour (16-bit alpha) for a 16-bit bitmap in true colour. libpng's
+// errors come back through its longjmp buffer (objects with destructors are created before the
+// jump point); warnings are dropped.
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,7 +169,11 @@ bool SniffPng(Bytes head) {
   return head.size() >= 8 && std::memcmp(head.data(), kSig, 8) == 0;
 }
 
-void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+namespace {
+
+// `keep16`: a 16-bit file gives Gray16 or RGB48 (samples in native order), its alpha plane
+// reduced to 8 bits; otherwise 16-bit samples are scaled to 8 bits by libpng.
+void ReadPngSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep16) {
   if (!SniffPng(data)) ThrowDamaged("PNG", "wrong signature");
   PngIO io;
   io.data = data;
@@ -206,19 +212,24 @@ void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
   const bool gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
+  const bool wide = keep16 && depth == 16;
   png_set_expand(png);  // palette -> RGB, grey < 8 bits -> 8, tRNS -> alpha
-  png_set_scale_16(png);
+  if (!wide) png_set_scale_16(png);
+  // The file's samples are big-endian; the bitmap's are native.
+  if (wide && std::endian::native == std::endian::little) png_set_swap(png);
   if (gray && alpha) png_set_gray_to_rgb(png);
-  if (!gray || alpha) png_set_bgr(png);
+  if ((!gray || alpha) && !wide) png_set_bgr(png);  // RGB48 keeps red, green, blue
   if (!alpha && (colorType & PNG_COLOR_MASK_ALPHA)) png_set_strip_alpha(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-  out.Allocate(iw, ih, gray && !alpha ? PixelFormat::Gray8 : PixelFormat::BGR24);
+  out.Allocate(iw, ih, gray && !alpha ? (wide ? PixelFormat::Gray16 : PixelFormat::Gray8)
+                                       : (wide ? PixelFormat::RGB48 : PixelFormat::BGR24));
+  const size_t sampleBytes = wide ? 2 : 1;
   rows.resize(h);
   if (alpha) {
-    rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4;
+    rgba.resize(static_cast<size_t>(w) * h * 4 * sampleBytes);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4 * sampleBytes;
   } else {
     for (int y = 0; y < ih; ++y) rows[static_cast<size_t>(y)] = out.ScanLine(y);
   }
@@ -235,7 +246,24 @@ void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   if (params.GetMetaData) ReadPngMetadata(png, info, params);
   png_destroy_read_struct(&png, &info, nullptr);
 
-  if (alpha) {
+  if (alpha && wide) {
+    out.AddAlpha();
+    bool opaque = true;
+    for (int y = 0; y < ih; ++y) {
+      const auto* s = reinterpret_cast<const uint16_t*>(rgba.data() + static_cast<size_t>(y) * w * 8);
+      auto* d = reinterpret_cast<uint16_t*>(out.ScanLine(y));
+      uint8_t* a = out.AlphaLine(y);
+      for (int x = 0; x < iw; ++x, s += 4) {
+        d[3 * x] = s[0];
+        d[3 * x + 1] = s[1];
+        d[3 * x + 2] = s[2];
+        // The plane holds 8 bits: the nearest of a / 257 (never a tie).
+        a[x] = static_cast<uint8_t>((s[3] * 255u + 32767u) / 65535u);
+        opaque &= a[x] == 255;
+      }
+    }
+    out.SetAlphaFullyOpaque(opaque);
+  } else if (alpha) {
     out.AddAlpha();
     bool opaque = true;
     for (int y = 0; y < ih; ++y) {
@@ -263,19 +291,36 @@ void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   if (orientation >= 1 && orientation <= 8) params.SetTIFF_Orientation(orientation);
 }
 
+}  // namespace
+
+void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) { ReadPngSamples(data, bitmap, params, false); }
+
+void ReadPng16(Bytes data, TIEBitmap& bitmap, TIOParams& params) { ReadPngSamples(data, bitmap, params, true); }
+
+bool PngWritesSixteenBits(const TIOParams& params) {
+  const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
+  const bool paletted = params.BitsPerSample == 8 && params.SamplesPerPixel == 1;
+  return !bilevel && !paletted;
+}
+
 std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params) {
   RequireImage(bitmap);
   // 1 x 1: black and white; 8 x 1: 256-colour palette; otherwise true colour.
   const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
   const bool paletted = params.BitsPerSample == 8 && params.SamplesPerPixel == 1;
   const bool alpha = !bilevel && !paletted && bitmap.HasAlpha();
+  // A 16-bit bitmap in true colour keeps its 16 bits (grey stays grey), big-endian in the file;
+  // the 8-bit alpha plane then goes out as 16-bit samples (a x 257, the same fraction).
+  const bool wide = PngWritesSixteenBits(params) &&
+                    (bitmap.Format() == PixelFormat::Gray16 || bitmap.Format() == PixelFormat::RGB48);
+  const bool wideGrey = wide && bitmap.Format() == PixelFormat::Gray16;
   TIEBitmap storage;
-  const TIEBitmap& src = bilevel ? (bitmap.Format() == PixelFormat::BW1 ? bitmap : (storage = bitmap.ConvertedTo(PixelFormat::BW1)))
+  const TIEBitmap& src = wide ? bitmap : bilevel ? (bitmap.Format() == PixelFormat::BW1 ? bitmap : (storage = bitmap.ConvertedTo(PixelFormat::BW1)))
                                  : AsBGR24(bitmap, storage);
   PalettedImage quantized;
   if (paletted) quantized = QuantizeImage(src, 256);
   const int w = src.Width(), h = src.Height();
-  std::vector<uint8_t> rowBuffer(static_cast<size_t>(w) * 4 + 8);
+  std::vector<uint8_t> rowBuffer(static_cast<size_t>(w) * 8 + 8);
   std::vector<uint8_t> file;
   std::vector<png_color> pal;
   std::vector<std::string> textStorage;
@@ -296,9 +341,11 @@ std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params)
   png_set_write_fn(png, &io, WriteToMemory, FlushNothing);
   const int colorType = bilevel ? PNG_COLOR_TYPE_GRAY
                         : paletted ? PNG_COLOR_TYPE_PALETTE
+                        : wideGrey ? (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
                         : alpha    ? PNG_COLOR_TYPE_RGB_ALPHA
                                    : PNG_COLOR_TYPE_RGB;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), bilevel ? 1 : 8, colorType,
+  const int depth = bilevel ? 1 : wide ? 16 : 8;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), depth, colorType,
                params.PNG_Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (paletted) {
@@ -317,10 +364,11 @@ std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params)
   png_set_filter(png, PNG_FILTER_TYPE_BASE, filter);
   png_set_compression_level(png, std::clamp(params.PNG_Compression, 0, 9));
   png_color_16 background{};
-  background.red = params.PNG_Background.r;
-  background.green = params.PNG_Background.g;
-  background.blue = params.PNG_Background.b;
-  background.gray = params.PNG_Background.g;
+  const unsigned scale = wide ? 257 : 1;  // the colour at the file's depth
+  background.red = static_cast<png_uint_16>(params.PNG_Background.r * scale);
+  background.green = static_cast<png_uint_16>(params.PNG_Background.g * scale);
+  background.blue = static_cast<png_uint_16>(params.PNG_Background.b * scale);
+  background.gray = static_cast<png_uint_16>(params.PNG_Background.g * scale);
   if (!bilevel && !paletted) png_set_bKGD(png, info, &background);
   if (params.DpiX > 0 && params.DpiY > 0)
     png_set_pHYs(png, info, static_cast<png_uint_32>(params.DpiX / 0.0254 + 0.5),
@@ -328,14 +376,31 @@ std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params)
   // A profile or a text libpng finds fault with is left out with a warning instead of failing
   // the whole file.
   png_set_benign_errors(png, 1);
-  WritePngMetadata(png, info, params, bilevel ? 1 : 3, textStorage, texts);
+  WritePngMetadata(png, info, params, bilevel || wideGrey ? 1 : 3, textStorage, texts);
   png_write_info(png, info);
-  if (!bilevel && !paletted) png_set_bgr(png);
+  if (!bilevel && !paletted && !wide) png_set_bgr(png);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = 0; y < h; ++y) {
       png_bytep row;
-      if (bilevel) {
+      if (wide) {
+        const auto* s = reinterpret_cast<const uint16_t*>(src.ScanLine(y));
+        const uint8_t* a = alpha ? bitmap.AlphaLine(y) : nullptr;
+        const int colours = wideGrey ? 1 : 3;
+        uint8_t* d = rowBuffer.data();
+        for (int x = 0; x < w; ++x) {
+          for (int c = 0; c < colours; ++c, d += 2) {
+            const unsigned v = s[colours * x + c];
+            d[0] = static_cast<uint8_t>(v >> 8);
+            d[1] = static_cast<uint8_t>(v);
+          }
+          if (a) {
+            d[0] = d[1] = a[x];  // a x 257
+            d += 2;
+          }
+        }
+        row = rowBuffer.data();
+      } else if (bilevel) {
         row = const_cast<png_bytep>(src.ScanLine(y));  // 1 = white in both
       } else if (paletted) {
         row = quantized.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(w);

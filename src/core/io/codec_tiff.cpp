@@ -1,11 +1,14 @@
 // TIFF through libtiff, entirely in memory (TIFFClientOpen over our buffers). Reading goes
 // through libtiff's RGBA interface, which knows every photometric interpretation, bit depth and
-// compression it was built with; the page is chosen by ImageIndex. Writing covers the
-// compressions and photometric interpretations of the parameter set. libtiff's messages never
-// reach stderr: errors are kept per thread and become the exception's text, warnings are dropped.
+// compression it was built with (16-bit RGB and grey strips may instead be kept at 16 bits);
+// the page is chosen by ImageIndex. Writing covers the compressions and photometric
+// interpretations of the parameter set, at 16 bits per sample for a 16-bit bitmap in RGB or grey
+// without JPEG compression. libtiff's messages never reach stderr: errors are kept per thread
+// and become the exception's text, warnings are dropped.
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -151,7 +154,12 @@ bool SniffTiff(Bytes head) {
                               (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43)));
 }
 
-void ReadTiff(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+namespace {
+
+// `keep16`: 16-bit unsigned RGB or grey strips (contiguous samples, optionally with alpha) give
+// RGB48 or Gray16 with their samples as stored, the alpha plane reduced to 8 bits; every other
+// page is read as without it.
+void ReadTiffSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep16) {
   if (!SniffTiff(data)) ThrowDamaged("TIFF", "wrong signature");
   MemFile file;
   file.readData = data.data();
@@ -186,15 +194,51 @@ void ReadTiff(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
                     samples - extraCount <= 1;
   const bool alpha = extraCount > 0 && extra && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
   const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-  TIEBitmap out(iw, ih, grey && bits == 1 && !alpha ? PixelFormat::BW1 : grey && !alpha ? PixelFormat::Gray8 : PixelFormat::BGR24);
+  uint16_t planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+  // Plain rows of 8 or 16 bits (16 only when asked to keep them) are read as they are.
+  const bool plainRows = planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif) &&
+                         (photometric == PHOTOMETRIC_RGB || grey) && compression != COMPRESSION_OJPEG &&
+                         samples == (grey ? 1 : 3) + (alpha ? 1 : 0) && sampleFormat == SAMPLEFORMAT_UINT;
+  const bool direct = bits == 8 && plainRows && TIFFScanlineSize(tif) >= static_cast<tmsize_t>(w) * samples;
+  const bool wide = keep16 && bits == 16 && plainRows && TIFFScanlineSize(tif) >= static_cast<tmsize_t>(w) * samples * 2;
+  const PixelFormat format = grey && bits == 1 && !alpha ? PixelFormat::BW1
+                             : grey && !alpha            ? (wide ? PixelFormat::Gray16 : PixelFormat::Gray8)
+                                                         : (wide ? PixelFormat::RGB48 : PixelFormat::BGR24);
+  TIEBitmap out(iw, ih, format);
   if (alpha) out.AddAlpha();
   bool opaque = true;
-  uint16_t planar = PLANARCONFIG_CONTIG;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  const bool direct = bits == 8 && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif) &&
-                      (photometric == PHOTOMETRIC_RGB || grey) && compression != COMPRESSION_OJPEG &&
-                      samples == (grey ? 1 : 3) + (alpha ? 1 : 0) && TIFFScanlineSize(tif) >= static_cast<tmsize_t>(w) * samples;
-  if (direct) {
+  if (wide) {
+    // libtiff hands the samples in native order.
+    std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
+    for (int y = 0; y < ih; ++y) {
+      if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) ThrowTiff("decoded");
+      const auto* row = reinterpret_cast<const uint16_t*>(line.data());
+      auto* d = reinterpret_cast<uint16_t*>(out.ScanLine(y));
+      for (int x = 0; x < iw; ++x) {
+        const uint16_t* p = row + static_cast<size_t>(x) * samples;
+        if (grey) {
+          const uint16_t v = photometric == PHOTOMETRIC_MINISWHITE ? static_cast<uint16_t>(65535 - p[0]) : p[0];
+          if (alpha) {
+            d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = v;
+          } else {
+            d[x] = v;
+          }
+        } else {
+          d[3 * x] = p[0];
+          d[3 * x + 1] = p[1];
+          d[3 * x + 2] = p[2];
+        }
+        if (alpha) {
+          // The nearest of a / 257 (never a tie).
+          const auto a = static_cast<uint8_t>((p[samples - 1] * 255u + 32767u) / 65535u);
+          out.AlphaLine(y)[x] = a;
+          opaque &= a == 255;
+        }
+      }
+    }
+  } else if (direct) {
     // Plain 8-bit rows are read as they are: exact, and unassociated alpha stays unassociated.
     std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
     for (int y = 0; y < ih; ++y) {
@@ -304,25 +348,58 @@ void ReadTiff(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   params.SetTIFF_Orientation(orientation >= 1 && orientation <= 8 ? orientation : 1);
 }
 
+// What goes into the file: bilevel for the fax compressions and 1 x 1; grey for the grey
+// interpretations with one sample; palette for RGBPALETTE; CMYK for CMYK; else RGB (+alpha).
+enum class TiffKind { Bilevel, Grey, Palette, Rgb, Cmyk };
+
+bool IsFaxCompression(TIOTIFFCompression comp) {
+  return comp == ioTIFF_CCITT1D || comp == ioTIFF_G3FAX1D || comp == ioTIFF_G3FAX2D || comp == ioTIFF_G4FAX;
+}
+
+TiffKind TiffKindOf(const TIOParams& params) {
+  const TIOTIFFPhotometInterpret pi = params.TIFF_PhotometInterpret;
+  if (IsFaxCompression(params.TIFF_Compression) || (params.BitsPerSample == 1 && params.SamplesPerPixel == 1))
+    return TiffKind::Bilevel;
+  if (pi == ioTIFF_RGBPALETTE) return TiffKind::Palette;
+  if (pi == ioTIFF_CMYK) return TiffKind::Cmyk;
+  if (params.SamplesPerPixel == 1 || pi == ioTIFF_BLACKISZERO || pi == ioTIFF_WHITEISZERO) return TiffKind::Grey;
+  return TiffKind::Rgb;
+}
+
+}  // namespace
+
+void ReadTiff(Bytes data, TIEBitmap& bitmap, TIOParams& params) { ReadTiffSamples(data, bitmap, params, false); }
+
+void ReadTiff16(Bytes data, TIEBitmap& bitmap, TIOParams& params) { ReadTiffSamples(data, bitmap, params, true); }
+
+bool TiffWritesSixteenBits(const TIOParams& params) {
+  // JPEG in TIFF is 8-bit here (libjpeg's 12-bit mode is not built); PackBits, LZW and
+  // Deflate work on bytes and hold any depth.
+  const TiffKind kind = TiffKindOf(params);
+  return (kind == TiffKind::Rgb || kind == TiffKind::Grey) && params.TIFF_Compression != ioTIFF_JPEG &&
+         params.TIFF_Compression != ioTIFF_OLDJPEG;
+}
+
 void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
   RequireImage(bitmap);
   const TIOTIFFCompression comp = params.TIFF_Compression;
-  const bool ccitt = comp == ioTIFF_CCITT1D || comp == ioTIFF_G3FAX1D || comp == ioTIFF_G3FAX2D || comp == ioTIFF_G4FAX;
+  const bool ccitt = IsFaxCompression(comp);
   const TIOTIFFPhotometInterpret pi = params.TIFF_PhotometInterpret;
-  // What goes into the file: bilevel for the fax compressions and 1 x 1; grey for the grey
-  // interpretations with one sample; palette for RGBPALETTE; CMYK for CMYK; else RGB (+alpha).
-  enum class Kind { Bilevel, Grey, Palette, Rgb, Cmyk } kind = Kind::Rgb;
-  if (ccitt || (params.BitsPerSample == 1 && params.SamplesPerPixel == 1)) kind = Kind::Bilevel;
-  else if (pi == ioTIFF_RGBPALETTE) kind = Kind::Palette;
-  else if (pi == ioTIFF_CMYK) kind = Kind::Cmyk;
-  else if (params.SamplesPerPixel == 1 || pi == ioTIFF_BLACKISZERO || pi == ioTIFF_WHITEISZERO) kind = Kind::Grey;
+  using Kind = TiffKind;
+  // A 16-bit bitmap written at 16 bits: Gray16 as grey, RGB48 as RGB, or as grey (luminance)
+  // when the set asks for grey.
+  const bool wide = TiffWritesSixteenBits(params) &&
+                    (bitmap.Format() == PixelFormat::Gray16 || bitmap.Format() == PixelFormat::RGB48);
+  Kind kind = TiffKindOf(params);
+  if (wide && bitmap.Format() == PixelFormat::Gray16) kind = Kind::Grey;
   const bool jpeg = (comp == ioTIFF_JPEG || comp == ioTIFF_OLDJPEG) && kind != Kind::Bilevel && kind != Kind::Palette;
   const bool alpha = kind == Kind::Rgb && bitmap.HasAlpha() && !jpeg;
   const bool whiteIsZero = pi == ioTIFF_WHITEISZERO;
 
   TIEBitmap storage;
   const TIEBitmap* src = &bitmap;
-  if (kind == Kind::Bilevel && bitmap.Format() != PixelFormat::BW1) src = &(storage = bitmap.ConvertedTo(PixelFormat::BW1));
+  if (wide) src = &bitmap;
+  else if (kind == Kind::Bilevel && bitmap.Format() != PixelFormat::BW1) src = &(storage = bitmap.ConvertedTo(PixelFormat::BW1));
   else if (kind == Kind::Grey) src = &AsGray8(bitmap, storage);
   else if (kind != Kind::Bilevel) src = &AsBGR24(bitmap, storage);
   PalettedImage quantized;
@@ -339,7 +416,7 @@ void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sin
     const uint16_t samples = kind == Kind::Bilevel || kind == Kind::Grey || kind == Kind::Palette ? 1 : kind == Kind::Cmyk ? 4 : alpha ? 4 : 3;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, kind == Kind::Bilevel ? 1 : 8);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, kind == Kind::Bilevel ? 1 : wide ? 16 : 8);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     uint16_t photometric = PHOTOMETRIC_RGB;
@@ -409,8 +486,29 @@ void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sin
       }
       TIFFSetField(tif, TIFFTAG_COLORMAP, cmap.data(), cmap.data() + 256, cmap.data() + 512);
     }
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 4 + 8);
-    for (int y = 0; y < h; ++y) {
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 8 + 8);
+    for (int y = 0; y < h && wide; ++y) {
+      // Native order: libtiff writes the file's byte order itself.
+      const auto* s = reinterpret_cast<const uint16_t*>(src->ScanLine(y));
+      auto* d = reinterpret_cast<uint16_t*>(row.data());
+      const uint8_t* a = alpha ? bitmap.AlphaLine(y) : nullptr;
+      for (int x = 0; x < w; ++x) {
+        if (kind == Kind::Grey) {
+          const int v = bitmap.Format() == PixelFormat::Gray16
+                            ? s[x]
+                            : static_cast<int>(std::lround(0.299 * s[3 * x] + 0.587 * s[3 * x + 1] + 0.114 * s[3 * x + 2]));
+          d[x] = static_cast<uint16_t>(whiteIsZero ? 65535 - v : v);
+        } else {
+          uint16_t* p = d + static_cast<size_t>(samples) * x;
+          p[0] = s[3 * x];
+          p[1] = s[3 * x + 1];
+          p[2] = s[3 * x + 2];
+          if (a) p[3] = static_cast<uint16_t>(a[x] * 257);
+        }
+      }
+      if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) ThrowTiff("written");
+    }
+    for (int y = 0; y < h && !wide; ++y) {
       const uint8_t* s = src->ScanLine(y);
       switch (kind) {
         case Kind::Bilevel: {

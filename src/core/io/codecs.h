@@ -48,9 +48,17 @@ void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params);
 struct RawReadControl {
   RawCancel* cancel = nullptr;
   bool previewOnly = false;
+  bool sixteenBits = false;  // RawLoadOptions::keep16BitSamples
   bool cameraUnsupported = false;  // out
 };
 void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadControl& control);
+
+// The readers that keep 16-bit samples (ImageCodec::read16), and whether the writers write a
+// 16-bit bitmap at 16 bits under a parameter set (WritesSixteenBitSamples).
+void ReadPng16(Bytes data, TIEBitmap& bitmap, TIOParams& params);
+void ReadTiff16(Bytes data, TIEBitmap& bitmap, TIOParams& params);
+bool PngWritesSixteenBits(const TIOParams& params);
+bool TiffWritesSixteenBits(const TIOParams& params);
 
 #undef VANTREL_DECLARE_CODEC
 

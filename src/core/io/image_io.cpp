@@ -41,9 +41,9 @@ std::vector<std::string> RawExtensions() {
 std::vector<ImageCodec> BuildRegistry() {
   std::vector<ImageCodec> list;
   list.push_back({"JPEG", "JPEG Bitmap", ioft::kJPEG, {".jpg", ".jpeg", ".jpe", ".jfif"}, SniffJpeg, ReadJpeg, WriteJpeg});
-  list.push_back({"PNG", "Portable Network Graphics", ioft::kPNG, {".png"}, SniffPng, ReadPng, WritePng});
+  list.push_back({"PNG", "Portable Network Graphics", ioft::kPNG, {".png"}, SniffPng, ReadPng, WritePng, ReadPng16});
   list.push_back({"BMP", "Windows Bitmap", ioft::kBMP, {".bmp", ".dib", ".rle"}, SniffBmp, ReadBmp, WriteBmp});
-  list.push_back({"TIFF", "TIFF Bitmap", ioft::kTIFF, {".tif", ".tiff", ".fax", ".g3n", ".g3f"}, SniffTiff, ReadTiff, WriteTiff});
+  list.push_back({"TIFF", "TIFF Bitmap", ioft::kTIFF, {".tif", ".tiff", ".fax", ".g3n", ".g3f"}, SniffTiff, ReadTiff, WriteTiff, ReadTiff16});
   list.push_back({"GIF", "CompuServe Bitmap", ioft::kGIF, {".gif"}, SniffGif, ReadGif, WriteGif});
   list.push_back({"PCX", "PaintBrush", ioft::kPCX, {".pcx"}, SniffPcx, ReadPcx, WritePcx});
   list.push_back({"PSD", "Photoshop", ioft::kPSD, {".psd", ".psb"}, SniffPsd, ReadPsd, WritePsd});
@@ -161,6 +161,11 @@ std::vector<FileTypeFilter> ImageFileFilters() {
 
 void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, TIEBitmap& bitmap,
                      TIOParams& params) {
+  ReadImageMemory(data, nameHint, bitmap, params, ImageReadOptions{});
+}
+
+void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, TIEBitmap& bitmap,
+                     TIOParams& params, const ImageReadOptions& options) {
   const ImageCodec* codec = ChooseCodec(data, nameHint);
   if (!codec) throw Error("Unknown or unsupported image format.");
   TIEBitmap loaded;
@@ -170,7 +175,8 @@ void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, T
   params.LoadWarning.clear();
   params.JPEG_WarningTot = 0;
   params.JPEG_WarningCode = 0;
-  codec->read(data, loaded, params);
+  const ImageReader read = options.keep16BitSamples && codec->read16 ? codec->read16 : codec->read;
+  read(data, loaded, params);
   const int orientation = params.EXIF_Orientation;
   if (params.EnableAdjustOrientation && orientation >= 2 && orientation <= 8) {
     ApplyExifOrientation(loaded, orientation);
@@ -183,12 +189,17 @@ void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, T
 }
 
 void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+  ReadImageFile(path, bitmap, params, ImageReadOptions{});
+}
+
+void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params,
+                   const ImageReadOptions& options) {
   // Mapped, not read: the format is chosen from the first bytes, and a decoder that stops at
   // the end of its data never touches what follows (a JPEG with gigabytes of zeros behind it).
   const MappedFile file(path);
   params.FileName = path;
   try {
-    ReadImageMemory(file.Bytes(), path, bitmap, params);
+    ReadImageMemory(file.Bytes(), path, bitmap, params, options);
   } catch (...) {
     file.RequireUnchanged();  // a file cut short meanwhile is the error, not its zeros
     throw;
@@ -222,6 +233,14 @@ std::string WriteImageFileNoReplace(const std::string& path, const TIEBitmap& bi
   for (std::string name = path; !name.empty(); name = nextName(name))
     if (file->Claim(name, AtomicFile::Existing::Keep)) return name;
   return {};
+}
+
+bool WritesSixteenBitSamples(std::string_view extensionOrPath, const TIOParams& params) {
+  const ImageCodec* codec = CodecForExtension(extensionOrPath);
+  if (!codec || !codec->write) return false;
+  if (codec->fileType == ioft::kPNG) return PngWritesSixteenBits(params);
+  if (codec->fileType == ioft::kTIFF) return TiffWritesSixteenBits(params);
+  return false;
 }
 
 void CheckTargetSize(int64_t width, int64_t height) {
@@ -271,6 +290,7 @@ RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOPa
   codecs::RawReadControl control;
   control.cancel = options.cancel;
   control.previewOnly = options.embeddedPreviewOnly;
+  control.sixteenBits = options.keep16BitSamples;
   try {
     codecs::ReadRawWith(file->Bytes(), loaded, params, control);
   } catch (...) {

@@ -8,9 +8,10 @@
 // writes through a temporary file that is renamed into place.
 //
 // Readers deliver BW1 (bilevel files), Gray8 (grey files) or BGR24 (everything else), with an
-// alpha plane when the file has transparency; 16-bit samples are reduced to 8 bits. The
-// parameter set is filled with what the file says (size, original size, bits per sample,
-// samples per pixel, resolution, file type, page/frame count, palette, orientation, metadata).
+// alpha plane when the file has transparency; 16-bit samples are reduced to 8 bits unless the
+// caller asks to keep them (ImageReadOptions, RawLoadOptions). The parameter set is filled with
+// what the file says (size, original size, bits per sample, samples per pixel, resolution, file
+// type, page/frame count, palette, orientation, metadata).
 // Every failure is a vantrel::Error with one English sentence; nothing is printed.
 #include <atomic>
 #include <mutex>
@@ -65,6 +66,9 @@ struct ImageCodec {
   ImageSniffer sniff;                   // nullptr: recognised by extension only (RAW)
   ImageReader read;                     // nullptr: write-only (PDF)
   ImageWriter write;                    // nullptr: read-only
+  // The reader that keeps 16-bit samples (Gray16, RGB48, the alpha plane still 8 bits) for the
+  // files that have them and reads every other file as `read` does; nullptr: `read` serves.
+  ImageReader read16 = nullptr;
 };
 
 // Every codec, in the order the filter list shows them.
@@ -106,6 +110,24 @@ void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params
 // part of the extension.
 void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, TIEBitmap& bitmap,
                      TIOParams& params);
+
+// How a file is read beyond what its parameter set says. The defaults read as the calls above.
+struct ImageReadOptions {
+  // 16-bit PNG and TIFF files (16-bit grey, 48-bit RGB, with or without alpha) come as Gray16 or
+  // RGB48, their alpha plane reduced to 8 bits; every other file is read as without it. The
+  // parameter set is filled alike (BitsPerSample 16 in both cases).
+  bool keep16BitSamples = false;
+};
+void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params,
+                   const ImageReadOptions& options);
+void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, TIEBitmap& bitmap,
+                     TIOParams& params, const ImageReadOptions& options);
+
+// Whether the writer of `extensionOrPath` writes a Gray16 or RGB48 bitmap with 16 bits per
+// sample under `params`: PNG in true colour (not 1 x 1 black and white, not 8 x 1 palette);
+// TIFF as RGB or grey without a fax or JPEG compression (none, LZW, PackBits, Deflate). Every
+// other writer, and these under other settings, reduces 16-bit samples to 8 bits.
+bool WritesSixteenBitSamples(std::string_view extensionOrPath, const TIOParams& params);
 
 // Writes by the target's extension with the options of `params`, replacing any file of that
 // name in one step; throws for an extension no writer serves ("Unsupported output format
@@ -177,6 +199,10 @@ struct RawLoadOptions {
   // upright; throws the engine's failure when the file has none. Takes a fraction of a
   // development's time: the window shows it while the development runs.
   bool embeddedPreviewOnly = false;
+  // Develop to 16 bits per sample (RGB48, or Gray16 for a monochrome sensor) instead of 8. An
+  // embedded preview stays 8-bit; so does a development with RAW_AutoAdjustColors, whose stretch
+  // works on 8-bit samples.
+  bool keep16BitSamples = false;
 };
 struct RawLoadOutcome {
   // LibRaw refused the file (a camera newer than this build's LibRaw): the picture is the

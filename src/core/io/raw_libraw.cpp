@@ -4,7 +4,7 @@
 //   WIC (Windows): there is no system RAW codec here, so this engine shows the file's embedded
 //     full-size preview and fails with its own message when the file has none.
 // Every RAW option of the parameter set is mapped onto LibRaw in ApplyRawOptions below, one
-// comment per option. The output is always 8 bits per channel.
+// comment per option. The output is 8 bits per channel, or 16 when the caller asks for them.
 #include <libraw/libraw.h>
 
 #include <algorithm>
@@ -66,7 +66,7 @@ void ApplyRawOptions(libraw_output_params_t& o, const TIOParams& p, TIECameraRaw
   // RAW_OutputColorSpace: 0 raw, 1 sRGB, 2 Adobe RGB, 3 wide gamut, 4 ProPhoto, 5 XYZ - the same
   // numbering as LibRaw's output colour.
   o.output_color = std::clamp(static_cast<int>(p.RAW_OutputColorSpace), 0, 5);
-  // 8 bits per channel out, whatever the sensor depth.
+  // 8 bits per channel out, whatever the sensor depth (16 when the caller asks, see ReadRawWith).
   o.output_bps = 8;
   // The picture comes out upright: LibRaw turns it by the camera's orientation itself.
   o.user_flip = -1;
@@ -292,12 +292,16 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
     return;
 
   ApplyRawOptions(raw->imgdata.params, params, engine);
+  // 16 bits per channel when asked; the channel stretch of RAW_AutoAdjustColors is 8-bit, so a
+  // development with it stays 8-bit.
+  const bool sixteen = control.sixteenBits && !params.RAW_AutoAdjustColors;
+  if (sixteen) raw->imgdata.params.output_bps = 16;
   int status = raw->unpack();
   if (status == LIBRAW_SUCCESS) status = raw->dcraw_process();
   int w = 0, h = 0, colors = 0, bps = 0;
   if (status == LIBRAW_SUCCESS) {
     raw->get_mem_image_format(&w, &h, &colors, &bps);
-    if (w <= 0 || h <= 0 || (colors != 3 && colors != 1) || bps != 8) status = LIBRAW_UNSPECIFIED_ERROR;
+    if (w <= 0 || h <= 0 || (colors != 3 && colors != 1) || bps != (sixteen ? 16 : 8)) status = LIBRAW_UNSPECIFIED_ERROR;
   }
   if (status == LIBRAW_CANCELLED_BY_CALLBACK || (control.cancel && control.cancel->Cancelled()))
     throw Error(kRawDevelopmentCancelled);
@@ -310,13 +314,17 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
     }
     throw Error(failure);
   }
-  TIEBitmap out(w, h, colors == 3 ? PixelFormat::BGR24 : PixelFormat::Gray8);
-  // Straight into our rows, in blue-green-red order.
-  if (raw->copy_mem_image(out.Bits(), static_cast<int>(out.Stride()), colors == 3 ? 1 : 0) != LIBRAW_SUCCESS)
+  const PixelFormat format = colors == 3 ? (sixteen ? PixelFormat::RGB48 : PixelFormat::BGR24)
+                                         : (sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8);
+  TIEBitmap out(w, h, format);
+  // Straight into our rows: 8-bit in blue-green-red order, 16-bit in red-green-blue order with
+  // native samples (RGB48).
+  if (raw->copy_mem_image(out.Bits(), static_cast<int>(out.Stride()), colors == 3 && !sixteen ? 1 : 0) !=
+      LIBRAW_SUCCESS)
     throw Error(failure);
   if (params.RAW_AutoAdjustColors && colors == 3) StretchChannels(out);
   bitmap = std::move(out);
-  SetLoadedImageInfo(params, ioft::kRAW, w, h, 8, colors);
+  SetLoadedImageInfo(params, ioft::kRAW, w, h, sixteen ? 16 : 8, colors);
   params.OriginalWidth = sensorWidth;
   params.OriginalHeight = sensorHeight;
   params.SetTIFF_Orientation(1);

@@ -110,10 +110,15 @@ Profile SrgbPrimariesWithGamma(double gamma) {
   return Profile(cmsCreateRGBProfile(&d65, &primaries, curves));
 }
 
+// The pixel formats converted: BGR24, and RGB48 at 16 bits (red, green, blue in native order).
+bool IsConvertible(const TIEBitmap& bitmap) {
+  return !bitmap.Empty() && (bitmap.Format() == PixelFormat::BGR24 || bitmap.Format() == PixelFormat::RGB48);
+}
+
 bool Convert(TIEBitmap& bitmap, cmsHPROFILE source, cmsHPROFILE target) {
+  const cmsUInt32Number type = bitmap.Format() == PixelFormat::RGB48 ? TYPE_RGB_16 : TYPE_BGR_8;
   // No cache: the one transform is shared by the row bands.
-  Transform t(cmsCreateTransform(source, TYPE_BGR_8, target, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC,
-                                 cmsFLAGS_NOCACHE));
+  Transform t(cmsCreateTransform(source, type, target, type, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE));
   if (!t) throw Error("The colour profile of the photo could not be used.");
   const int width = bitmap.Width();
   ParallelFor(bitmap.Height(), 0, 64, [&](int begin, int end, int) {
@@ -126,7 +131,7 @@ bool Convert(TIEBitmap& bitmap, cmsHPROFILE source, cmsHPROFILE target) {
 }  // namespace
 
 bool ConvertBitmapToSrgb(TIEBitmap& bitmap, std::span<const uint8_t> profile) {
-  if (bitmap.Format() != PixelFormat::BGR24 || bitmap.Empty()) return false;
+  if (!IsConvertible(bitmap)) return false;
   if (IccDataColorSpace(profile) != IccColorSpace::RGB || IsSrgbEquivalentProfile(profile)) return false;
   Profile source(OpenProfile(profile));
   if (!source) throw Error("The colour profile of the photo could not be read.");
@@ -145,7 +150,7 @@ bool IsRawDevelopment(const TIOParams& loaded) {
 bool ConvertExportedPixelsToSrgb(TIEBitmap& bitmap, const TIOParams& loaded) {
   if (IsRawDevelopment(loaded)) {
     const std::vector<uint8_t> profile = RawOutputSpaceProfile(loaded);
-    if (profile.empty() || bitmap.Format() != PixelFormat::BGR24 || bitmap.Empty()) return false;
+    if (profile.empty() || !IsConvertible(bitmap)) return false;
     Profile source(OpenProfile(profile));
     Profile target(SrgbPrimariesWithGamma(loaded.RAW_Gamma > 0 ? loaded.RAW_Gamma : 2.222));
     if (!source || !target) throw Error("The colour profile of the photo could not be used.");

@@ -26,9 +26,10 @@ bool IsSrgbEquivalentProfile(std::span<const uint8_t> profile);
 // space, which has no meaningful profile.
 std::vector<uint8_t> RawOutputSpaceProfile(const TIOParams& params);
 
-// Converts a BGR24 bitmap from `profile` to sRGB (relative colorimetric, the alpha plane left as
-// it is). Returns false and leaves the bitmap alone when there is nothing to do: the profile is
-// empty, sRGB-equivalent, not an RGB profile, or the bitmap is not BGR24. Throws vantrel::Error
+// Converts a BGR24 bitmap (or an RGB48 one, at 16 bits) from `profile` to sRGB (relative
+// colorimetric, the alpha plane left as it is). Returns false and leaves the bitmap alone when
+// there is nothing to do: the profile is empty, sRGB-equivalent, not an RGB profile, or the
+// bitmap is neither BGR24 nor RGB48. Throws vantrel::Error
 // when lcms2 cannot read a profile it was asked to convert from.
 bool ConvertBitmapToSrgb(TIEBitmap& bitmap, std::span<const uint8_t> profile);
 
