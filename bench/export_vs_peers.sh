@@ -61,7 +61,7 @@ derive_photo() {  # INDEX OUTPUT
     2) vips rot "$DATA/photos/photo01.jpg" "$t/a.v" d180 ;;
     3) vips copy "$DATA/photos/photo01.jpg" "$t/a.v" ;;
   esac
-  vips linear "$t/a.v" "$t/b.v" 1 $((i - 6)) --uchar
+  vips linear --uchar -- "$t/a.v" "$t/b.v" 1 $((i - 6))  # "--": the offset may be negative
   vips copy "$t/b.v" "$t/srgb.v" --interpretation srgb
   vips jpegsave "$t/srgb.v" "$out.tmp.jpg" --Q 92
   mv "$out.tmp.jpg" "$out"

@@ -77,7 +77,7 @@ void EditSession::DevelopAhead(const QString& path) {
   development_->Develop(path, params);
 }
 
-void EditSession::BeginPhoto(const QString& path) {
+void EditSession::BeginPhoto(const QString& path, const PhotoKeys* knownKeys) {
   heldEnabled_.clear();
   development_->CancelOtherThan(path);
   // A new image resets the chain: records gone, original bitmap freed, chain off.
@@ -86,7 +86,7 @@ void EditSession::BeginPhoto(const QString& path) {
   fileName_ = path;
   // One read for both keys: the MD5 names the store's files, the image-data key lets edits
   // follow the photo through a rewrite of its metadata elsewhere.
-  const PhotoKeys keys = ComputePhotoKeys(path.toStdString());
+  const PhotoKeys keys = knownKeys ? *knownKeys : ComputePhotoKeys(path.toStdString());
   md5Key_ = QString::fromStdString(keys.md5);
   imageDataKey_ = keys.imageData;
   isRaw_ = IsRawFile(path.toStdString());

@@ -20,6 +20,7 @@
 #include "core/effects/effects_list.h"
 #include "core/params/io_params.h"
 #include "core/shell/throttled_scheduler.h"
+#include "core/store/md5.h"
 
 namespace vantrel::app {
 
@@ -98,8 +99,9 @@ class EditSession : public QObject {
   // computed, the RAW options reset and the stored ones read, the stored chain read or the chain
   // switched off; when the MD5 key has no stored files, edits stored for the same image data
   // under another key are found through the store's index (and kept under this key too). A
-  // damaged stored file under the photo's own key fails with its format error.
-  void BeginPhoto(const QString& path);
+  // damaged stored file under the photo's own key fails with its format error. `knownKeys`: the
+  // file's keys read with its pixels (a photo read ahead), so the file is not read again for them.
+  void BeginPhoto(const QString& path, const PhotoKeys* knownKeys = nullptr);
   // A camera RAW photo whose embedded preview the view shows now: its development starts at once
   // with the options a photo without stored ones gets, before the keys are read and the store is
   // asked. When BeginPhoto finds the same options the development in flight is the one used;

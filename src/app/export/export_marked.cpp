@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -97,7 +98,8 @@ void ExportMarkedPhotos::WaitForView(int photoIndex) {
   } while (QDateTime::currentMSecsSinceEpoch() - start < waitLimitMs);
 }
 
-bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded) const {
+bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded,
+                                           bool viewMovesOn) const {
   EditSession& session = window_.Session();
   if (session.FileName().toStdString() != source || !session.ImageIsLoadedAndUpdated() || session.IsRAW() ||
       session.IOParams().FileType != kFileTypeJPEG || session.MD5Key().isEmpty())
@@ -111,7 +113,12 @@ bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPho
     read = &window_.View()->Bitmap();
   }
   if (!read || read->Empty()) return false;
-  decoded.bitmap = *read;
+  if (viewMovesOn && read != &window_.View()->Bitmap()) {
+    // The chain's copy of the photo as read: the next photo resets the chain anyway.
+    decoded.bitmap = std::move(chain.OriginalBitmap());
+  } else {
+    decoded.bitmap = *read;
+  }
   decoded.params.Assign(session.IOParams());
   decoded.keys = {session.MD5Key().toStdString(), session.ImageDataKey().toStdString()};
   return true;
@@ -217,6 +224,18 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   request.extension = window_.RecentExtension().toStdString();
   request.keepBoth = dialog_.KeepBoth();
   request.jobs = 1;
+  // While one photo is written the next two marked ones are read ahead, two decodes at once as
+  // the command line's two jobs run them.
+  window_.SetPrefetchOrder([&rows](int row) {
+    std::vector<int> next;
+    for (auto at = std::find(rows.begin(), rows.end(), row); at != rows.end() && next.size() < 2;)
+      if (++at != rows.end()) next.push_back(*at);
+    return next;
+  });
+  struct OrderGuard {
+    MainWindow& window;
+    ~OrderGuard() { window.SetPrefetchOrder(nullptr); }
+  } orderGuard{window_};
 
   ExportCallbacks callbacks;
   int currentIndex = 0, currentDone = 0;
@@ -262,10 +281,11 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   const ExportSummary summary = RunExport(request, callbacks, PhotoWriter([&](const PhotoJob& job) {
     PhotoWritten written;
     DecodedPhoto decoded;
-    const bool haveDecoded = ViewsDecodedPhoto(job.source, decoded);
+    const int next = currentIndex + 1;
+    const bool showsNext = next < static_cast<int>(rows.size()) && !exportCancelled_;
+    const bool haveDecoded = ViewsDecodedPhoto(job.source, decoded, showsNext);
     const auto showNext = [&] {
-      const int next = currentIndex + 1;
-      if (next >= static_cast<int>(rows.size()) || exportCancelled_) return;
+      if (!showsNext) return;
       window_.SetImageIsLoadedAndUpdated(false);
       window_.Strip()->SelectRow(rows[static_cast<size_t>(next)]);
       shownAhead = next;

@@ -47,8 +47,9 @@ class ExportMarkedPhotos : public QObject {
   void RunOffThread(const std::function<void()>& work, int photoIndex,
                     const std::function<void()>& meanwhile = {});
   // The photo the view shows, as the export would read it, when the view shows `source` fully
-  // loaded from a JPEG file: copied so that the view can go on to the next photo.
-  bool ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded) const;
+  // loaded from a JPEG file: copied so that the view can go on to the next photo, or with
+  // `viewMovesOn` (the next photo is opened at once, which frees it) taken from the chain.
+  bool ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded, bool viewMovesOn) const;
 
   MainWindow& window_;
   TFormFolderAndFormatSelection& dialog_;

@@ -47,6 +47,7 @@
 #include "app/editing/edited_thumbnails.h"
 #include "app/editing/editing_panels.h"
 #include "app/i18n/translated_message.h"
+#include "app/opening/photo_prefetch.h"
 #include "app/shell/about_libraries.h"
 #include "app/shell/actions.h"
 #include "app/icons/app_icons.h"
@@ -136,6 +137,7 @@ void MainWindow::FormCreate() {
   // The open photo: the chain of the view's bitmap (with the fast-preview tag), the parameter
   // set, both schedulers (preview 15..250 ms, RAW development 120..2000 ms).
   session_ = new EditSession(imageView_, paths_.EditStoreFolder(), this);
+  prefetch_ = std::make_unique<PhotoPrefetch>();
   connect(session_, &EditSession::workFailed, this, [this](const QString& m) { ShowError(this, m); });
   // The right column: the adjustment panels, built from their declarations. They hold the session
   // and the toolbar's toggles of slots 0 and 1, never this window.
@@ -996,6 +998,7 @@ void MainWindow::OnFolderChosen(const QString& folder) {
 
 void MainWindow::ForgetOpenPhoto() {
   session_->Forget();
+  prefetch_->Drop();
   lastInfo_.clear();
 }
 
@@ -1082,12 +1085,22 @@ void MainWindow::OnStripCurrentChanged(int row) {
 void MainWindow::LoadPhotoIntoView(const QString& path) {
   if (timing_) timing_->PhotoOpening();
   QApplication::setOverrideCursor(Qt::BusyCursor);
+  openedKeys_.reset();
   try {
     TIEBitmap bitmap;
     // A RAW photo shows its embedded preview at once; its development follows on a worker.
     bool cameraUnsupported = false;
     const bool preview = LoadRawPreview(path.toStdString(), bitmap, session_->IOParams(), cameraUnsupported);
-    if (!preview) LoadPhoto(path.toStdString(), bitmap, session_->IOParams());
+    if (!preview) {
+      TIOParams filled;
+      PhotoKeys keys;
+      if (prefetch_->Take(path.toStdString(), session_->IOParams(), bitmap, filled, keys)) {
+        session_->IOParams().Assign(filled);
+        openedKeys_ = std::move(keys);
+      } else {
+        LoadPhoto(path.toStdString(), bitmap, session_->IOParams());
+      }
+    }
     const bool rawPreview = preview && !cameraUnsupported;
     if (rawPreview) session_->DevelopAhead(path);
     imageView_->SetDisplayTransform(DisplayTransformFor(session_->IOParams().InputICCProfile));
@@ -1125,7 +1138,8 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
   RunGuarded([&] {
     rightColumn_->setEnabled(true);
     // Key, RAW flag, RAW options reset and restored from KEY.nder, chain from KEY.ndeg or off.
-    session_->BeginPhoto(path);
+    session_->BeginPhoto(path, openedKeys_ ? &*openedKeys_ : nullptr);
+    openedKeys_.reset();
     if (const QString problem = session_->TakeEditStoreProblem(); !problem.isEmpty()) ShowError(this, problem);
     panels_->ShowRAWPanel(session_->IsRAW());
     session_->CancelSchedulers();
@@ -1144,6 +1158,16 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
     RefreshTitle();
     UpdateStatus();
   });
+  PrefetchAfter(path);
+}
+
+void MainWindow::PrefetchAfter(const QString& path) {
+  const int row = strip_->SelectedRow();
+  if (row < 0 || row >= thumbs_->Count() || thumbs_->PathAt(row) != path) return;
+  std::vector<std::string> paths;
+  for (int next : prefetchOrder_ ? prefetchOrder_(row) : std::vector<int>{row + 1})
+    if (next >= 0 && next < thumbs_->Count() && next != row) paths.push_back(thumbs_->PathAt(next).toStdString());
+  prefetch_->Request(paths, session_->IOParams());
 }
 
 void MainWindow::ReloadRAW() { session_->ReloadRAW(); }

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/editing/edit_session.h"
 #include "app/shell/actions.h"
@@ -38,6 +40,7 @@ namespace vantrel::app {
 
 class EditingPanels;
 class ImageView;
+class PhotoPrefetch;
 class PlacesBar;
 class RecentFolders;
 class RecentFoldersMenu;
@@ -123,6 +126,10 @@ class MainWindow : public QMainWindow {
   void PasteEdits();
   void NewImagePackViewImageLoaded(const QString& path);
   void ReloadRAW();
+  // Which rows are read ahead once a photo is open: by default the next one in the strip; an
+  // export stepping through the marked photos names the next two marked ones.
+  void SetPrefetchOrder(std::function<std::vector<int>(int row)> next) { prefetchOrder_ = std::move(next); }
+  const PhotoPrefetch& Prefetch() const { return *prefetch_; }
 
   // Translation.
   void TranslateInterface();
@@ -273,6 +280,10 @@ class MainWindow : public QMainWindow {
   QActionGroup* languageGroup_ = nullptr;
   QString currentFolder_;
   QString lastInfo_;  // the open photo's one-line description
+  std::unique_ptr<PhotoPrefetch> prefetch_;
+  std::function<std::vector<int>(int row)> prefetchOrder_;
+  std::optional<PhotoKeys> openedKeys_;  // the keys that came with a photo read ahead
+  void PrefetchAfter(const QString& path);
   // Panel sizes: the centre takes every change of the window's size.
   int leftWidth_ = 329;
   int rightWidth_ = 269;

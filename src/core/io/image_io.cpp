@@ -356,4 +356,28 @@ bool SameRawDevelopment(const TIOParams& a, const TIOParams& b) {
   return true;
 }
 
+bool ReadsTheSame(const TIOParams& readFrom, const TIOParams& filled, const TIOParams& now) {
+  if (readFrom.EnableAdjustOrientation != now.EnableAdjustOrientation ||
+      readFrom.GetThumbnail != now.GetThumbnail || readFrom.GetMetaData != now.GetMetaData)
+    return false;
+  for (const ioparams::FieldDesc& field : ioparams::Fields()) {
+    const bool ok = std::visit(
+        [&](const auto& member) {
+          using Member = std::decay_t<decltype(member)>;
+          if constexpr (std::is_same_v<Member, std::monostate>) {
+            return true;
+          } else if constexpr (std::is_same_v<Member, ioparams::EnumMember>) {
+            return member.get(now) == member.get(readFrom) || member.get(filled) != member.get(readFrom);
+          } else if constexpr (requires { readFrom.*member == now.*member; }) {
+            return readFrom.*member == now.*member || !(filled.*member == readFrom.*member);
+          } else {
+            return false;  // a field without a comparison never counts as the same
+          }
+        },
+        field.member);
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace vantrel

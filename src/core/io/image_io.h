@@ -216,4 +216,11 @@ RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOPa
 // are equal.
 bool SameRawDevelopment(const TIOParams& a, const TIOParams& b);
 
+// Whether a file read with the parameter set `readFrom` (the read filled `filled`) reads the
+// same from `now`: the switches a read looks at (orientation, thumbnail, metadata) are equal,
+// and every field of the parameter table in which `now` differs from `readFrom` is one that this
+// read replaced (its value in `filled` differs from `readFrom`'s), so its old value was never
+// looked at. Conservative: a field the read left alone but that differs counts as a difference.
+bool ReadsTheSame(const TIOParams& readFrom, const TIOParams& filled, const TIOParams& now);
+
 }  // namespace vantrel

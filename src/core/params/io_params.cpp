@@ -9,6 +9,12 @@
 
 namespace vantrel {
 
+// Out of line: a tag holds lists of tags, which are incomplete where the tag is declared.
+bool operator==(const TIEDicomTag& a, const TIEDicomTag& b) {
+  return a.group == b.group && a.element == b.element && a.vr == b.vr && a.data == b.data &&
+         a.children == b.children;
+}
+
 double TodayAsDateTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -1,0 +1,175 @@
+#include "app/opening/photo_prefetch.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/adapters/core_adapters.h"
+#include "core/io/image_io.h"
+
+namespace vantrel::app {
+
+PhotoPrefetch::PhotoPrefetch(int threads) {
+  for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Run(); });
+}
+
+PhotoPrefetch::~PhotoPrefetch() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+PhotoPrefetch::FileStamp PhotoPrefetch::StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return {static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<uint64_t>(st.st_ino)};
+}
+
+std::list<PhotoPrefetch::Slot>::iterator PhotoPrefetch::Find(const std::string& path) {
+  return std::find_if(slots_.begin(), slots_.end(),
+                      [&](const Slot& s) { return s.wanted && !s.failed && s.path == path; });
+}
+
+void PhotoPrefetch::Request(const std::vector<std::string>& paths, const TIOParams& params) {
+  std::vector<std::string> wanted;
+  for (const std::string& p : paths)
+    if (!p.empty() && !IsRawFile(p) && std::find(wanted.begin(), wanted.end(), p) == wanted.end())
+      wanted.push_back(p);
+  bool added = false;
+  {
+    std::lock_guard lock(mutex_);
+    // Photos no longer listed go (a Take checks that the options still read the same).
+    for (auto it = slots_.begin(); it != slots_.end();) {
+      const bool keep = it->wanted && !it->failed &&
+                        std::find(wanted.begin(), wanted.end(), it->path) != wanted.end();
+      if (it->state == State::Reading) {
+        it->wanted = it->wanted && keep;
+        ++it;
+      } else if (keep) {
+        ++it;
+      } else {
+        it = slots_.erase(it);
+      }
+    }
+    for (const std::string& p : wanted) {
+      if (Find(p) != slots_.end()) continue;
+      Slot& slot = slots_.emplace_back();
+      slot.path = p;
+      slot.params = params;
+      slot.params.SetEnableAdjustOrientation(true);
+      added = true;
+    }
+    // Waiting reads in the order asked for.
+    slots_.sort([&](const Slot& a, const Slot& b) {
+      const auto rank = [&](const Slot& s) {
+        return static_cast<size_t>(std::find(wanted.begin(), wanted.end(), s.path) - wanted.begin());
+      };
+      return rank(a) < rank(b);
+    });
+  }
+  if (added) wake_.notify_all();
+}
+
+bool PhotoPrefetch::Take(const std::string& path, const TIOParams& params, TIEBitmap& bitmap,
+                         TIOParams& filled, PhotoKeys& keys) {
+  std::unique_lock lock(mutex_);
+  auto it = Find(path);
+  if (it == slots_.end()) return false;
+  if (it->state == State::Waiting) {
+    // Not started: reading it here is as quick, and the window's own read reports errors.
+    slots_.erase(it);
+    return false;
+  }
+  done_.wait(lock, [&] { return it->state != State::Reading; });
+  if (it->failed) {
+    slots_.erase(it);
+    return false;
+  }
+  Slot taken = std::move(*it);
+  slots_.erase(it);
+  lock.unlock();
+  TIOParams now = params;
+  now.SetEnableAdjustOrientation(true);
+  if (!ReadsTheSame(taken.params, taken.filled, now) || taken.stamp != StampOf(path)) return false;
+  bitmap = std::move(taken.bitmap);
+  filled = std::move(taken.filled);
+  keys = std::move(taken.keys);
+  lock.lock();
+  ++hits_;
+  return true;
+}
+
+void PhotoPrefetch::Drop() {
+  std::lock_guard lock(mutex_);
+  for (auto it = slots_.begin(); it != slots_.end();) {
+    if (it->state == State::Reading) {
+      it->wanted = false;
+      ++it;
+    } else {
+      it = slots_.erase(it);
+    }
+  }
+}
+
+int PhotoPrefetch::ReadsDone() const {
+  std::lock_guard lock(mutex_);
+  return readsDone_;
+}
+
+int PhotoPrefetch::Hits() const {
+  std::lock_guard lock(mutex_);
+  return hits_;
+}
+
+void PhotoPrefetch::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    auto next = slots_.end();
+    wake_.wait(lock, [&] {
+      next = std::find_if(slots_.begin(), slots_.end(),
+                          [](const Slot& s) { return s.wanted && s.state == State::Waiting; });
+      return stop_ || next != slots_.end();
+    });
+    if (stop_) return;
+    Slot& slot = *next;
+    slot.state = State::Reading;
+    const std::string path = slot.path;
+    TIOParams params = slot.params;
+    lock.unlock();
+
+    const FileStamp before = StampOf(path);
+    TIEBitmap bitmap;
+    PhotoKeys keys;
+    bool ok = false;
+    try {
+      LoadPhoto(path, bitmap, params);
+      keys = ComputePhotoKeys(path);
+      ok = !keys.md5.empty() && before.size >= 0 && StampOf(path) == before;
+    } catch (const std::exception&) {
+      ok = false;  // the window's own read of the file says what is wrong
+    }
+
+    lock.lock();
+    ++readsDone_;
+    if (ok && slot.wanted) {
+      slot.stamp = before;
+      slot.bitmap = std::move(bitmap);
+      slot.filled = std::move(params);
+      slot.keys = std::move(keys);
+      slot.state = State::Held;
+    } else {
+      slot.failed = true;  // a Take waiting for it, or the next request, removes it
+      slot.state = State::Held;
+    }
+    done_.notify_all();
+  }
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,81 @@
+#pragma once
+// The photos the user is likely to open next, read ahead on threads of their own: their decode
+// (the largest part of opening a full-size JPEG) and their keys run while the window shows the
+// current photo, so stepping to the next photo - or an export stepping through the marked ones
+// - finds it decoded. The window asks for a short list (the next photo when browsing, the next
+// two marked ones in an export, which then decodes two photos at once as the command line's
+// two jobs do). A new list replaces the old one: photos no longer listed are dropped, a read in
+// flight finishes (libjpeg cannot be stopped half-way) and its result is dropped. Camera RAW
+// files are not read ahead: they open on their embedded preview and develop on the RAW worker.
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/image/bitmap.h"
+#include "core/params/io_params.h"
+#include "core/store/md5.h"
+
+namespace vantrel::app {
+
+class PhotoPrefetch {
+ public:
+  explicit PhotoPrefetch(int threads = 2);
+  ~PhotoPrefetch();  // waits for the reads in flight
+  PhotoPrefetch(const PhotoPrefetch&) = delete;
+  PhotoPrefetch& operator=(const PhotoPrefetch&) = delete;
+
+  // Reads `paths` ahead, in that order, from a copy of `params` (as the window's own read would
+  // start from it). RAW files are left out; photos already asked for are not read again.
+  void Request(const std::vector<std::string>& paths, const TIOParams& params);
+
+  // The photo read ahead for `path`, when reading it from `params` as they are now gives the
+  // same (ReadsTheSame) and the file has not changed since (same size, time and inode); waits
+  // for a read of that path in flight. Hands over the pixels, the filled parameter set and the file's keys. False: nothing
+  // usable (not asked for, not started, changed options or file, a failed read) - the caller
+  // reads the file itself, which also reports any error.
+  bool Take(const std::string& path, const TIOParams& params, TIEBitmap& bitmap, TIOParams& filled,
+            PhotoKeys& keys);
+
+  // Forgets every request and frees what is held (reads in flight finish and are dropped).
+  void Drop();
+
+  // Reads finished and results handed over, for the timing probe and the tests.
+  int ReadsDone() const;
+  int Hits() const;
+
+ private:
+  struct FileStamp {
+    int64_t size = -1, mtimeNs = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  enum class State { Waiting, Reading, Held };
+  struct Slot {
+    std::string path;
+    TIOParams params;  // the set read with (orientation adjusted, as LoadPhoto sets it)
+    TIOParams filled;  // the set as the read left it
+    State state = State::Waiting;
+    bool wanted = true;   // false: dropped while being read
+    bool failed = false;  // the read failed, or finished unwanted: removed by the next call
+    FileStamp stamp;
+    TIEBitmap bitmap;
+    PhotoKeys keys;
+  };
+  static FileStamp StampOf(const std::string& path);
+  std::list<Slot>::iterator Find(const std::string& path);
+  void Run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;  // a photo waits to be read, or the threads are to end
+  std::condition_variable done_;  // a read finished
+  std::list<Slot> slots_;         // stable addresses: a reader works on its slot unlocked
+  int readsDone_ = 0, hits_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,123 @@
+// Reading the next photo ahead: a photo read ahead opens as if the window had read it, and one
+// whose file or reading options changed since is read again.
+#include <QtTest/QtTest>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QFile>
+
+#include "app/opening/photo_prefetch.h"
+#include "app/shell/main_window.h"
+#include "app/browser/thumbnail_strip.h"
+#include "app/view/image_view.h"
+#include "app_test_support.h"
+#include "core/i18n/translation.h"
+#include "core/io/image_io.h"
+#include "core/store/md5.h"
+
+using vantrel::app::MainWindow;
+using vantrel::app::PhotoPrefetch;
+using vantrel::test::Sandbox;
+
+namespace {
+
+vantrel::TIEBitmap ReadAsTheWindowDoes(const QString& path) {
+  vantrel::TIEBitmap bitmap;
+  vantrel::TIOParams params;
+  params.SetEnableAdjustOrientation(true);
+  vantrel::ReadImageFile(path.toStdString(), bitmap, params);
+  return bitmap;
+}
+
+// Another picture in the same file, its time moved on so the change shows in any file system.
+void Rewrite(const QString& path, int seed) {
+  struct stat st {};
+  QVERIFY(::stat(path.toLocal8Bit().constData(), &st) == 0);
+  vantrel::test::WritePhoto(path, 64, 48, seed);
+  const utimbuf later{st.st_atime + 5, st.st_mtime + 5};
+  QVERIFY(::utime(path.toLocal8Bit().constData(), &later) == 0);
+}
+
+}  // namespace
+
+class TestPhotoPrefetch : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    vantrel::GlobalTranslation().SetCurrentCode("en");
+    vantrel::GlobalTranslation().LoadFromFile(VANTREL_SOURCE_DIR "/data/transl.dt");
+  }
+
+  void theNextPhotoOpensFromItsReadAhead() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("photos"));
+    for (int i = 0; i < 3; ++i)
+      vantrel::test::WritePhoto(folder + QStringLiteral("/p%1.jpg").arg(i), 64, 48, i + 1);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    QTRY_COMPARE(w.Prefetch().ReadsDone(), 1);  // p1, the next in the strip
+    w.Strip()->SelectRow(1);
+    QCOMPARE(w.Prefetch().Hits(), 1);
+    const QString p1 = folder + QStringLiteral("/p1.jpg");
+    QVERIFY(w.View()->Bitmap().SamePixels(ReadAsTheWindowDoes(p1)));
+    QCOMPARE(w.CurrentFileMD5Hash(), QString::fromStdString(vantrel::ComputeFileMD5(p1.toStdString())));
+    QCOMPARE(w.IOParams().Width, 64);
+    QCOMPARE(QString::fromStdString(w.IOParams().FileName), p1);
+
+    // A file rewritten after it was read ahead is read again, with its new key.
+    QTRY_COMPARE(w.Prefetch().ReadsDone(), 2);  // p2
+    const QString p2 = folder + QStringLiteral("/p2.jpg");
+    Rewrite(p2, 9);
+    w.Strip()->SelectRow(2);
+    QCOMPARE(w.Prefetch().Hits(), 1);
+    QVERIFY(w.View()->Bitmap().SamePixels(ReadAsTheWindowDoes(p2)));
+    QCOMPARE(w.CurrentFileMD5Hash(), QString::fromStdString(vantrel::ComputeFileMD5(p2.toStdString())));
+  }
+
+  void changedReadingOptionsDamagedFilesAndRawFilesAreNotTaken() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("photos"));
+    const QString good = folder + QStringLiteral("/good.jpg");
+    const QString damaged = folder + QStringLiteral("/damaged.jpg");
+    vantrel::test::WritePhoto(good, 64, 48, 1);
+    QFile bad(damaged);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("\xFF\xD8\xFF\xE0 not a picture");
+    bad.close();
+
+    PhotoPrefetch prefetch(1);
+    vantrel::TIOParams options;
+    prefetch.Request({good.toStdString(), damaged.toStdString(), (folder + QStringLiteral("/x.nef")).toStdString()},
+                     options);
+    QTRY_COMPARE(prefetch.ReadsDone(), 2);  // the RAW file is not read ahead
+    vantrel::TIEBitmap bitmap;
+    vantrel::TIOParams filled;
+    vantrel::PhotoKeys keys;
+    QVERIFY(!prefetch.Take(damaged.toStdString(), options, bitmap, filled, keys));
+    // A reading option the read looks at and left alone, changed since: read again.
+    vantrel::TIOParams scaled = options;
+    scaled.JPEG_Scale = vantrel::ioJPEG_HALF;
+    QVERIFY(!prefetch.Take(good.toStdString(), scaled, bitmap, filled, keys));
+    QCOMPARE(prefetch.Hits(), 0);
+
+    // Fields the read fills in differ from photo to photo and do not count.
+    prefetch.Request({good.toStdString()}, options);
+    QTRY_COMPARE(prefetch.ReadsDone(), 3);
+    vantrel::TIOParams afterAnotherPhoto = options;
+    afterAnotherPhoto.Width = 6000;
+    afterAnotherPhoto.Height = 4000;
+    afterAnotherPhoto.FileName = "/elsewhere/other.jpg";
+    QVERIFY(prefetch.Take(good.toStdString(), afterAnotherPhoto, bitmap, filled, keys));
+    QCOMPARE(bitmap.Width(), 64);
+    QCOMPARE(filled.Width, 64);
+    QCOMPARE(keys.md5, vantrel::ComputeFileMD5(good.toStdString()));
+    // Taken once: a second Take finds nothing.
+    QVERIFY(!prefetch.Take(good.toStdString(), options, bitmap, filled, keys));
+  }
+};
+
+QTEST_MAIN(TestPhotoPrefetch)
+#include "test_photo_prefetch.moc"
