@@ -71,7 +71,7 @@ void BuildChain(TIEImageEffectsList& chain) {
 struct Engine {
   explicit Engine(bool preview) : owner(SharedPhoto()), chain(&owner) {
     if (preview) {
-      TIEChainView view;
+      ChainView view;
       view.Tag = kFastPreviewMarker;
       chain.SetView(view);
     }
@@ -121,7 +121,7 @@ void BM_SliderMove_Preview1600x1200(benchmark::State& state) {
   SetMaxParallelism(static_cast<int>(state.range(0)));
   TIEBitmap owner = SharedPhoto43();
   TIEImageEffectsList chain(&owner);
-  TIEChainView view;
+  ChainView view;
   view.Tag = kFastPreviewMarker;
   chain.SetView(view);
   chain.SetEnabled(true);
@@ -180,7 +180,7 @@ void BM_OpenPhoto_PreviewBuild(benchmark::State& state) {
   TIEBitmap owner = SharedPhoto();
   for (auto _ : state) {
     TIEImageEffectsList chain(&owner);
-    TIEChainView view;
+    ChainView view;
     view.Tag = kFastPreviewMarker;
     chain.SetView(view);
     chain.SetEnabled(true);
@@ -230,7 +230,7 @@ void BM_PreviewRecord_1600x1200(benchmark::State& state) {
   static const TIEBitmap preview = [] {
     TIEBitmap owner = SharedPhoto43();
     TIEImageEffectsList chain(&owner);
-    TIEChainView view;
+    ChainView view;
     view.Tag = kFastPreviewMarker;
     chain.SetView(view);
     chain.SetEnabled(true);

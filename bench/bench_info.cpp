@@ -48,7 +48,7 @@ void BM_HSVSaturation(benchmark::State& state) {
   Run(state, [](const TIEBitmap& p) { benchmark::DoNotOptimize(HSVChannelImage(p, 1)); });
 }
 void BM_CMYKProfile(benchmark::State& state) {
-  const TCMYKTransform* t = DefaultCMYKTransform();
+  const CmykTransform* t = DefaultCMYKTransform();
   if (!t) {
     state.SkipWithError("default_cmyk.icc missing");
     return;

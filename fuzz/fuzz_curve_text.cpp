@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int n = curve.PointCount(ch);
     if (n < 2 || n > TIEColorCurve::kMaxPoints) std::abort();
     for (int i = 0; i < n; ++i) {
-      const TCurvePoint p = curve.Point(ch, i);
+      const CurvePoint p = curve.Point(ch, i);
       if (p.x < 0 || p.x > 255 || (i > 0 && p.x <= curve.Point(ch, i - 1).x)) std::abort();
     }
   }

@@ -165,7 +165,7 @@ class TestRawWindow : public QObject {
 
     // WIC disables the options the system codec ignores, and "Auto Brightness".
     combo("cmbRAWEngine")->setCurrentIndex(1);
-    QCOMPARE(vantrel::CameraRawEngine(), vantrel::TIECameraRawEngine::WIC);
+    QCOMPARE(vantrel::CameraRawEngine(), vantrel::RawEngine::WIC);
     for (const char* n : {"chRAWFourColorRGB", "chRAWQuickInterpolate", "chRAWUseCameraWB", "chRAWUseAutoWB",
                           "chRAWAutoAdjustColors", "cmbRAWColorSpace", "trkRAWGamma", "chRAWAutoBright"})
       QVERIFY2(!w.findChild<QWidget*>(QString::fromLatin1(n))->isEnabled(), n);
@@ -182,7 +182,7 @@ class TestRawWindow : public QObject {
     QCOMPARE(edit("edtRAWBright")->text(), QStringLiteral("1.00"));
     QVERIFY(w.RAWSettingsChanged());
     QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy(), 20000);
-    vantrel::SetCameraRawEngine(vantrel::TIECameraRawEngine::Automatic);
+    vantrel::SetCameraRawEngine(vantrel::RawEngine::Automatic);
   }
 
   void aBurstOfRequestsDevelopsTheLastOneNeverTwoAtOnce() {

@@ -20,7 +20,7 @@ TEST(CliParams, DumpsAStoredSet) {
   p.PNG_Background = TRGB{1, 2, 3};
   p.IPTC_Info.AddStringItem(2, 25, "sea");
   p.EXIF_Make = "Maker";
-  p.Dict.Insert("a", TIEDictValue::Int(1));
+  p.Dict.Insert("a", DictValue::Int(1));
   const std::string file = dir / "formatparams.dt";
   p.SaveToFile(file);
   const auto r = test::RunCli({"params", "dump", file});

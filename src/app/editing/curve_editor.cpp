@@ -44,7 +44,7 @@ CurveEditor::CurveEditor(QWidget* parent) : QWidget(parent) {
   };
 }
 
-void CurveEditor::SetHistogram(const THistogramCounts& h) {
+void CurveEditor::SetHistogram(const HistogramCounts& h) {
   histogram_ = h;
   update();
 }
@@ -54,12 +54,12 @@ QRectF CurveEditor::Area() const {
   return QRectF((width() - side) / 2.0, 4.0, side, side);
 }
 
-QPointF CurveEditor::ToWidget(TCurvePoint p) const {
+QPointF CurveEditor::ToWidget(CurvePoint p) const {
   const QRectF a = Area();
   return {a.left() + a.width() * p.x / 255.0, a.bottom() - a.height() * p.y / 255.0};
 }
 
-TCurvePoint CurveEditor::ToModel(QPointF at) const {
+CurvePoint CurveEditor::ToModel(QPointF at) const {
   const QRectF a = Area();
   const int x = static_cast<int>(std::lround((at.x() - a.left()) / a.width() * 255.0));
   const int y = static_cast<int>(std::lround((a.bottom() - at.y()) / a.height() * 255.0));
@@ -125,7 +125,7 @@ void CurveEditor::mousePressEvent(QMouseEvent* event) {
     if (hit >= 0) {
       selected_ = hit;
     } else {
-      const TCurvePoint m = ToModel(at);
+      const CurvePoint m = ToModel(at);
       selected_ = curve_.AddCurvePoint(m.x, m.y);
     }
     dragging_ = true;
@@ -137,7 +137,7 @@ void CurveEditor::mousePressEvent(QMouseEvent* event) {
 
 void CurveEditor::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_ || selected_ < 0) return;
-  const TCurvePoint m = ToModel(event->position());
+  const CurvePoint m = ToModel(event->position());
   curve_.MoveCurvePoint(selected_, m.x, m.y);
 }
 

@@ -18,15 +18,15 @@ class CurveEditor : public QWidget {
 
   TIEColorCurve& Curve() { return curve_; }
   const TIEColorCurve& Curve() const { return curve_; }
-  void SetHistogram(const THistogramCounts& h);
+  void SetHistogram(const HistogramCounts& h);
   int SelectedPoint() const { return selected_; }
   QSize sizeHint() const override { return {200, 200}; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int w) const override { return w; }
 
   // Model point <-> widget position.
-  QPointF ToWidget(TCurvePoint p) const;
-  TCurvePoint ToModel(QPointF at) const;
+  QPointF ToWidget(CurvePoint p) const;
+  CurvePoint ToModel(QPointF at) const;
 
  signals:
   // The curve changed (any edit, reset or read), as the model's OnChange.
@@ -46,7 +46,7 @@ class CurveEditor : public QWidget {
   int PointAt(QPointF at) const;
 
   TIEColorCurve curve_;
-  THistogramCounts histogram_;
+  HistogramCounts histogram_;
   int selected_ = -1;
   bool dragging_ = false;
 };

@@ -139,9 +139,11 @@ void EditSession::ApplyDeveloped(RawDevelopment::Result& developed) {
   if (!developed.error.isEmpty()) {
     // The picture shown stays; the photo counts as loaded so that the export does not wait.
     imageIsLoadedAndUpdated_ = true;
-    emit workFailed(CameraRawEngine() == TIECameraRawEngine::WIC
-                        ? QString::fromStdString(Translate("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support."))
-                        : QString::fromStdString(Translate("This image could not be loaded.")));
+    emit workFailed(
+        CameraRawEngine() == RawEngine::WIC
+            ? QString::fromStdString(Translate("This image could not be loaded via WIC. Use the "
+                                               "LibRaw option for wider Camera support."))
+            : QString::fromStdString(Translate("This image could not be loaded.")));
     return;
   }
   // The chain as it is now (edits made during the development included) goes over to the

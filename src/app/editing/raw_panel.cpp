@@ -110,7 +110,7 @@ void RawPanel::ShowRAWParams() {
 }
 
 void RawPanel::UpdateEnabledStates(bool engineBox) {
-  const TIECameraRawEngine chosen = CameraRawEngine();
+  const RawEngine chosen = CameraRawEngine();
   for (const Row& r : rows_) {
     const RawControlDecl& d = *r.decl;
     if (qstrcmp(d.name, "chRAWAutoBright") == 0) {

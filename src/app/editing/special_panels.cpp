@@ -49,7 +49,7 @@ class PaintedStrip : public QWidget {
 
 // The counts of the photo's unedited pixels: the reduced preview copy when the chain keeps one,
 // else the chain's original, else what the view shows.
-THistogramCounts PhotoHistogram(EditSession& session) {
+HistogramCounts PhotoHistogram(EditSession& session) {
   TIEImageEffectsList& chain = session.Chain();
   if (const TIEBitmap* preview = chain.FastPreviewBitmap()) return ComputeHistogram(*preview);
   if (chain.HasOriginalBitmap() && !chain.OriginalBitmap().Empty()) return ComputeHistogram(chain.OriginalBitmap());

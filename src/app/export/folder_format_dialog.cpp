@@ -196,7 +196,7 @@ TFormFolderAndFormatSelection::TFormFolderAndFormatSelection(QWidget* parent) : 
 }
 
 void TFormFolderAndFormatSelection::FormCreate() {
-  SkipChanges = false;
+  SkipChanges_ = false;
   cmbImageFormats->clear();
   cmbImageFormats->addItems(FormatEntries());
   cmbImageFormats->setCurrentIndex(0);
@@ -255,8 +255,8 @@ void TFormFolderAndFormatSelection::SelectFolder(const QString& path) {
 }
 
 void TFormFolderAndFormatSelection::SetReferenceSize(int width, int height) {
-  ActualBitmapWidth = width;
-  ActualBitmapHeight = height;
+  ActualBitmapWidth_ = width;
+  ActualBitmapHeight_ = height;
 }
 
 void TFormFolderAndFormatSelection::IEFolderTree1FolderChange() {
@@ -301,8 +301,8 @@ void TFormFolderAndFormatSelection::chSizeDontChangeClick() {
 
 void TFormFolderAndFormatSelection::cmbSizeTypeCloseUp() {
   if (cmbSizeType->currentIndex() == 0) {
-    EdWidth->setText(QString::number(ActualBitmapWidth));
-    EdHeight->setText(QString::number(ActualBitmapHeight));
+    EdWidth->setText(QString::number(ActualBitmapWidth_));
+    EdHeight->setText(QString::number(ActualBitmapHeight_));
   } else {
     EdWidth->setText(QStringLiteral("100"));
     EdHeight->setText(QStringLiteral("100"));
@@ -310,21 +310,21 @@ void TFormFolderAndFormatSelection::cmbSizeTypeCloseUp() {
 }
 
 void TFormFolderAndFormatSelection::EdWidthChange() {
-  LinkedBoxChange(EdWidth, EdHeight, ActualBitmapWidth, ActualBitmapHeight);
+  LinkedBoxChange(EdWidth, EdHeight, ActualBitmapWidth_, ActualBitmapHeight_);
 }
 
 void TFormFolderAndFormatSelection::EdHeightChange() {
-  LinkedBoxChange(EdHeight, EdWidth, ActualBitmapHeight, ActualBitmapWidth);
+  LinkedBoxChange(EdHeight, EdWidth, ActualBitmapHeight_, ActualBitmapWidth_);
 }
 
 // One box was typed into: with the link down the other follows, copying per cent values and
 // scaling pixel values by the reference size (halves to even).
 void TFormFolderAndFormatSelection::LinkedBoxChange(QLineEdit* typed, QLineEdit* other, int typedReference,
                                                     int otherReference) {
-  if (SkipChanges || !isVisible()) return;
+  if (SkipChanges_ || !isVisible()) return;
   if (btnLink->isChecked()) {
     if (const auto v = ParseBoxInt(typed->text())) {
-      SkipChanges = true;
+      SkipChanges_ = true;
       if (cmbSizeType->currentIndex() == 1) {
         other->setText(typed->text());
       } else if (typedReference != 0) {
@@ -332,7 +332,7 @@ void TFormFolderAndFormatSelection::LinkedBoxChange(QLineEdit* typed, QLineEdit*
       }
     }
   }
-  SkipChanges = false;
+  SkipChanges_ = false;
   UpdateOkButton();
 }
 

@@ -103,9 +103,9 @@ class TFormFolderAndFormatSelection : public QDialog {
   QFileSystemModel* folderModel_ = nullptr;
   TIOParams params_;
   const TIEBitmap* previewSource_ = nullptr;
-  bool SkipChanges = false;
-  int ActualBitmapWidth = 0;
-  int ActualBitmapHeight = 0;
+  bool SkipChanges_ = false;
+  int ActualBitmapWidth_ = 0;
+  int ActualBitmapHeight_ = 0;
   int tag_ = 0;
 };
 

@@ -22,7 +22,7 @@ HistogramBox::HistogramBox(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void HistogramBox::SetCounts(const THistogramCounts& counts) {
+void HistogramBox::SetCounts(const HistogramCounts& counts) {
   counts_ = counts;
   update();
 }

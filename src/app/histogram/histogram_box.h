@@ -17,8 +17,8 @@ class HistogramBox : public QWidget {
 
   explicit HistogramBox(QWidget* parent = nullptr);
 
-  void SetCounts(const THistogramCounts& counts);
-  const THistogramCounts& Counts() const { return counts_; }
+  void SetCounts(const HistogramCounts& counts);
+  const HistogramCounts& Counts() const { return counts_; }
   void SetKind(Kind kind);
   Kind GetKind() const { return kind_; }
   void SetStyle(Style style);
@@ -30,7 +30,7 @@ class HistogramBox : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  THistogramCounts counts_;
+  HistogramCounts counts_;
   Kind kind_ = Kind::Grey;
   Style style_ = Style::Combined;
 };

@@ -103,7 +103,7 @@ void HistogramWindow::StartWorker() {
   auto copy = std::make_shared<const TIEBitmap>(view_->Bitmap());
   QPointer<HistogramWindow> self(this);
   QThreadPool::globalInstance()->start([copy, self] {
-    auto counts = std::make_shared<THistogramCounts>(ComputeHistogram(*copy));
+    auto counts = std::make_shared<HistogramCounts>(ComputeHistogram(*copy));
     QMetaObject::invokeMethod(
         qApp,
         [self, counts] {
@@ -116,7 +116,7 @@ void HistogramWindow::StartWorker() {
   });
 }
 
-void HistogramWindow::Apply(const THistogramCounts& counts) {
+void HistogramWindow::Apply(const HistogramCounts& counts) {
   box_->SetCounts(counts);
   ++countsDone_;
   emit countsChanged();

@@ -47,7 +47,7 @@ class HistogramWindow : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Apply(const THistogramCounts& counts);
+  void Apply(const HistogramCounts& counts);
   void StartWorker();
 
   QPointer<ImageView> view_;

@@ -23,7 +23,7 @@ int RunPreview(const std::vector<std::string>& arguments, Context& context) {
   ReadImageFile(args.Positional()[0], bitmap, params);
   ReportLoadWarning(context, "preview", args.Positional()[0], params);
   TIEImageEffectsList chain(&bitmap);
-  TIEChainView view;
+  ChainView view;
   view.Tag = kFastPreviewMarker;  // as the main window's view
   chain.SetView(view);
   chain.SetEnabled(true);

@@ -58,7 +58,7 @@ double FastPreviewReduction(int width, int height) {
 }
 
 TIEImageEffectsList::TIEImageEffectsList(TIEBitmap* owner)
-    : fEnabled(owner == nullptr), fOwner(owner) {}
+    : fEnabled_(owner == nullptr), fOwner_(owner) {}
 
 TIEImageEffectsList::~TIEImageEffectsList() = default;
 
@@ -67,9 +67,9 @@ TIEImageEffectsList::~TIEImageEffectsList() = default;
 int TIEImageEffectsList::Add(TPreviewEffect operation) {
   auto effect = std::make_unique<TIEImageEffect>();
   effect->Operation = operation;
-  fItems.push_back(std::move(effect));
-  fCurrentItemIndex = Count() - 1;
-  return fCurrentItemIndex;
+  items_.push_back(std::move(effect));
+  fCurrentItemIndex_ = Count() - 1;
+  return fCurrentItemIndex_;
 }
 
 int TIEImageEffectsList::Add(const TIEImageEffect& effect) { return Insert(-1, effect); }
@@ -78,25 +78,25 @@ int TIEImageEffectsList::Insert(int index, const TIEImageEffect& effect) {
   auto copy = std::make_unique<TIEImageEffect>();
   copy->Assign(effect);
   if (index < 0 || index >= Count()) {
-    fItems.push_back(std::move(copy));
+    items_.push_back(std::move(copy));
     index = Count() - 1;
   } else {
-    fItems.insert(fItems.begin() + index, std::move(copy));
-    fChanged = true;  // the records after it moved: no per-index comparison can tell
+    items_.insert(items_.begin() + index, std::move(copy));
+    fChanged_ = true;  // the records after it moved: no per-index comparison can tell
   }
-  fCurrentItemIndex = index;
+  fCurrentItemIndex_ = index;
   return index;
 }
 
 void TIEImageEffectsList::Delete(int index) {
   Items(index);  // range check
-  fItems.erase(fItems.begin() + index);
-  if (fCurrentItemIndex >= Count()) fCurrentItemIndex = Count() - 1;
+  items_.erase(items_.begin() + index);
+  if (fCurrentItemIndex_ >= Count()) fCurrentItemIndex_ = Count() - 1;
 }
 
 TIEImageEffect& TIEImageEffectsList::GetItem(int index) {
   TIEImageEffect& item = Items(index);
-  fCurrentItemIndex = index;
+  fCurrentItemIndex_ = index;
   return item;
 }
 
@@ -108,7 +108,7 @@ TIEImageEffect& TIEImageEffectsList::Items(int index) {
   if (index < 0 || index >= Count()) {
     throw Error("List index out of bounds (" + std::to_string(index) + ")");
   }
-  return *fItems[static_cast<size_t>(index)];
+  return *items_[static_cast<size_t>(index)];
 }
 
 const TIEImageEffect& TIEImageEffectsList::Items(int index) const {
@@ -116,23 +116,23 @@ const TIEImageEffect& TIEImageEffectsList::Items(int index) const {
 }
 
 TIEImageEffect& TIEImageEffectsList::CurrentItem() {
-  if (fItems.empty() || fCurrentItemIndex < 0 || fCurrentItemIndex >= Count()) {
+  if (items_.empty() || fCurrentItemIndex_ < 0 || fCurrentItemIndex_ >= Count()) {
     throw Error("Current Item is invalid");
   }
-  return *fItems[static_cast<size_t>(fCurrentItemIndex)];
+  return *items_[static_cast<size_t>(fCurrentItemIndex_)];
 }
 
 void TIEImageEffectsList::DeleteRecords() {
-  fItems.clear();
-  fCurrentItemIndex = -1;
+  items_.clear();
+  fCurrentItemIndex_ = -1;
 }
 
 void TIEImageEffectsList::Clear() {
-  if (!fItems.empty() && fOwner && fOriginalBitmap) *fOwner = *fOriginalBitmap;
+  if (!items_.empty() && fOwner_ && fOriginalBitmap_) *fOwner_ = *fOriginalBitmap_;
   DeleteRecords();
   DropFastPreview();
-  fChanged = true;
-  fCurrentState.clear();
+  fChanged_ = true;
+  fCurrentState_.clear();
   NotifyOwner();
 }
 
@@ -142,12 +142,12 @@ void TIEImageEffectsList::SaveToStream(BinaryWriter& writer) const {
   writer.WriteAnsiString(kChainTag);
   writer.WriteInt32(kEffectsListStreamVersion);
   writer.WriteInt32(Count());
-  for (const auto& item : fItems) item->SaveToStream(writer);
+  for (const auto& item : items_) item->SaveToStream(writer);
   writer.WriteInt32(kEndMarker);
 }
 
 void TIEImageEffectsList::LoadFromStream(BinaryReader& reader, bool append) {
-  fChanged = true;
+  fChanged_ = true;
   bool touched = false;  // the records or the owner changed: the view must hear of it
   Finally notify([&] {
     if (touched) NotifyOwner();
@@ -164,7 +164,7 @@ void TIEImageEffectsList::LoadFromStream(BinaryReader& reader, bool append) {
     if (version < kEffectsListOldestVersion) ThrowCorrupt();
     const int32_t count = reader.ReadInt32();
     if (count < 0 || count > kEffectsListMaxRecords) ThrowCorrupt();
-    fLoadedVersion = version;
+    loadedVersion_ = version;
     touched = true;
     if (!append) Clear();
     for (int32_t i = 0; i < count; ++i) {
@@ -177,7 +177,7 @@ void TIEImageEffectsList::LoadFromStream(BinaryReader& reader, bool append) {
         if (reader.Remaining() < sizeof(int32_t)) ThrowCorrupt();
         continue;
       }
-      fItems.push_back(std::move(effect));  // the current item stays as it is
+      items_.push_back(std::move(effect));  // the current item stays as it is
     }
     if (reader.ReadInt32() != kEndMarker) ThrowCorrupt();
   } catch (const StreamReadError&) {
@@ -208,67 +208,66 @@ void TIEImageEffectsList::Assign(const TIEImageEffectsList& source, bool append)
 
 bool TIEImageEffectsList::ApplyOne(TIEBitmap& bitmap, const TIEImageEffect& effect,
                                    const PreviewScale& scale) {
-  return fApplier ? fApplier(bitmap, effect, scale) : ApplyEffect(bitmap, effect, scale);
+  return applier_ ? applier_(bitmap, effect, scale) : ApplyEffect(bitmap, effect, scale);
 }
 
 void TIEImageEffectsList::NotifyOwner() {
-  if (fOwner && fView.OnImageChange) fView.OnImageChange();
+  if (fOwner_ && view_.OnImageChange) view_.OnImageChange();
 }
 
 TIEBitmap& TIEImageEffectsList::OriginalBitmap() {
-  if (!fOriginalBitmap) fOriginalBitmap = std::make_unique<TIEBitmap>();
-  return *fOriginalBitmap;
+  if (!fOriginalBitmap_) fOriginalBitmap_ = std::make_unique<TIEBitmap>();
+  return *fOriginalBitmap_;
 }
 
 void TIEImageEffectsList::DropFastPreview() {
-  fFastPreviewBitmap.reset();
-  fFastPreviewSourceWidth = 0;
-  fFastPreviewSourceHeight = 0;
-  fFastPreviewAutoEnhanceState = 0;
+  fFastPreviewBitmap_.reset();
+  fFastPreviewSourceWidth_ = 0;
+  fFastPreviewSourceHeight_ = 0;
+  fFastPreviewAutoEnhanceState_ = 0;
 }
 
 void TIEImageEffectsList::SetEnabled(bool enabled) {
-  if (enabled == fEnabled) return;
+  if (enabled == fEnabled_) return;
   if (enabled) {
     DropFastPreview();
-    if (fOwner) OriginalBitmap() = *fOwner;
-    fEnabled = true;
+    if (fOwner_) OriginalBitmap() = *fOwner_;
+    fEnabled_ = true;
     NotifyOwner();
   } else {
     Clear();
-    fEnabled = false;
+    fEnabled_ = false;
   }
 }
 
 TIEChangeState TIEImageEffectsList::ChangeState() const {
-  if (fChanged || (fCurrentState.empty() && !fItems.empty()) ||
-      (!fCurrentState.empty() && fItems.empty())) {
+  if (fChanged_ || (fCurrentState_.empty() && !items_.empty()) ||
+      (!fCurrentState_.empty() && items_.empty())) {
     return eccChanged;
   }
-  if (fItems.size() < fCurrentState.size()) return eccChanged;
-  for (size_t i = 0; i < fItems.size(); ++i) {
-    if (i >= fCurrentState.size()) return i + 1 == fItems.size() ? eccAddedNew : eccChanged;
-    if (fItems[i]->AsHash() != fCurrentState[i]) return eccChanged;
+  if (items_.size() < fCurrentState_.size()) return eccChanged;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (i >= fCurrentState_.size()) return i + 1 == items_.size() ? eccAddedNew : eccChanged;
+    if (items_[i]->AsHash() != fCurrentState_[i]) return eccChanged;
   }
   return eccNoChange;
 }
 
 bool TIEImageEffectsList::UseFastPreview() const {
-  if (!fOwner || !fOriginalBitmap || fOriginalBitmap->Empty() || fForceFullResolutionUpdate ||
-      fView.Tag != kFastPreviewMarker) {
+  if (!fOwner_ || !fOriginalBitmap_ || fOriginalBitmap_->Empty() || fForceFullResolutionUpdate_ ||
+      view_.Tag != kFastPreviewMarker) {
     return false;
   }
-  if (NeedsPreviewReduction(fOriginalBitmap->Width(), fOriginalBitmap->Height())) return true;
-  return std::any_of(fItems.begin(), fItems.end(), [](const auto& e) {
-    return e->Enabled && e->Operation == peAutoEnhance;
-  });
+  if (NeedsPreviewReduction(fOriginalBitmap_->Width(), fOriginalBitmap_->Height())) return true;
+  return std::any_of(items_.begin(), items_.end(),
+                     [](const auto& e) { return e->Enabled && e->Operation == peAutoEnhance; });
 }
 
 void TIEImageEffectsList::BuildFastPreview(bool rebuild) {
-  const TIEBitmap& original = *fOriginalBitmap;
+  const TIEBitmap& original = *fOriginalBitmap_;
   const int w = original.Width(), h = original.Height();
-  if (!rebuild && fFastPreviewBitmap && fFastPreviewSourceWidth == w &&
-      fFastPreviewSourceHeight == h) {
+  if (!rebuild && fFastPreviewBitmap_ && fFastPreviewSourceWidth_ == w &&
+      fFastPreviewSourceHeight_ == h) {
     return;
   }
   DropFastPreview();
@@ -279,30 +278,30 @@ void TIEImageEffectsList::BuildFastPreview(bool rebuild) {
   } else {
     *preview = original;  // small, but automatic enhancement wants a private copy to bake into
   }
-  fFastPreviewBitmap = std::move(preview);
-  fFastPreviewSourceWidth = w;
-  fFastPreviewSourceHeight = h;
+  fFastPreviewBitmap_ = std::move(preview);
+  fFastPreviewSourceWidth_ = w;
+  fFastPreviewSourceHeight_ = h;
 }
 
 void TIEImageEffectsList::Update(bool fullUpdate) {
-  if (fIgnoreChange) return;
-  if (fullUpdate) fChanged = true;
+  if (fIgnoreChange_) return;
+  if (fullUpdate) fChanged_ = true;
   const TIEChangeState state = ChangeState();
-  if (!fOwner || !fOriginalBitmap || state == eccNoChange || !fEnabled) return;
+  if (!fOwner_ || !fOriginalBitmap_ || state == eccNoChange || !fEnabled_) return;
 
-  fIgnoreChange = true;
+  fIgnoreChange_ = true;
   // Whatever happens below, updates are allowed again. The records themselves are only read.
-  Finally allow([&] { fIgnoreChange = false; });
+  Finally allow([&] { fIgnoreChange_ = false; });
   // The enhancement already baked into the fast preview, which the pass below skips.
   const TIEImageEffect* bakedAutoEnhance = nullptr;
 
-  const TIEBitmap* source = fOriginalBitmap.get();
+  const TIEBitmap* source = fOriginalBitmap_.get();
   if (UseFastPreview()) {
     BuildFastPreview(false);
     // The automatic enhancement is the slowest step and depends on no other record before it
     // in the standard chain: it is baked into the preview once per parameter set.
     TIEImageEffect* autoEnhance = nullptr;
-    for (const auto& e : fItems) {
+    for (const auto& e : items_) {
       if (e->Enabled && e->Operation == peAutoEnhance) {
         autoEnhance = e.get();
         break;
@@ -310,27 +309,27 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
     }
     if (autoEnhance) {
       const int32_t hash = autoEnhance->AsHash();
-      if (hash != fFastPreviewAutoEnhanceState) {
+      if (hash != fFastPreviewAutoEnhanceState_) {
         BuildFastPreview(true);
         try {
-          ApplyOne(*fFastPreviewBitmap, *autoEnhance, {});
+          ApplyOne(*fFastPreviewBitmap_, *autoEnhance, {});
         } catch (...) {
           DropFastPreview();  // half-enhanced pixels must not become the cached base
           throw;
         }
-        fFastPreviewAutoEnhanceState = hash;
+        fFastPreviewAutoEnhanceState_ = hash;
       }
       bakedAutoEnhance = autoEnhance;
-    } else if (fFastPreviewAutoEnhanceState != 0) {
+    } else if (fFastPreviewAutoEnhanceState_ != 0) {
       BuildFastPreview(true);
     }
-    source = fFastPreviewBitmap.get();
+    source = fFastPreviewBitmap_.get();
   } else {
     DropFastPreview();
   }
 
   // Crop margins count pixels of the full-resolution image; on the preview they are scaled.
-  const TIEBitmap& original = *fOriginalBitmap;
+  const TIEBitmap& original = *fOriginalBitmap_;
   PreviewScale scale;
   if (source != &original && original.Width() > 0 && original.Height() > 0) {
     scale.x = static_cast<double>(source->Width()) / original.Width();
@@ -340,67 +339,68 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
   const auto runs = [&](const std::unique_ptr<TIEImageEffect>& e) {
     return e->Enabled && e.get() != bakedAutoEnhance;
   };
-  if (fItems.empty()) {
-    *fOwner = *source;
-  } else if (fItems.size() > 1 && state == eccAddedNew) {
-    ApplyOne(*fOwner, *fItems.back(), scale);  // applied even when disabled
+  if (items_.empty()) {
+    *fOwner_ = *source;
+  } else if (items_.size() > 1 && state == eccAddedNew) {
+    ApplyOne(*fOwner_, *items_.back(), scale);  // applied even when disabled
   } else {
     // The first record that runs may read the source and write the owner directly (a quarter
     // turn does), which spares a copy of the whole source on every slider move.
-    auto it = std::find_if(fItems.begin(), fItems.end(), runs);
-    if (!fApplier && it != fItems.end() && source != fOwner && ApplyEffectInto(*source, *fOwner, **it)) {
+    auto it = std::find_if(items_.begin(), items_.end(), runs);
+    if (!applier_ && it != items_.end() && source != fOwner_ &&
+        ApplyEffectInto(*source, *fOwner_, **it)) {
       ++it;
     } else {
-      *fOwner = *source;
-      it = fItems.begin();
+      *fOwner_ = *source;
+      it = items_.begin();
     }
-    for (; it != fItems.end(); ++it) {
-      if (runs(*it)) ApplyOne(*fOwner, **it, scale);
+    for (; it != items_.end(); ++it) {
+      if (runs(*it)) ApplyOne(*fOwner_, **it, scale);
     }
   }
 
   allow.Run();
-  fChanged = false;
-  fCurrentState.resize(fItems.size());
-  for (size_t i = 0; i < fItems.size(); ++i) fCurrentState[i] = fItems[i]->AsHash();
+  fChanged_ = false;
+  fCurrentState_.resize(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) fCurrentState_[i] = items_[i]->AsHash();
   if (fullUpdate) NotifyOwner();
 }
 
 void TIEImageEffectsList::Apply() {
-  if (!fOwner) throw Error("Cannot apply unless attached to a TIEBitmap");
-  if (!fEnabled) throw Error("Effects Chain is not active");
-  if (fView.SaveUndo && fOriginalBitmap) fView.SaveUndo(*fOriginalBitmap);
-  fForceFullResolutionUpdate = true;
-  fChanged = true;
+  if (!fOwner_) throw Error("Cannot apply unless attached to a TIEBitmap");
+  if (!fEnabled_) throw Error("Effects Chain is not active");
+  if (view_.SaveUndo && fOriginalBitmap_) view_.SaveUndo(*fOriginalBitmap_);
+  fForceFullResolutionUpdate_ = true;
+  fChanged_ = true;
   {
-    Finally reset([&] { fForceFullResolutionUpdate = false; });
+    Finally reset([&] { fForceFullResolutionUpdate_ = false; });
     Update(false);
   }
-  OriginalBitmap() = *fOwner;
+  OriginalBitmap() = *fOwner_;
   DeleteRecords();
   DropFastPreview();
-  fChanged = false;
-  fCurrentState.clear();
+  fChanged_ = false;
+  fCurrentState_.clear();
   NotifyOwner();
 }
 
 void TIEImageEffectsList::IE_Reset(bool disable) {
-  if (!fEnabled) return;
+  if (!fEnabled_) return;
   DeleteRecords();
   DropFastPreview();
-  fChanged = false;
-  fCurrentState.clear();
-  if (disable && fOriginalBitmap) {
-    fOriginalBitmap.reset();
-  } else if (fOwner) {
-    OriginalBitmap() = *fOwner;
+  fChanged_ = false;
+  fCurrentState_.clear();
+  if (disable && fOriginalBitmap_) {
+    fOriginalBitmap_.reset();
+  } else if (fOwner_) {
+    OriginalBitmap() = *fOwner_;
   }
-  fEnabled = !disable;
+  fEnabled_ = !disable;
 }
 
 double TIEImageEffectsList::GetPreviewScale() const {
-  if (!fEnabled || !fOriginalBitmap) return 1.0;
-  const int64_t w0 = fOriginalBitmap->Width(), h0 = fOriginalBitmap->Height();
+  if (!fEnabled_ || !fOriginalBitmap_) return 1.0;
+  const int64_t w0 = fOriginalBitmap_->Width(), h0 = fOriginalBitmap_->Height();
   if (w0 <= 0 || h0 <= 0) return 1.0;
   if (w0 * h0 <= 2000000 && w0 <= kFastPreviewMaxSide && h0 <= kFastPreviewMaxSide) return 1.0;
   const double c = FastPreviewReduction(static_cast<int>(w0), static_cast<int>(h0));

@@ -43,7 +43,7 @@ enum TIEChangeState : uint8_t {
 };
 
 // The view that displays the owner bitmap. All members are optional.
-struct TIEChainView {
+struct ChainView {
   // kFastPreviewMarker makes the list update the owner from the reduced fast preview.
   uint32_t Tag = 0;
   // The owner's pixels changed; repaint. May call Update(false) again (it finds no change).
@@ -65,19 +65,19 @@ class TIEImageEffectsList {
   TIEImageEffectsList(const TIEImageEffectsList&) = delete;
   TIEImageEffectsList& operator=(const TIEImageEffectsList&) = delete;
 
-  TIEBitmap* Owner() const { return fOwner; }
-  void SetView(TIEChainView view) { fView = std::move(view); }
-  const TIEChainView& View() const { return fView; }
+  TIEBitmap* Owner() const { return fOwner_; }
+  void SetView(ChainView view) { view_ = std::move(view); }
+  const ChainView& View() const { return view_; }
 
   // What applies one record (ApplyEffect unless replaced), with the scale of the bitmap it works
   // on (below 1 on the fast preview). A test or a caller that wants to observe or wrap the
   // algorithms can put its own here; an empty function restores the default.
   using EffectApplier = std::function<bool(TIEBitmap& bitmap, const TIEImageEffect& effect,
                                            const PreviewScale& scale)>;
-  void SetEffectApplier(EffectApplier applier) { fApplier = std::move(applier); }
+  void SetEffectApplier(EffectApplier applier) { applier_ = std::move(applier); }
 
   // ---- records ----
-  int Count() const { return static_cast<int>(fItems.size()); }
+  int Count() const { return static_cast<int>(items_.size()); }
   // Appends a record with defaults and `operation`; returns its index; it becomes current.
   int Add(TPreviewEffect operation);
   // Appends a copy (TIEImageEffect::Assign) of `effect`; returns its index; it becomes current.
@@ -100,7 +100,7 @@ class TIEImageEffectsList {
   const TIEImageEffect& Items(int index) const;
   // Throws "Current Item is invalid" when the list is empty.
   TIEImageEffect& CurrentItem();
-  int CurrentItemIndex() const { return fCurrentItemIndex; }
+  int CurrentItemIndex() const { return fCurrentItemIndex_; }
 
   // ---- chain stream ("IECHAIN", version, count, records, 42) ----
   void SaveToStream(BinaryWriter& writer) const;
@@ -116,10 +116,10 @@ class TIEImageEffectsList {
   // Copies `source`'s records by writing them to a stream and reading them back.
   void Assign(const TIEImageEffectsList& source, bool append = false);
   // Version found in the last chain stream read (0 before any).
-  int32_t LoadedStreamVersion() const { return fLoadedVersion; }
+  int32_t LoadedStreamVersion() const { return loadedVersion_; }
 
   // ---- engine ----
-  bool Enabled() const { return fEnabled; }
+  bool Enabled() const { return fEnabled_; }
   // Switching on drops the fast preview, copies the owner's pixels into the original bitmap
   // and notifies the view; switching off runs Clear (the owner gets the original pixels back).
   void SetEnabled(bool enabled);
@@ -140,9 +140,9 @@ class TIEImageEffectsList {
 
   // The unedited pixels; created empty on first access.
   TIEBitmap& OriginalBitmap();
-  bool HasOriginalBitmap() const { return fOriginalBitmap != nullptr; }
+  bool HasOriginalBitmap() const { return fOriginalBitmap_ != nullptr; }
   // The reduced copy the preview is computed from, or null.
-  const TIEBitmap* FastPreviewBitmap() const { return fFastPreviewBitmap.get(); }
+  const TIEBitmap* FastPreviewBitmap() const { return fFastPreviewBitmap_.get(); }
   // Factor from preview pixels to full-resolution pixels (1 when no preview reduction
   // applies); the inverse of FastPreviewReduction of the original bitmap.
   double GetPreviewScale() const;
@@ -155,22 +155,22 @@ class TIEImageEffectsList {
   void DeleteRecords();
   bool ApplyOne(TIEBitmap& bitmap, const TIEImageEffect& effect, const PreviewScale& scale);
 
-  std::vector<std::unique_ptr<TIEImageEffect>> fItems;
-  bool fEnabled;
-  int fCurrentItemIndex = -1;
-  TIEBitmap* fOwner;
-  TIEChainView fView;
-  EffectApplier fApplier;
-  std::unique_ptr<TIEBitmap> fOriginalBitmap;
-  bool fChanged = false;
-  std::vector<int32_t> fCurrentState;
-  bool fIgnoreChange = false;
-  std::unique_ptr<TIEBitmap> fFastPreviewBitmap;
-  int fFastPreviewSourceWidth = 0;
-  int fFastPreviewSourceHeight = 0;
-  int32_t fFastPreviewAutoEnhanceState = 0;
-  bool fForceFullResolutionUpdate = false;
-  int32_t fLoadedVersion = 0;
+  std::vector<std::unique_ptr<TIEImageEffect>> items_;
+  bool fEnabled_;
+  int fCurrentItemIndex_ = -1;
+  TIEBitmap* fOwner_;
+  ChainView view_;
+  EffectApplier applier_;
+  std::unique_ptr<TIEBitmap> fOriginalBitmap_;
+  bool fChanged_ = false;
+  std::vector<int32_t> fCurrentState_;
+  bool fIgnoreChange_ = false;
+  std::unique_ptr<TIEBitmap> fFastPreviewBitmap_;
+  int fFastPreviewSourceWidth_ = 0;
+  int fFastPreviewSourceHeight_ = 0;
+  int32_t fFastPreviewAutoEnhanceState_ = 0;
+  bool fForceFullResolutionUpdate_ = false;
+  int32_t loadedVersion_ = 0;
 };
 
 // Applies every enabled record of `records` to `bitmap` in order, outside any engine state and

@@ -38,32 +38,32 @@ void TIEImageEffect::SetDefaultParams() {
 
 void TIEImageEffect::Assign(const TIEImageEffect& source) {
   if (&source == this) return;
-  const int32_t left = fFFT_Left, top = fFFT_Top, right = fFFT_Right, bottom = fFFT_Bottom;
+  const int32_t left = FFT_Left_, top = FFT_Top_, right = FFT_Right_, bottom = FFT_Bottom_;
   const bool grayScale = FFT_GrayScale;
   std::vector<uint8_t> selection = std::move(FFT_Selection);
   *this = source;  // the source's selection is copied and dropped again: it is normally empty
-  fFFT_Left = left;
-  fFFT_Top = top;
-  fFFT_Right = right;
-  fFFT_Bottom = bottom;
+  FFT_Left_ = left;
+  FFT_Top_ = top;
+  FFT_Right_ = right;
+  FFT_Bottom_ = bottom;
   FFT_GrayScale = grayScale;
   FFT_Selection = std::move(selection);
 }
 
 void TIEImageEffect::SetFFT_Left(int32_t v) {
-  fFFT_Left = v;
+  FFT_Left_ = v;
   FFT_Selection.clear();
 }
 void TIEImageEffect::SetFFT_Top(int32_t v) {
-  fFFT_Top = v;
+  FFT_Top_ = v;
   FFT_Selection.clear();
 }
 void TIEImageEffect::SetFFT_Right(int32_t v) {
-  fFFT_Right = v;
+  FFT_Right_ = v;
   FFT_Selection.clear();
 }
 void TIEImageEffect::SetFFT_Bottom(int32_t v) {
-  fFFT_Bottom = v;
+  FFT_Bottom_ = v;
   FFT_Selection.clear();
 }
 

@@ -57,10 +57,10 @@ class TIEImageEffect {
   int32_t AsHash() const;
 
   // The selection bounds; setting any of them empties FFT_Selection.
-  int32_t FFT_Left() const { return fFFT_Left; }
-  int32_t FFT_Top() const { return fFFT_Top; }
-  int32_t FFT_Right() const { return fFFT_Right; }
-  int32_t FFT_Bottom() const { return fFFT_Bottom; }
+  int32_t FFT_Left() const { return FFT_Left_; }
+  int32_t FFT_Top() const { return FFT_Top_; }
+  int32_t FFT_Right() const { return FFT_Right_; }
+  int32_t FFT_Bottom() const { return FFT_Bottom_; }
   void SetFFT_Left(int32_t v);
   void SetFFT_Top(int32_t v);
   void SetFFT_Right(int32_t v);
@@ -165,7 +165,7 @@ class TIEImageEffect {
   struct RawTag {};
   explicit TIEImageEffect(RawTag) {}  // member initialisers only
 
-  int32_t fFFT_Left = -1, fFFT_Top = -1, fFFT_Right = -1, fFFT_Bottom = -1;
+  int32_t FFT_Left_ = -1, FFT_Top_ = -1, FFT_Right_ = -1, FFT_Bottom_ = -1;
 
   friend struct EffectFieldAccess;
 };

@@ -5,19 +5,19 @@
 
 namespace vantrel {
 
-enum TStandardSlot : int {
-  kSlotAutoEnhance = 0,       // peAutoEnhance
-  kSlotQuarterTurn = 1,       // peRotate, quarter turns
-  kSlotTone = 2,              // peBrightnessContrastExposure
-  kSlotLevels = 3,            // peLevels
-  kSlotTempTintSat = 4,       // peTempTintSat
-  kSlotColorBalance = 5,      // peRGB
-  kSlotHueRange = 6,          // peHSL_
-  kSlotCurves = 7,            // peColorCurve
-  kSlotSepia = 8,             // peHSLCol
-  kSlotLensDistortion = 9,    // peOtherEffects, method 23
-  kSlotStraighten = 10,       // peRotate, free angle with crop
-  kSlotCrop = 11,             // peCrop
+enum StandardSlot : int {
+  kSlotAutoEnhance = 0,     // peAutoEnhance
+  kSlotQuarterTurn = 1,     // peRotate, quarter turns
+  kSlotTone = 2,            // peBrightnessContrastExposure
+  kSlotLevels = 3,          // peLevels
+  kSlotTempTintSat = 4,     // peTempTintSat
+  kSlotColorBalance = 5,    // peRGB
+  kSlotHueRange = 6,        // peHSL_
+  kSlotCurves = 7,          // peColorCurve
+  kSlotSepia = 8,           // peHSLCol
+  kSlotLensDistortion = 9,  // peOtherEffects, method 23
+  kSlotStraighten = 10,     // peRotate, free angle with crop
+  kSlotCrop = 11,           // peCrop
 };
 constexpr int kStandardSlotCount = 12;
 

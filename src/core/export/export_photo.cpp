@@ -273,7 +273,7 @@ void ExportPhotoFile(const std::string& source, const std::string& target,
 
 void KeepSourceMetadata(TIOParams& output, const TIOParams& loaded, bool stripGps, int width,
                         int height) {
-  static_cast<TIEExifRecord&>(output) = static_cast<const TIEExifRecord&>(loaded);
+  static_cast<ExifRecord&>(output) = static_cast<const ExifRecord&>(loaded);
   // The thumbnail shows the photo as it was, not as written.
   output.EXIF_ThumbnailData.clear();
   output.EXIF_Bitmap.Clear();
@@ -286,7 +286,7 @@ void KeepSourceMetadata(TIOParams& output, const TIOParams& loaded, bool stripGp
   output.XMP_Info = loaded.XMP_Info;
   // A JPEG's XMP packet travels among its kept APP1 markers.
   static constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
-  for (const TIEMarker& m : loaded.JPEG_MarkerList)
+  for (const JpegMarkerSegment& m : loaded.JPEG_MarkerList)
     if (m.type == 0xE1 && m.data.size() >= sizeof kXmpId &&
         std::equal(kXmpId, kXmpId + sizeof kXmpId - 1, m.data.begin()))
       output.JPEG_MarkerList.push_back(m);

@@ -14,7 +14,7 @@
 
 namespace vantrel {
 
-struct THSL {
+struct HslPixel {
   double h = 0;
   double s = 0;
   double l = 0;
@@ -22,7 +22,7 @@ struct THSL {
 
 // r = R / 255 etc.; L = (max + min) / 2; grey (max = min) gives H = S = 0. A tie for the maximum
 // is decided red first, then green, then blue. H is divided by 6 and wrapped once into [0, 1).
-inline THSL RGB2HSL(uint8_t red, uint8_t green, uint8_t blue) {
+inline HslPixel RGB2HSL(uint8_t red, uint8_t green, uint8_t blue) {
   const double r = red / 255.0;
   const double g = green / 255.0;
   const double b = blue / 255.0;
@@ -31,7 +31,7 @@ inline THSL RGB2HSL(uint8_t red, uint8_t green, uint8_t blue) {
   if (b > mx) mx = b;
   if (g < mn) mn = g;
   if (b < mn) mn = b;
-  THSL out;
+  HslPixel out;
   out.l = (mx + mn) / 2;
   if (mx == mn) return out;
   const double d = mx - mn;
@@ -49,7 +49,9 @@ inline THSL RGB2HSL(uint8_t red, uint8_t green, uint8_t blue) {
   out.h = h;
   return out;
 }
-inline THSL RGB2HSL(TRGB p) { return RGB2HSL(p.r, p.g, p.b); }
+inline HslPixel RGB2HSL(TRGB p) {
+  return RGB2HSL(p.r, p.g, p.b);
+}
 
 namespace hsl_detail {
 
@@ -107,15 +109,17 @@ inline TRGB HSL2RGB(double h, double s, double l) {
   out.b = hsl_detail::UnitToByte(hsl_detail::HueToChannel(p, q, h - 1.0 / 3.0));
   return out;
 }
-inline TRGB HSL2RGB(const THSL& c) { return HSL2RGB(c.h, c.s, c.l); }
+inline TRGB HSL2RGB(const HslPixel& c) {
+  return HSL2RGB(c.h, c.s, c.l);
+}
 
 // The vector conversions over arrays (call each only when CpuSimdLevel() allows its level); for
 // the tests, which compare them with the functions above on every colour.
 namespace hsl_kernels {
-void ToHslAvx512(const TRGB* pixels, int count, THSL* out);
-void FromHslAvx512(const THSL* hsl, int count, TRGB* out);
-void ToHslAvx2(const TRGB* pixels, int count, THSL* out);
-void FromHslAvx2(const THSL* hsl, int count, TRGB* out);
+void ToHslAvx512(const TRGB* pixels, int count, HslPixel* out);
+void FromHslAvx512(const HslPixel* hsl, int count, TRGB* out);
+void ToHslAvx2(const TRGB* pixels, int count, HslPixel* out);
+void FromHslAvx2(const HslPixel* hsl, int count, TRGB* out);
 }  // namespace hsl_kernels
 
 }  // namespace vantrel

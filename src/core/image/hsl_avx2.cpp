@@ -4,11 +4,11 @@
 
 namespace vantrel::hsl_kernels {
 
-void ToHslAvx2(const TRGB* pixels, int count, THSL* out) {
+void ToHslAvx2(const TRGB* pixels, int count, HslPixel* out) {
   hsl_vector::ToHslArray<hsl_vector::Avx2>(pixels, count, out);
 }
 
-void FromHslAvx2(const THSL* hsl, int count, TRGB* out) {
+void FromHslAvx2(const HslPixel* hsl, int count, TRGB* out) {
   hsl_vector::FromHslArray<hsl_vector::Avx2>(hsl, count, out);
 }
 

@@ -4,11 +4,11 @@
 
 namespace vantrel::hsl_kernels {
 
-void ToHslAvx512(const TRGB* pixels, int count, THSL* out) {
+void ToHslAvx512(const TRGB* pixels, int count, HslPixel* out) {
   hsl_vector::ToHslArray<hsl_vector::Avx512>(pixels, count, out);
 }
 
-void FromHslAvx512(const THSL* hsl, int count, TRGB* out) {
+void FromHslAvx512(const HslPixel* hsl, int count, TRGB* out) {
   hsl_vector::FromHslArray<hsl_vector::Avx512>(hsl, count, out);
 }
 

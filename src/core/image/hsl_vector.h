@@ -258,7 +258,7 @@ inline Bytes<V> HSL2RGBNearRange(typename V::D h, typename V::D s, typename V::D
 // every colour: they run the kernels' own load, maximum and half code.
 
 template <class V>
-void ToHslArray(const TRGB* pixels, int count, THSL* out) {
+void ToHslArray(const TRGB* pixels, int count, HslPixel* out) {
   alignas(64) double h[V::kLanes], s[V::kLanes], l[V::kLanes];
   for (int i = 0; i < count; i += V::kPixels) {
     const int n = count - i < V::kPixels ? count - i : V::kPixels;
@@ -270,19 +270,19 @@ void ToHslArray(const TRGB* pixels, int count, THSL* out) {
       V::StoreDoubles(s, c.s);
       V::StoreDoubles(l, c.l);
       for (int j = 0; j < V::kLanes && V::kLanes * half + j < n; ++j)
-        out[i + V::kLanes * half + j] = THSL{h[j], s[j], l[j]};
+        out[i + V::kLanes * half + j] = HslPixel{h[j], s[j], l[j]};
     }
   }
 }
 
 template <class V>
-void FromHslArray(const THSL* hsl, int count, TRGB* out) {
+void FromHslArray(const HslPixel* hsl, int count, TRGB* out) {
   alignas(64) double h[V::kPixels], s[V::kPixels], l[V::kPixels];
   const detail::Limits<V> limits;
   for (int i = 0; i < count; i += V::kPixels) {
     const int n = count - i < V::kPixels ? count - i : V::kPixels;
     for (int j = 0; j < V::kPixels; ++j) {
-      const THSL c = j < n ? hsl[i + j] : THSL{};
+      const HslPixel c = j < n ? hsl[i + j] : HslPixel{};
       h[j] = c.h, s[j] = c.s, l[j] = c.l;
     }
     const Bytes<V> lo = HSL2RGB<V>(V::LoadDoubles(h), V::LoadDoubles(s), V::LoadDoubles(l), limits);

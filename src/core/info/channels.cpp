@@ -38,8 +38,8 @@ TIEBitmap GreyImage(const TIEBitmap& rgb, Grey grey) {
 }
 
 // The rules on channels already scaled to 0..99.
-TIntHSV HSVOfScaled(int r, int g, int b) {
-  TIntHSV out;
+IntHsv HSVOfScaled(int r, int g, int b) {
+  IntHsv out;
   const int v = std::max({r, g, b});
   const int d = v - std::min({r, g, b});
   out.v = v;
@@ -79,7 +79,7 @@ const std::vector<PackedHSV>& Table() {
     for (int r = 0; r < 100; ++r)
       for (int g = 0; g < 100; ++g)
         for (int b = 0; b < 100; ++b) {
-          const TIntHSV hsv = HSVOfScaled(r, g, b);
+          const IntHsv hsv = HSVOfScaled(r, g, b);
           t[static_cast<size_t>((r * 100 + g) * 100 + b)] = {static_cast<uint16_t>(hsv.h),
                                                              static_cast<uint8_t>(hsv.s), static_cast<uint8_t>(hsv.v)};
         }
@@ -90,12 +90,12 @@ const std::vector<PackedHSV>& Table() {
 
 }  // namespace hsv_table
 
-TIntHSV IntegerHSV(uint8_t red, uint8_t green, uint8_t blue) {
+IntHsv IntegerHSV(uint8_t red, uint8_t green, uint8_t blue) {
   const auto& s99 = hsv_table::Scale99();
   return HSVOfScaled(s99[red], s99[green], s99[blue]);
 }
 
-uint8_t HSVComponentGrey(const TIntHSV& hsv, int component) {
+uint8_t HSVComponentGrey(const IntHsv& hsv, int component) {
   if (component == 1) return static_cast<uint8_t>(hsv.s * 255 / 99);
   if (component == 2) return static_cast<uint8_t>(hsv.v * 255 / 99);
   return static_cast<uint8_t>(hsv.h * 255 / 359);
@@ -141,14 +141,14 @@ TIEBitmap HSVChannelImage(const TIEBitmap& source, int component) {
   return GreyImage(rgb, [&](TRGB p) { return greyOf[(static_cast<size_t>(s99[p.r]) * 100 + s99[p.g]) * 100 + s99[p.b]]; });
 }
 
-TCMYKBytes CMYKWithoutProfile(uint8_t r, uint8_t g, uint8_t b) {
+CmykBytes CMYKWithoutProfile(uint8_t r, uint8_t g, uint8_t b) {
   const int k = std::max({r, g, b});
   if (k == 0) return {255, 255, 255, 0};
   return {static_cast<uint8_t>(r * 255 / k), static_cast<uint8_t>(g * 255 / k),
           static_cast<uint8_t>(b * 255 / k), static_cast<uint8_t>(k)};
 }
 
-std::unique_ptr<TCMYKTransform> TCMYKTransform::FromProfileFile(const std::string& path) {
+std::unique_ptr<CmykTransform> CmykTransform::FromProfileFile(const std::string& path) {
   cmsHPROFILE cmyk = cmsOpenProfileFromFile(path.c_str(), "r");
   if (!cmyk) return nullptr;
   if (cmsGetColorSpace(cmyk) != cmsSigCmykData) {
@@ -162,12 +162,14 @@ std::unique_ptr<TCMYKTransform> TCMYKTransform::FromProfileFile(const std::strin
   cmsCloseProfile(srgb);
   cmsCloseProfile(cmyk);
   if (!t) return nullptr;
-  return std::unique_ptr<TCMYKTransform>(new TCMYKTransform(t));
+  return std::unique_ptr<CmykTransform>(new CmykTransform(t));
 }
 
-TCMYKTransform::~TCMYKTransform() { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_)); }
+CmykTransform::~CmykTransform() {
+  cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
+}
 
-void TCMYKTransform::Convert(const TRGB* pixels, TCMYKBytes* out, int n) const {
+void CmykTransform::Convert(const TRGB* pixels, CmykBytes* out, int n) const {
   constexpr int kChunk = 1024;
   uint16_t in16[kChunk * 3];
   uint16_t out16[kChunk * 4];
@@ -189,26 +191,28 @@ void TCMYKTransform::Convert(const TRGB* pixels, TCMYKBytes* out, int n) const {
 
 std::string DefaultCMYKProfilePath() { return "/usr/share/color/icc/ghostscript/default_cmyk.icc"; }
 
-const TCMYKTransform* DefaultCMYKTransform() {
-  static const std::unique_ptr<TCMYKTransform> transform = TCMYKTransform::FromProfileFile(DefaultCMYKProfilePath());
+const CmykTransform* DefaultCMYKTransform() {
+  static const std::unique_ptr<CmykTransform> transform =
+      CmykTransform::FromProfileFile(DefaultCMYKProfilePath());
   return transform.get();
 }
 
-TIEBitmap CMYKChannelImage(const TIEBitmap& source, int component, const TCMYKTransform* transform) {
+TIEBitmap CMYKChannelImage(const TIEBitmap& source, int component, const CmykTransform* transform) {
   if (source.Empty()) return {};
   TIEBitmap converted;
   const TIEBitmap& rgb = As24(source, converted);
   const int c = component >= 0 && component <= 3 ? component : 0;
-  auto pick = [c](const TCMYKBytes& v) { return c == 0 ? v.c : c == 1 ? v.m : c == 2 ? v.y : v.k; };
+  auto pick = [c](const CmykBytes& v) { return c == 0 ? v.c : c == 1 ? v.m : c == 2 ? v.y : v.k; };
   TIEBitmap out(rgb.Width(), rgb.Height(), PixelFormat::BGR24);
   ParallelFor(rgb.Height(), 0, 16, [&](int begin, int end, int) {
-    std::vector<TCMYKBytes> cmyk(static_cast<size_t>(rgb.Width()));
+    std::vector<CmykBytes> cmyk(static_cast<size_t>(rgb.Width()));
     for (int y = begin; y < end; ++y) {
       const TRGB* in = rgb.RGBRow(y);
       if (transform) {
         transform->Convert(in, cmyk.data(), rgb.Width());
       } else {
-        for (int x = 0; x < rgb.Width(); ++x) cmyk[static_cast<size_t>(x)] = CMYKWithoutProfile(in[x].r, in[x].g, in[x].b);
+        for (int x = 0; x < rgb.Width(); ++x)
+          cmyk[static_cast<size_t>(x)] = CMYKWithoutProfile(in[x].r, in[x].g, in[x].b);
       }
       TRGB* o = out.RGBRow(y);
       for (int x = 0; x < rgb.Width(); ++x) {

@@ -7,17 +7,17 @@
 
 namespace vantrel {
 
-THistogramCounts ComputeHistogram(const TIEBitmap& bitmap) {
-  THistogramCounts total;
+HistogramCounts ComputeHistogram(const TIEBitmap& bitmap) {
+  HistogramCounts total;
   if (bitmap.Empty()) return total;
   TIEBitmap converted;
   const TIEBitmap& rgb = bitmap.Format() == PixelFormat::BGR24 ? bitmap : (converted = bitmap.ToBGR24());
   const auto& scaled = hsv_table::Scale99();
   const auto& hsv = hsv_table::Table();
   const int parts = ParallelParts(rgb.Height(), 0, 64);
-  std::vector<THistogramCounts> partial(static_cast<size_t>(parts));
+  std::vector<HistogramCounts> partial(static_cast<size_t>(parts));
   ParallelFor(rgb.Height(), parts, 64, [&](int begin, int end, int part) {
-    THistogramCounts& h = partial[static_cast<size_t>(part)];
+    HistogramCounts& h = partial[static_cast<size_t>(part)];
     for (int y = begin; y < end; ++y) {
       const TRGB* row = rgb.RGBRow(y);
       for (int x = 0; x < rgb.Width(); ++x) {
@@ -30,7 +30,7 @@ THistogramCounts ComputeHistogram(const TIEBitmap& bitmap) {
       }
     }
   });
-  for (const THistogramCounts& h : partial) {
+  for (const HistogramCounts& h : partial) {
     for (size_t i = 0; i < 256; ++i) {
       total.red[i] += h.red[i];
       total.green[i] += h.green[i];

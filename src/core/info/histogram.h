@@ -9,19 +9,19 @@
 
 namespace vantrel {
 
-struct THistogramCounts {
+struct HistogramCounts {
   std::array<uint64_t, 256> red{};
   std::array<uint64_t, 256> green{};
   std::array<uint64_t, 256> blue{};
   std::array<uint64_t, 256> grey{};
   std::array<uint64_t, 360> hue{};
   uint64_t pixels = 0;
-  friend bool operator==(const THistogramCounts&, const THistogramCounts&) = default;
+  friend bool operator==(const HistogramCounts&, const HistogramCounts&) = default;
 };
 
 inline int HistogramGrey(uint8_t r, uint8_t g, uint8_t b) { return (21 * r + 71 * g + 8 * b) / 100; }
 
 // Counts over the whole image, taken as 24-bit RGB (other formats converted first).
-THistogramCounts ComputeHistogram(const TIEBitmap& bitmap);
+HistogramCounts ComputeHistogram(const TIEBitmap& bitmap);
 
 }  // namespace vantrel

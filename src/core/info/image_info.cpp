@@ -380,11 +380,11 @@ std::vector<InfoRow> IptcInfoRows(const std::string& path, const TIOParams& para
   if (!IsJpegExtension(path) && !IsTiffExtension(path)) return {};
   std::vector<InfoRow> rows;
   if (photoshopMode) {
-    for (const TIEPhotoshopIPTCField& f : PhotoshopIPTCFields())
+    for (const PhotoshopIptcField& f : PhotoshopIPTCFields())
       rows.push_back({f.name, ReadIPTCField(params.IPTC_Info, 2, f.dataset)});
   } else {
     for (int k = 0; k < params.IPTC_Info.Count(); ++k) {
-      const TIEIPTCItem& item = params.IPTC_Info.Item(k);
+      const IptcItem& item = params.IPTC_Info.Item(k);
       rows.push_back({"(" + std::to_string(item.record) + ", " + std::to_string(item.dataset) + ")",
                       params.IPTC_Info.CleanedText(k)});
     }

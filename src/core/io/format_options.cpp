@@ -261,12 +261,15 @@ std::vector<FormatOptionsPage> BuildPages() {
 }
 
 int DictInt(const TIOParams& params, const DictOption& o) {
-  const TIEDictValue* v = params.Dict.Find(o.name);
+  const DictValue* v = params.Dict.Find(o.name);
   if (!v) return o.defaultValue;
   switch (v->kind) {
-    case TIEDictValue::Kind::Int: return v->intValue;
-    case TIEDictValue::Kind::Bool: return v->boolValue ? 1 : 0;
-    case TIEDictValue::Kind::Double: return static_cast<int>(std::lround(v->doubleValue));
+    case DictValue::Kind::Int:
+      return v->intValue;
+    case DictValue::Kind::Bool:
+      return v->boolValue ? 1 : 0;
+    case DictValue::Kind::Double:
+      return static_cast<int>(std::lround(v->doubleValue));
     default: return o.defaultValue;
   }
 }
@@ -328,11 +331,11 @@ void SetFormatParam(TIOParams& params, std::string_view field, std::string_view 
     if (o->kind == K::Boolean) {
       const auto b = ParseBool(value);
       if (!b) BadValue(field, value, "true or false");
-      params.Dict.Insert(o->name, TIEDictValue::Bool(*b));
+      params.Dict.Insert(o->name, DictValue::Bool(*b));
     } else {
       const auto v = ParseInteger(value);
       if (!v || *v < INT32_MIN || *v > INT32_MAX) BadValue(field, value, "a whole number");
-      params.Dict.Insert(o->name, TIEDictValue::Int(static_cast<int32_t>(*v)));
+      params.Dict.Insert(o->name, DictValue::Int(static_cast<int32_t>(*v)));
     }
     return;
   }
@@ -471,8 +474,10 @@ void SetOutputQuality(TIOParams& params, std::string_view extension, int quality
   const FormatOptionsPage* page = FormatOptionsPageFor(extension);
   const std::string name = page ? page->name : std::string();
   if (name == "JPEG") params.JPEG_Quality = quality;
-  else if (name == "WebP") params.Dict.Insert("WEBP_Quality", TIEDictValue::Int(quality));
-  else if (name == "AVIF") params.Dict.Insert("AVIF_Quality", TIEDictValue::Int(quality));
+  else if (name == "WebP")
+    params.Dict.Insert("WEBP_Quality", DictValue::Int(quality));
+  else if (name == "AVIF")
+    params.Dict.Insert("AVIF_Quality", DictValue::Int(quality));
   else if (name == "JPEG 2000" || AsciiLower(extension).ends_with(".jp2") || AsciiLower(extension) == "jp2")
     params.J2000_Rate = quality / 100.0;
   else

@@ -78,7 +78,7 @@ bool IsVideoExtension(const std::string& ext) {
   return std::any_of(std::begin(kVideo), std::end(kVideo), [&](const char* v) { return ext == v; });
 }
 
-std::atomic<TIECameraRawEngine> gRawEngine{TIECameraRawEngine::Automatic};
+std::atomic<RawEngine> gRawEngine{RawEngine::Automatic};
 
 const ImageCodec* ChooseCodec(std::span<const uint8_t> data, std::string_view nameHint) {
   const ImageCodec* byExtension = nameHint.empty() ? nullptr : CodecForExtension(nameHint);
@@ -259,11 +259,15 @@ void ReadImageForThumbnail(const std::string& path, int maxSide, TIEBitmap& bitm
   ReadImageFile(path, bitmap, params);
 }
 
-void SetCameraRawEngine(TIECameraRawEngine engine) { gRawEngine.store(engine); }
-TIECameraRawEngine CameraRawEngine() { return gRawEngine.load(); }
-TIECameraRawEngine ResolvedCameraRawEngine() {
-  const TIECameraRawEngine e = gRawEngine.load();
-  return e == TIECameraRawEngine::Automatic || e == TIECameraRawEngine::Native ? TIECameraRawEngine::DLL : e;
+void SetCameraRawEngine(RawEngine engine) {
+  gRawEngine.store(engine);
+}
+RawEngine CameraRawEngine() {
+  return gRawEngine.load();
+}
+RawEngine ResolvedCameraRawEngine() {
+  const RawEngine e = gRawEngine.load();
+  return e == RawEngine::Automatic || e == RawEngine::Native ? RawEngine::DLL : e;
 }
 
 void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
@@ -278,7 +282,7 @@ RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOPa
   } catch (const NotRegularFileError&) {
     throw;
   } catch (const Error&) {
-    if (ResolvedCameraRawEngine() == TIECameraRawEngine::WIC)
+    if (ResolvedCameraRawEngine() == RawEngine::WIC)
       throw Error("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.");
     throw Error("This image could not be loaded.");
   }
@@ -344,7 +348,7 @@ bool SameRawDevelopment(const TIOParams& a, const TIOParams& b) {
                                std::is_same_v<Member, ioparams::ParamMember<bool>> ||
                                std::is_same_v<Member, ioparams::ParamMember<double>> ||
                                std::is_same_v<Member, ioparams::ParamMember<std::string>> ||
-                               std::is_same_v<Member, ioparams::ParamMember<TIERAWUserWhiteBalance>>) {
+                               std::is_same_v<Member, ioparams::ParamMember<RawUserWhiteBalance>>) {
             return a.*member == b.*member;
           } else {
             return false;  // a field without a comparison never counts as the same

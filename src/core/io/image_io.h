@@ -155,11 +155,11 @@ void ReadImageForThumbnail(const std::string& path, int maxSide, TIEBitmap& bitm
 void ApplyExifOrientation(TIEBitmap& bitmap, int orientation);
 
 // Camera RAW engine, a process-wide setting (the panel's "Engine:" box).
-enum class TIECameraRawEngine : uint8_t { Automatic, Native, DLL, WIC, Legacy };
-void SetCameraRawEngine(TIECameraRawEngine engine);
-TIECameraRawEngine CameraRawEngine();
+enum class RawEngine : uint8_t { Automatic, Native, DLL, WIC, Legacy };
+void SetCameraRawEngine(RawEngine engine);
+RawEngine CameraRawEngine();
 // The engine that actually serves a load: automatic (and native) resolve to DLL.
-TIECameraRawEngine ResolvedCameraRawEngine();
+RawEngine ResolvedCameraRawEngine();
 
 // Develops a camera RAW file with the RAW options of `params` through the current engine.
 // Failures: "This image could not be loaded." (WIC: "This image could not be loaded via WIC. Use

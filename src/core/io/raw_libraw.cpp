@@ -29,7 +29,7 @@ constexpr const char* kCouldNotLoad = "This image could not be loaded.";
 constexpr const char* kCouldNotLoadWic =
     "This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.";
 
-void ApplyRawOptions(libraw_output_params_t& o, const TIOParams& p, TIECameraRawEngine engine) {
+void ApplyRawOptions(libraw_output_params_t& o, const TIOParams& p, RawEngine engine) {
   // RAW_HalfSize: develop at half the sensor size (LibRaw takes one pixel per 2 x 2 block
   // and skips the interpolation altogether).
   o.half_size = p.RAW_HalfSize ? 1 : 0;
@@ -42,7 +42,7 @@ void ApplyRawOptions(libraw_output_params_t& o, const TIOParams& p, TIECameraRaw
   o.bright = static_cast<float>(std::clamp(p.RAW_Bright, 0.0, 100.0));
   // RAW_AutoBright: LibRaw's automatic brightness stretches the histogram so that 1% of the
   // pixels clip; off means the fixed white point. The legacy engine never offers it.
-  o.no_auto_bright = (p.RAW_AutoBright && engine != TIECameraRawEngine::Legacy) ? 0 : 1;
+  o.no_auto_bright = (p.RAW_AutoBright && engine != RawEngine::Legacy) ? 0 : 1;
   // RAW_Highlight: 0 clip, 1 unclip, 2 blend, 3..9 rebuild with increasing strength - the
   // same numbering as LibRaw's highlight mode.
   o.highlight = std::clamp(static_cast<int>(p.RAW_Highlight), 0, 9);
@@ -249,8 +249,8 @@ void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
 }
 
 void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadControl& control) {
-  const TIECameraRawEngine engine = ResolvedCameraRawEngine();
-  const char* failure = engine == TIECameraRawEngine::WIC ? kCouldNotLoadWic : kCouldNotLoad;
+  const RawEngine engine = ResolvedCameraRawEngine();
+  const char* failure = engine == RawEngine::WIC ? kCouldNotLoadWic : kCouldNotLoad;
   control.cameraUnsupported = false;
   // LibRaw's object is large (its tables hold several hundred kilobytes); keep it off the stack.
   auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
@@ -260,8 +260,9 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
   if (data.empty() || raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) != LIBRAW_SUCCESS) {
     if (control.cancel && control.cancel->Cancelled()) throw Error(kRawDevelopmentCancelled);
     // A camera newer than our LibRaw (or a container it does not know): its own JPEG, if any.
-    if (!data.empty() && (params.RAW_FallbackToEmbeddedJpeg || params.GetThumbnail || control.previewOnly ||
-                          engine == TIECameraRawEngine::WIC) &&
+    if (!data.empty() &&
+        (params.RAW_FallbackToEmbeddedJpeg || params.GetThumbnail || control.previewOnly ||
+         engine == RawEngine::WIC) &&
         LoadOwnEmbeddedJpeg(data, bitmap, params)) {
       control.cameraUnsupported = true;
       return;
@@ -274,7 +275,7 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
   const int sensorWidth = raw->imgdata.sizes.flip & 4 ? raw->imgdata.sizes.height : raw->imgdata.sizes.width;
   const int sensorHeight = raw->imgdata.sizes.flip & 4 ? raw->imgdata.sizes.width : raw->imgdata.sizes.height;
 
-  if (engine == TIECameraRawEngine::WIC) {
+  if (engine == RawEngine::WIC) {
     if (!LoadEmbeddedPreview(*raw, 0, 0, bitmap, params) && !LoadOwnEmbeddedJpeg(data, bitmap, params))
       throw Error(kCouldNotLoadWic);
     return;

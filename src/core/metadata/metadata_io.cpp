@@ -315,7 +315,7 @@ bool MergeInto(const TIOParams& meta, TIOParams& params, bool withIccProfile) {
   if (!meta.XMP_Info.empty()) params.XMP_Info = meta.XMP_Info;
   if (withIccProfile && !meta.InputICCProfile.empty()) params.InputICCProfile = meta.InputICCProfile;
   if (!meta.EXIF_HasEXIFData) return false;
-  static_cast<TIEExifRecord&>(params) = static_cast<const TIEExifRecord&>(meta);
+  static_cast<ExifRecord&>(params) = static_cast<const ExifRecord&>(meta);
   params.TIFF_Orientation = meta.EXIF_Orientation;
   return true;
 }

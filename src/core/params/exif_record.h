@@ -29,14 +29,14 @@ inline constexpr std::string_view kUserCommentUndefined("\0\0\0\0\0\0\0\0", 8);
 
 // The maker note, carried opaquely: the value bytes of tag 37500 exactly as read, written
 // back unchanged.
-struct TIEMakerNote {
+struct MakerNoteBlock {
   uint16_t type = 7;  // TIFF type of the entry as read
   std::vector<uint8_t> data;
   bool Empty() const { return data.empty(); }
-  friend bool operator==(const TIEMakerNote&, const TIEMakerNote&) = default;
+  friend bool operator==(const MakerNoteBlock&, const MakerNoteBlock&) = default;
 };
 
-struct TIEExifRecord {
+struct ExifRecord {
   bool EXIF_HasEXIFData = false;
 
   // Directory 0
@@ -83,7 +83,7 @@ struct TIEExifRecord {
   int32_t EXIF_Flash = -1;
   double EXIF_FocalLength = -1;
   std::array<int32_t, 4> EXIF_SubjectArea = {-1, -1, -1, -1};
-  TIEMakerNote EXIF_MakerNote;
+  MakerNoteBlock EXIF_MakerNote;
   std::string EXIF_UserComment;  // wide text
   std::string EXIF_UserCommentCode;  // 8 bytes, or empty
   std::string EXIF_SubsecTime;
@@ -176,7 +176,7 @@ struct TIEExifRecord {
   bool HasExifTag(int tag) const;
 
   // Every field back to its unset value, no EXIF data, no maker note, no thumbnail.
-  void ResetEXIFRecord() { *this = TIEExifRecord{}; }
+  void ResetEXIFRecord() { *this = ExifRecord{}; }
 };
 
 }  // namespace vantrel

@@ -46,15 +46,14 @@ enum class When : uint8_t {
 };
 
 template <typename T>
-using ExifMember = T TIEExifRecord::*;
+using ExifMember = T ExifRecord::*;
 
 // The record member a row fills (std::monostate: none, past a row's last field).
 using ExifFieldRef =
-    std::variant<std::monostate, ExifMember<std::string>, ExifMember<int32_t>,
-                 ExifMember<double>, ExifMember<std::array<double, 2>>,
-                 ExifMember<std::array<double, 3>>, ExifMember<std::array<double, 6>>,
-                 ExifMember<std::array<int32_t, 2>>, ExifMember<std::array<int32_t, 4>>,
-                 ExifMember<TIEMakerNote>>;
+    std::variant<std::monostate, ExifMember<std::string>, ExifMember<int32_t>, ExifMember<double>,
+                 ExifMember<std::array<double, 2>>, ExifMember<std::array<double, 3>>,
+                 ExifMember<std::array<double, 6>>, ExifMember<std::array<int32_t, 2>>,
+                 ExifMember<std::array<int32_t, 4>>, ExifMember<MakerNoteBlock>>;
 
 struct ExifTagInfo {
   Dir dir;
@@ -69,11 +68,11 @@ struct ExifTagInfo {
 
 // Field `i` of row `t` in `r`; T is the member's type (std::get checks it).
 template <typename T>
-T& Field(TIEExifRecord& r, const ExifTagInfo& t, int i = 0) {
+T& Field(ExifRecord& r, const ExifTagInfo& t, int i = 0) {
   return r.*std::get<ExifMember<T>>(t.fields[i]);
 }
 template <typename T>
-const T& Field(const TIEExifRecord& r, const ExifTagInfo& t, int i = 0) {
+const T& Field(const ExifRecord& r, const ExifTagInfo& t, int i = 0) {
   return r.*std::get<ExifMember<T>>(t.fields[i]);
 }
 

@@ -24,9 +24,12 @@ using namespace exif;
 
 namespace {
 
-#define F(name) {&TIEExifRecord::name}
-#define FA(name) {&TIEExifRecord::name}
-#define F3(a, b, c) {&TIEExifRecord::a, &TIEExifRecord::b, &TIEExifRecord::c}
+#define F(name) \
+  { &ExifRecord::name }
+#define FA(name) \
+  { &ExifRecord::name }
+#define F3(a, b, c) \
+  { &ExifRecord::a, &ExifRecord::b, &ExifRecord::c }
 
 // clang-format off
 const ExifTagInfo kTags[] = {
@@ -176,7 +179,7 @@ int32_t ClampToInt32(int64_t v) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-void ReadUserComment(TIEExifRecord& r, std::span<const uint8_t> v, bool bigEndian) {
+void ReadUserComment(ExifRecord& r, std::span<const uint8_t> v, bool bigEndian) {
   if (v.size() < 9) {
     r.EXIF_UserCommentCode = kUserCommentUnicode;
     r.EXIF_UserComment.clear();
@@ -264,7 +267,7 @@ std::optional<std::array<double, 3>> ParseNumbersText(std::span<const uint8_t> b
 }
 
 // Sets one table row from its entry, or to the unset/absent value when `e` is null.
-void ReadTag(const tiff::Reader& rd, TIEExifRecord& r, const ExifTagInfo& t, const tiff::Entry* e) {
+void ReadTag(const tiff::Reader& rd, ExifRecord& r, const ExifTagInfo& t, const tiff::Entry* e) {
   switch (t.enc) {
     case Enc::Ascii:
       Field<std::string>(r, t) = e ? BytesToText(e->value) : std::string();
@@ -388,7 +391,7 @@ void NormaliseCoordinate(std::string& ref, double& degrees, double& minutes, dou
   seconds = 60 * (m - minutes);
 }
 
-void ReadDirectory(const tiff::Reader& rd, TIEExifRecord& r, Dir dir,
+void ReadDirectory(const tiff::Reader& rd, ExifRecord& r, Dir dir,
                    const std::vector<tiff::Entry>& entries) {
   for (const ExifTagInfo& t : kTags)
     if (t.dir == dir) ReadTag(rd, r, t, tiff::Find(entries, t.tag));
@@ -416,7 +419,7 @@ std::pair<int32_t, int32_t> Rat(double x) {
   return {q.numerator, q.denominator};
 }
 
-bool ShouldWrite(const TIEExifRecord& r, const ExifTagInfo& t) {
+bool ShouldWrite(const ExifRecord& r, const ExifTagInfo& t) {
   switch (t.when) {
     case When::Always: return true;
     case When::NotEmpty: return !Field<std::string>(r, t).empty();
@@ -446,7 +449,7 @@ bool ShouldWrite(const TIEExifRecord& r, const ExifTagInfo& t) {
   return false;
 }
 
-void WriteTag(const TIEExifRecord& r, const ExifTagInfo& t, tiff::OutIfd& ifd) {
+void WriteTag(const ExifRecord& r, const ExifTagInfo& t, tiff::OutIfd& ifd) {
   if (!ShouldWrite(r, t)) return;
   switch (t.enc) {
     case Enc::Ascii:
@@ -521,7 +524,7 @@ void WriteTag(const TIEExifRecord& r, const ExifTagInfo& t, tiff::OutIfd& ifd) {
                               static_cast<uint32_t>(r.EXIF_SubjectLocationY) & 0xFFFF});
       break;
     case Enc::MakerNote: {
-      const TIEMakerNote& m = r.EXIF_MakerNote;
+      const MakerNoteBlock& m = r.EXIF_MakerNote;
       if (m.Empty()) break;
       const size_t unit = std::max<size_t>(1, tiff::TypeSize(m.type));
       ifd.Add(t.tag, tiff::TypeSize(m.type) ? m.type : static_cast<uint16_t>(tiff::kUndefined),
@@ -580,7 +583,7 @@ namespace exif {
 std::span<const ExifTagInfo> ExifTags() { return kTags; }
 }  // namespace exif
 
-std::vector<int> TIEExifRecord::EXIF_Tags() const {
+std::vector<int> ExifRecord::EXIF_Tags() const {
   std::vector<int> tags;
   for (const ExifTagInfo& t : kTags)
     if (t.when == When::NotUnset && ShouldWrite(*this, t)) tags.push_back(t.tag);
@@ -588,7 +591,7 @@ std::vector<int> TIEExifRecord::EXIF_Tags() const {
   return tags;
 }
 
-bool TIEExifRecord::HasExifTag(int tag) const {
+bool ExifRecord::HasExifTag(int tag) const {
   const auto tags = EXIF_Tags();
   return std::binary_search(tags.begin(), tags.end(), tag);
 }
@@ -632,7 +635,7 @@ ExifRational DoubleToRational(double x) {
 }
 
 void ReadExifTiff(std::span<const uint8_t> data, TIOParams& params) {
-  TIEExifRecord& r = params;
+  ExifRecord& r = params;
   r.ResetEXIFRecord();
   const tiff::Reader rd(data);
   if (!rd.Valid()) return;
@@ -692,7 +695,7 @@ void ReadExifTiff(std::span<const uint8_t> data, TIOParams& params) {
 }
 
 std::vector<uint8_t> WriteExifTiff(const TIOParams& params) {
-  const TIEExifRecord& r = params;
+  const ExifRecord& r = params;
   std::vector<tiff::OutIfd> ifds(1);
   if (!r.EXIF_HasEXIFData) {
     tiff::OutIfd& ifd0 = ifds[0];
@@ -711,7 +714,7 @@ namespace exif {
 
 void AddExifEntries(const TIOParams& params, std::vector<tiff::OutIfd>& ifds, int firstSubIndex,
                     const std::vector<uint16_t>& skipIfd0Tags) {
-  const TIEExifRecord& r = params;
+  const ExifRecord& r = params;
   tiff::OutIfd exifDir, interop, gps;
   tiff::OutIfd& ifd0 = ifds[0];
   for (const ExifTagInfo& t : kTags) {
@@ -735,7 +738,7 @@ void AddExifEntries(const TIOParams& params, std::vector<tiff::OutIfd>& ifds, in
 
 }  // namespace exif
 
-void ClearExifGps(TIEExifRecord& record) {
+void ClearExifGps(ExifRecord& record) {
   for (const exif::ExifTagInfo& t : exif::ExifTags()) {
     if (t.dir != exif::Dir::Gps) continue;
     for (int i = 0; i < 3 && t.names[i]; ++i) {

@@ -8,7 +8,7 @@
 namespace vantrel {
 
 class TIOParams;
-struct TIEExifRecord;
+struct ExifRecord;
 
 // Reads a TIFF structure ("II"/"MM", 42, IFD offset) as metadata: every field of directory 0,
 // the EXIF and interoperability directories is set from its tag or to its unset value (or the
@@ -27,7 +27,7 @@ std::vector<uint8_t> WriteExifTiff(const TIOParams& params);
 
 // Forgets the GPS directory: every GPS field back to its unset value, so no GPS block is
 // written (the photo's location is not given away with it).
-void ClearExifGps(TIEExifRecord& record);
+void ClearExifGps(ExifRecord& record);
 
 // A double as a TIFF rational by continued fractions (|x - p/q| < 5e-9, or the last
 // convergent that fits in int32). The sign goes to the numerator.

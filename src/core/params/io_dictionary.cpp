@@ -11,63 +11,68 @@
 
 namespace vantrel {
 
-TIEDictValue TIEDictValue::Text(std::string v) {
-  TIEDictValue r;
+DictValue DictValue::Text(std::string v) {
+  DictValue r;
   r.kind = Kind::Text;
   r.text = std::move(v);
   return r;
 }
-TIEDictValue TIEDictValue::Int(int32_t v) {
-  TIEDictValue r;
+DictValue DictValue::Int(int32_t v) {
+  DictValue r;
   r.kind = Kind::Int;
   r.intValue = v;
   return r;
 }
-TIEDictValue TIEDictValue::Double(double v) {
-  TIEDictValue r;
+DictValue DictValue::Double(double v) {
+  DictValue r;
   r.kind = Kind::Double;
   r.doubleValue = v;
   return r;
 }
-TIEDictValue TIEDictValue::Bool(bool v) {
-  TIEDictValue r;
+DictValue DictValue::Bool(bool v) {
+  DictValue r;
   r.kind = Kind::Bool;
   r.boolValue = v;
   return r;
 }
-TIEDictValue TIEDictValue::Dict(std::vector<TIEDictMember> m) {
-  TIEDictValue r;
+DictValue DictValue::Dict(std::vector<DictMember> m) {
+  DictValue r;
   r.kind = Kind::Dict;
   r.members = std::move(m);
   return r;
 }
-TIEDictValue TIEDictValue::List(std::vector<TIEDictValue> items) {
-  TIEDictValue r;
+DictValue DictValue::List(std::vector<DictValue> items) {
+  DictValue r;
   r.kind = Kind::List;
   r.items = std::move(items);
   return r;
 }
 
-bool operator==(const TIEDictValue& a, const TIEDictValue& b) {
+bool operator==(const DictValue& a, const DictValue& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case TIEDictValue::Kind::Text: return a.text == b.text;
-    case TIEDictValue::Kind::Int: return a.intValue == b.intValue;
-    case TIEDictValue::Kind::Double:
+    case DictValue::Kind::Text:
+      return a.text == b.text;
+    case DictValue::Kind::Int:
+      return a.intValue == b.intValue;
+    case DictValue::Kind::Double:
       return a.doubleValue == b.doubleValue ||
              (std::isnan(a.doubleValue) && std::isnan(b.doubleValue));
-    case TIEDictValue::Kind::Bool: return a.boolValue == b.boolValue;
-    case TIEDictValue::Kind::Dict: return a.members == b.members;
-    case TIEDictValue::Kind::List: return a.items == b.items;
+    case DictValue::Kind::Bool:
+      return a.boolValue == b.boolValue;
+    case DictValue::Kind::Dict:
+      return a.members == b.members;
+    case DictValue::Kind::List:
+      return a.items == b.items;
   }
   return false;
 }
 
-bool operator==(const TIEDictMember& a, const TIEDictMember& b) {
+bool operator==(const DictMember& a, const DictMember& b) {
   return a.key == b.key && a.value == b.value;
 }
 
-void TIEDictionary::Insert(const std::string& key, TIEDictValue value) {
+void TIEDictionary::Insert(const std::string& key, DictValue value) {
   for (auto& m : members_)
     if (m.key == key) {
       m.value = std::move(value);
@@ -76,7 +81,7 @@ void TIEDictionary::Insert(const std::string& key, TIEDictValue value) {
   members_.push_back({key, std::move(value)});
 }
 
-const TIEDictValue* TIEDictionary::Find(std::string_view key) const {
+const DictValue* TIEDictionary::Find(std::string_view key) const {
   for (const auto& m : members_)
     if (m.key == key) return &m.value;
   return nullptr;
@@ -101,16 +106,26 @@ void AppendQuoted(std::string& out, const std::string& text) {
   out += '"';
 }
 
-void AppendMembers(std::string& out, const std::vector<TIEDictMember>& members);
+void AppendMembers(std::string& out, const std::vector<DictMember>& members);
 
-void AppendValue(std::string& out, const TIEDictValue& v) {
+void AppendValue(std::string& out, const DictValue& v) {
   switch (v.kind) {
-    case TIEDictValue::Kind::Text: AppendQuoted(out, v.text); break;
-    case TIEDictValue::Kind::Int: out += std::to_string(v.intValue); break;
-    case TIEDictValue::Kind::Double: out += ShortestDouble(v.doubleValue); break;
-    case TIEDictValue::Kind::Bool: out += v.boolValue ? "true" : "false"; break;
-    case TIEDictValue::Kind::Dict: AppendMembers(out, v.members); break;
-    case TIEDictValue::Kind::List:
+    case DictValue::Kind::Text:
+      AppendQuoted(out, v.text);
+      break;
+    case DictValue::Kind::Int:
+      out += std::to_string(v.intValue);
+      break;
+    case DictValue::Kind::Double:
+      out += ShortestDouble(v.doubleValue);
+      break;
+    case DictValue::Kind::Bool:
+      out += v.boolValue ? "true" : "false";
+      break;
+    case DictValue::Kind::Dict:
+      AppendMembers(out, v.members);
+      break;
+    case DictValue::Kind::List:
       out += '[';
       for (size_t i = 0; i < v.items.size(); ++i) {
         if (i) out += ',';
@@ -121,7 +136,7 @@ void AppendValue(std::string& out, const TIEDictValue& v) {
   }
 }
 
-void AppendMembers(std::string& out, const std::vector<TIEDictMember>& members) {
+void AppendMembers(std::string& out, const std::vector<DictMember>& members) {
   out += '{';
   for (size_t i = 0; i < members.size(); ++i) {
     if (i) out += ',';
@@ -138,7 +153,7 @@ class Parser {
  public:
   explicit Parser(std::string_view s) : s_(s) {}
 
-  std::vector<TIEDictMember> ParseRoot() {
+  std::vector<DictMember> ParseRoot() {
     SkipSpace();
     auto members = ParseObject(0);
     SkipSpace();
@@ -181,10 +196,10 @@ class Parser {
     }
   }
 
-  std::vector<TIEDictMember> ParseObject(int depth) {
+  std::vector<DictMember> ParseObject(int depth) {
     if (depth > kMaxDepth) Bad();
     Expect('{');
-    std::vector<TIEDictMember> members;
+    std::vector<DictMember> members;
     if (Eat('}')) return members;
     do {
       SkipSpace();
@@ -196,35 +211,35 @@ class Parser {
     return members;
   }
 
-  TIEDictValue ParseValue(int depth) {
+  DictValue ParseValue(int depth) {
     if (depth > kMaxDepth) Bad();
     SkipSpace();
     if (pos_ >= s_.size()) Bad();
     const char c = s_[pos_];
-    if (c == '"') return TIEDictValue::Text(ParseString());
-    if (c == '{') return TIEDictValue::Dict(ParseObject(depth));
+    if (c == '"') return DictValue::Text(ParseString());
+    if (c == '{') return DictValue::Dict(ParseObject(depth));
     if (c == '[') {
       ++pos_;
-      std::vector<TIEDictValue> items;
-      if (Eat(']')) return TIEDictValue::List(std::move(items));
+      std::vector<DictValue> items;
+      if (Eat(']')) return DictValue::List(std::move(items));
       do {
         items.push_back(ParseValue(depth + 1));
       } while (Eat(','));
       Expect(']');
-      return TIEDictValue::List(std::move(items));
+      return DictValue::List(std::move(items));
     }
     if (s_.substr(pos_, 4) == "true") {
       pos_ += 4;
-      return TIEDictValue::Bool(true);
+      return DictValue::Bool(true);
     }
     if (s_.substr(pos_, 5) == "false") {
       pos_ += 5;
-      return TIEDictValue::Bool(false);
+      return DictValue::Bool(false);
     }
     return ParseNumber();
   }
 
-  TIEDictValue ParseNumber() {
+  DictValue ParseNumber() {
     const size_t start = pos_;
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
@@ -236,19 +251,19 @@ class Parser {
     }
     const std::string_view token = s_.substr(start, pos_ - start);
     if (token.empty()) Bad();
-    if (token == "NaN") return TIEDictValue::Double(std::numeric_limits<double>::quiet_NaN());
-    if (token == "INF") return TIEDictValue::Double(std::numeric_limits<double>::infinity());
-    if (token == "-INF") return TIEDictValue::Double(-std::numeric_limits<double>::infinity());
+    if (token == "NaN") return DictValue::Double(std::numeric_limits<double>::quiet_NaN());
+    if (token == "INF") return DictValue::Double(std::numeric_limits<double>::infinity());
+    if (token == "-INF") return DictValue::Double(-std::numeric_limits<double>::infinity());
     const bool integral = token.find_first_of(".eE") == std::string_view::npos;
     if (integral) {
       int32_t v = 0;
       const auto r = std::from_chars(token.data(), token.data() + token.size(), v);
-      if (r.ec == std::errc() && r.ptr == token.data() + token.size()) return TIEDictValue::Int(v);
+      if (r.ec == std::errc() && r.ptr == token.data() + token.size()) return DictValue::Int(v);
     }
     double d = 0;
     const auto r = std::from_chars(token.data(), token.data() + token.size(), d);
     if (r.ec != std::errc() || r.ptr != token.data() + token.size()) Bad();
-    return TIEDictValue::Double(d);
+    return DictValue::Double(d);
   }
 
   std::string_view s_;

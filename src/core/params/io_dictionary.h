@@ -10,31 +10,31 @@
 
 namespace vantrel {
 
-struct TIEDictMember;
+struct DictMember;
 
-struct TIEDictValue {
+struct DictValue {
   enum class Kind : uint8_t { Text, Int, Double, Bool, Dict, List };
   Kind kind = Kind::Text;
   std::string text;  // UTF-8
   int32_t intValue = 0;
   double doubleValue = 0;
   bool boolValue = false;
-  std::vector<TIEDictMember> members;  // Dict
-  std::vector<TIEDictValue> items;     // List
+  std::vector<DictMember> members;  // Dict
+  std::vector<DictValue> items;     // List
 
-  static TIEDictValue Text(std::string v);
-  static TIEDictValue Int(int32_t v);
-  static TIEDictValue Double(double v);
-  static TIEDictValue Bool(bool v);
-  static TIEDictValue Dict(std::vector<TIEDictMember> members);
-  static TIEDictValue List(std::vector<TIEDictValue> items);
-  friend bool operator==(const TIEDictValue&, const TIEDictValue&);
+  static DictValue Text(std::string v);
+  static DictValue Int(int32_t v);
+  static DictValue Double(double v);
+  static DictValue Bool(bool v);
+  static DictValue Dict(std::vector<DictMember> members);
+  static DictValue List(std::vector<DictValue> items);
+  friend bool operator==(const DictValue&, const DictValue&);
 };
 
-struct TIEDictMember {
+struct DictMember {
   std::string key;
-  TIEDictValue value;
-  friend bool operator==(const TIEDictMember&, const TIEDictMember&);
+  DictValue value;
+  friend bool operator==(const DictMember&, const DictMember&);
 };
 
 class TIEDictionary {
@@ -42,10 +42,10 @@ class TIEDictionary {
   bool Empty() const { return members_.empty(); }
   void Clear() { members_.clear(); }
   // Replaces the value of an existing key, else appends.
-  void Insert(const std::string& key, TIEDictValue value);
-  const TIEDictValue* Find(std::string_view key) const;
-  const std::vector<TIEDictMember>& Members() const { return members_; }
-  std::vector<TIEDictMember>& Members() { return members_; }
+  void Insert(const std::string& key, DictValue value);
+  const DictValue* Find(std::string_view key) const;
+  const std::vector<DictMember>& Members() const { return members_; }
+  std::vector<DictMember>& Members() { return members_; }
 
   // "{}" for an empty dictionary.
   std::string ToJson() const;
@@ -58,7 +58,7 @@ class TIEDictionary {
   }
 
  private:
-  std::vector<TIEDictMember> members_;
+  std::vector<DictMember> members_;
 };
 
 // The shortest text that reads back as the same double ("0.1", "1e+20", "2"), "." always.

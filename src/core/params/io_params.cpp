@@ -10,7 +10,7 @@
 namespace vantrel {
 
 // Out of line: a tag holds lists of tags, which are incomplete where the tag is declared.
-bool operator==(const TIEDicomTag& a, const TIEDicomTag& b) {
+bool operator==(const DicomTag& a, const DicomTag& b) {
   return a.group == b.group && a.element == b.element && a.vr == b.vr && a.data == b.data &&
          a.children == b.children;
 }
@@ -82,9 +82,11 @@ void TIOParams::SetTIFF_Orientation(int32_t v) { TIFF_Orientation = EXIF_Orienta
 void TIOParams::ResetEXIF() {
   ResetEXIFRecord();
   static const uint8_t kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
-  const auto it = std::find_if(JPEG_MarkerList.begin(), JPEG_MarkerList.end(), [](const TIEMarker& m) {
-    return m.type == 0xE1 && m.data.size() >= 6 && std::equal(kExifId, kExifId + 6, m.data.begin());
-  });
+  const auto it =
+      std::find_if(JPEG_MarkerList.begin(), JPEG_MarkerList.end(), [](const JpegMarkerSegment& m) {
+        return m.type == 0xE1 && m.data.size() >= 6 &&
+               std::equal(kExifId, kExifId + 6, m.data.begin());
+      });
   if (it != JPEG_MarkerList.end()) JPEG_MarkerList.erase(it);
 }
 

@@ -33,7 +33,7 @@ void Colour(JsonWriter& j, TRGB c) {
 
 void DicomJson(JsonWriter& j, const TIEDicomTags& tags) {
   j.BeginArray();
-  for (const TIEDicomTag& t : tags.tags) {
+  for (const DicomTag& t : tags.tags) {
     j.BeginObject();
     j.Key("group").Int(t.group);
     j.Key("element").Int(t.element);
@@ -61,20 +61,22 @@ void FieldJson(JsonWriter& j, const FieldDesc& d, const TIOParams& p) {
     case IOEnc::Wide: j.String(d.Of<std::string>(p)); break;
     case IOEnc::TextList:
       j.BeginArray();
-      for (const auto& s : d.Of<TIETextList>(p)) j.String(s);
+      for (const auto& s : d.Of<StringList>(p)) j.String(s);
       j.EndArray();
       break;
     case IOEnc::Bytes:
     case IOEnc::Annot:
-    case IOEnc::Icc: j.String(Hex(d.Of<TIEByteArray>(p))); break;
+    case IOEnc::Icc:
+      j.String(Hex(d.Of<ByteArray>(p)));
+      break;
     case IOEnc::ColorMap:
       j.BeginArray();
-      for (TRGB c : d.Of<TIEColorMap>(p)) Colour(j, c);
+      for (TRGB c : d.Of<ColorTable>(p)) Colour(j, c);
       j.EndArray();
       break;
     case IOEnc::Markers:
       j.BeginArray();
-      for (const TIEMarker& m : d.Of<TIEMarkerList>(p)) {
+      for (const JpegMarkerSegment& m : d.Of<TIEMarkerList>(p)) {
         j.BeginObject(true);
         j.Key("type").Int(m.type);
         j.Key("data").String(Hex(m.data));
@@ -99,7 +101,7 @@ void FieldJson(JsonWriter& j, const FieldDesc& d, const TIOParams& p) {
     case IOEnc::Dict: j.String(d.Of<TIEDictionary>(p).ToJson()); break;
     case IOEnc::IcoSizes:
       j.BeginArray(true);
-      for (const TIEIcoSize& s : d.Of<TIEIcoSizes>(p)) {
+      for (const IcoSize& s : d.Of<IcoSizeList>(p)) {
         j.BeginArray(true);
         j.Int(s.width);
         j.Int(s.height);
@@ -109,12 +111,12 @@ void FieldJson(JsonWriter& j, const FieldDesc& d, const TIOParams& p) {
       break;
     case IOEnc::IcoBitCount:
       j.BeginArray(true);
-      for (int32_t v : d.Of<TIEIcoBitCounts>(p)) j.Int(v);
+      for (int32_t v : d.Of<IcoBitCounts>(p)) j.Int(v);
       j.EndArray();
       break;
     case IOEnc::WhiteBalance4:
       j.BeginArray(true);
-      for (double v : d.Of<TIERAWUserWhiteBalance>(p)) j.Double(v);
+      for (double v : d.Of<RawUserWhiteBalance>(p)) j.Double(v);
       j.EndArray();
       break;
     case IOEnc::Wic: {
@@ -131,7 +133,7 @@ void FieldJson(JsonWriter& j, const FieldDesc& d, const TIOParams& p) {
 
 void ExifJson(JsonWriter& j, const TIOParams& p) {
   using namespace exif;
-  const TIEExifRecord& r = p;
+  const ExifRecord& r = p;
   j.Key("EXIF_HasEXIFData").Bool(r.EXIF_HasEXIFData);
   for (const ExifTagInfo& t : ExifTags()) {
     switch (t.enc) {

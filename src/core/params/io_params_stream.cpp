@@ -38,7 +38,7 @@ void WriteColour(BinaryWriter& w, TRGB c) {
 void WriteDicom(BinaryWriter& w, const TIEDicomTags& tags) {
   w.WriteUInt8(3);
   w.WriteInt32(static_cast<int32_t>(tags.tags.size()));
-  for (const TIEDicomTag& t : tags.tags) {
+  for (const DicomTag& t : tags.tags) {
     w.WriteInt16(t.group);
     w.WriteInt16(t.element);
     w.WriteUInt8(t.vr);
@@ -64,16 +64,18 @@ void WriteField(BinaryWriter& w, const FieldDesc& d, const TIOParams& p) {
     case IOEnc::Ansi: WriteAnsi(w, d.Of<std::string>(p)); break;
     case IOEnc::Wide: WriteWide(w, d.Of<std::string>(p)); break;
     case IOEnc::TextList: {
-      const auto& list = d.Of<TIETextList>(p);
+      const auto& list = d.Of<StringList>(p);
       w.WriteInt32(static_cast<int32_t>(list.size()));
       for (const auto& s : list) WriteAnsi(w, s);
       break;
     }
     case IOEnc::Bytes:
     case IOEnc::Annot:
-    case IOEnc::Icc: w.WriteByteArray(d.Of<TIEByteArray>(p)); break;
+    case IOEnc::Icc:
+      w.WriteByteArray(d.Of<ByteArray>(p));
+      break;
     case IOEnc::ColorMap: {
-      const auto& map = d.Of<TIEColorMap>(p);
+      const auto& map = d.Of<ColorTable>(p);
       w.WriteInt32(static_cast<int32_t>(map.size()));
       for (TRGB c : map) WriteColour(w, c);
       break;
@@ -82,7 +84,7 @@ void WriteField(BinaryWriter& w, const FieldDesc& d, const TIOParams& p) {
       const auto& list = d.Of<TIEMarkerList>(p);
       w.WriteUInt8(0);
       w.WriteInt32(static_cast<int32_t>(list.size()));
-      for (const TIEMarker& m : list) {
+      for (const JpegMarkerSegment& m : list) {
         w.WriteUInt8(m.type);
         w.WriteByteArray(m.data);
       }
@@ -92,7 +94,7 @@ void WriteField(BinaryWriter& w, const FieldDesc& d, const TIOParams& p) {
       const auto& list = d.Of<TIEIPTCInfoList>(p);
       w.WriteInt32(0);
       w.WriteInt32(list.Count());
-      for (const TIEIPTCItem& item : list.Items()) {
+      for (const IptcItem& item : list.Items()) {
         w.WriteInt32(item.record);
         w.WriteInt32(item.dataset);
         w.WriteByteArray(item.value);
@@ -102,16 +104,16 @@ void WriteField(BinaryWriter& w, const FieldDesc& d, const TIOParams& p) {
     case IOEnc::Dicom: WriteDicom(w, d.Of<TIEDicomTags>(p)); break;
     case IOEnc::Dict: WriteWide(w, d.Of<TIEDictionary>(p).ToJson()); break;
     case IOEnc::IcoSizes:
-      for (const TIEIcoSize& s : d.Of<TIEIcoSizes>(p)) {
+      for (const IcoSize& s : d.Of<IcoSizeList>(p)) {
         w.WriteInt32(s.width);
         w.WriteInt32(s.height);
       }
       break;
     case IOEnc::IcoBitCount:
-      for (int32_t v : d.Of<TIEIcoBitCounts>(p)) w.WriteInt32(v);
+      for (int32_t v : d.Of<IcoBitCounts>(p)) w.WriteInt32(v);
       break;
     case IOEnc::WhiteBalance4:
-      for (double v : d.Of<TIERAWUserWhiteBalance>(p)) w.WriteFloat64(v);
+      for (double v : d.Of<RawUserWhiteBalance>(p)) w.WriteFloat64(v);
       break;
     case IOEnc::Wic: {
       const auto& wic = d.Of<TIEWicCodecInfo>(p);
@@ -152,7 +154,7 @@ TIEDicomTags ReadDicom(BinaryReader& r, int depth) {
   const size_t count = ReadCount(r, 32, "DICOM tag");
   tags.tags.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    TIEDicomTag t;
+    DicomTag t;
     t.group = r.ReadInt16();
     t.element = r.ReadInt16();
     t.vr = r.ReadUInt8();
@@ -190,7 +192,7 @@ void ReadField(BinaryReader& r, const FieldDesc& d, TIOParams& p, int32_t versio
     case IOEnc::Ansi: d.Of<std::string>(p) = ReadAnsi(r); break;
     case IOEnc::Wide: d.Of<std::string>(p) = ReadWide(r); break;
     case IOEnc::TextList: {
-      auto& list = d.Of<TIETextList>(p);
+      auto& list = d.Of<StringList>(p);
       list.clear();
       const size_t n = ReadCount(r, 4, "text list");
       for (size_t i = 0; i < n; ++i) list.push_back(ReadAnsi(r));
@@ -198,9 +200,11 @@ void ReadField(BinaryReader& r, const FieldDesc& d, TIOParams& p, int32_t versio
     }
     case IOEnc::Bytes:
     case IOEnc::Annot:
-    case IOEnc::Icc: d.Of<TIEByteArray>(p) = r.ReadByteArray(); break;
+    case IOEnc::Icc:
+      d.Of<ByteArray>(p) = r.ReadByteArray();
+      break;
     case IOEnc::ColorMap: {
-      auto& map = d.Of<TIEColorMap>(p);
+      auto& map = d.Of<ColorTable>(p);
       const size_t n = ReadCount(r, 3, "palette");
       map.assign(n, TRGB{});
       for (size_t i = 0; i < n; ++i) map[i] = ReadColour(r);
@@ -212,7 +216,7 @@ void ReadField(BinaryReader& r, const FieldDesc& d, TIOParams& p, int32_t versio
       const size_t n = ReadCount(r, 5, "marker");
       list.clear();
       for (size_t i = 0; i < n; ++i) {
-        TIEMarker m;
+        JpegMarkerSegment m;
         m.type = r.ReadUInt8();
         m.data = r.ReadByteArray();
         list.push_back(std::move(m));
@@ -222,9 +226,9 @@ void ReadField(BinaryReader& r, const FieldDesc& d, TIOParams& p, int32_t versio
     case IOEnc::Iptc: {
       r.ReadInt32();
       const size_t n = ReadCount(r, 12, "IPTC item");
-      std::vector<TIEIPTCItem> items;
+      std::vector<IptcItem> items;
       for (size_t i = 0; i < n; ++i) {
-        TIEIPTCItem item;
+        IptcItem item;
         item.record = r.ReadInt32();
         item.dataset = r.ReadInt32();
         item.value = r.ReadByteArray();
@@ -236,16 +240,16 @@ void ReadField(BinaryReader& r, const FieldDesc& d, TIOParams& p, int32_t versio
     case IOEnc::Dicom: d.Of<TIEDicomTags>(p) = ReadDicom(r, 0); break;
     case IOEnc::Dict: d.Of<TIEDictionary>(p).ParseJson(ReadWide(r)); break;
     case IOEnc::IcoSizes:
-      for (TIEIcoSize& s : d.Of<TIEIcoSizes>(p)) {
+      for (IcoSize& s : d.Of<IcoSizeList>(p)) {
         s.width = r.ReadInt32();
         s.height = r.ReadInt32();
       }
       break;
     case IOEnc::IcoBitCount:
-      for (int32_t& v : d.Of<TIEIcoBitCounts>(p)) v = r.ReadInt32();
+      for (int32_t& v : d.Of<IcoBitCounts>(p)) v = r.ReadInt32();
       break;
     case IOEnc::WhiteBalance4:
-      for (double& v : d.Of<TIERAWUserWhiteBalance>(p)) v = r.ReadFloat64();
+      for (double& v : d.Of<RawUserWhiteBalance>(p)) v = r.ReadFloat64();
       break;
     case IOEnc::Wic: {
       auto& wic = d.Of<TIEWicCodecInfo>(p);
@@ -284,7 +288,7 @@ void TIOParams::SaveToStream(std::vector<uint8_t>& out) const {
     TIEDictionary xmp = XmpToDictionary(XMP_Info);
     if (!xmp.Empty()) {
       merged = *this;
-      merged.Dict.Insert("XMP", TIEDictValue::Dict(std::move(xmp.Members())));
+      merged.Dict.Insert("XMP", DictValue::Dict(std::move(xmp.Members())));
       source = &merged;
     }
   }

@@ -27,18 +27,24 @@ constexpr bool Fits(IOEnc enc) {
     case IOEnc::Colour: return std::is_same_v<T, TRGB>;
     case IOEnc::Ansi:
     case IOEnc::Wide: return std::is_same_v<T, std::string>;
-    case IOEnc::TextList: return std::is_same_v<T, TIETextList>;
+    case IOEnc::TextList:
+      return std::is_same_v<T, StringList>;
     case IOEnc::Bytes:
     case IOEnc::Annot:
-    case IOEnc::Icc: return std::is_same_v<T, TIEByteArray>;
-    case IOEnc::ColorMap: return std::is_same_v<T, TIEColorMap>;
+    case IOEnc::Icc:
+      return std::is_same_v<T, ByteArray>;
+    case IOEnc::ColorMap:
+      return std::is_same_v<T, ColorTable>;
     case IOEnc::Markers: return std::is_same_v<T, TIEMarkerList>;
     case IOEnc::Iptc: return std::is_same_v<T, TIEIPTCInfoList>;
     case IOEnc::Dicom: return std::is_same_v<T, TIEDicomTags>;
     case IOEnc::Dict: return std::is_same_v<T, TIEDictionary>;
-    case IOEnc::IcoSizes: return std::is_same_v<T, TIEIcoSizes>;
-    case IOEnc::IcoBitCount: return std::is_same_v<T, TIEIcoBitCounts>;
-    case IOEnc::WhiteBalance4: return std::is_same_v<T, TIERAWUserWhiteBalance>;
+    case IOEnc::IcoSizes:
+      return std::is_same_v<T, IcoSizeList>;
+    case IOEnc::IcoBitCount:
+      return std::is_same_v<T, IcoBitCounts>;
+    case IOEnc::WhiteBalance4:
+      return std::is_same_v<T, RawUserWhiteBalance>;
     case IOEnc::Wic: return std::is_same_v<T, TIEWicCodecInfo>;
   }
   return false;

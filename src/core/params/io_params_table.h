@@ -25,12 +25,11 @@ struct EnumMember {
 // The member of a row; std::monostate only for rows never stored (encoding None).
 using FieldRef =
     std::variant<std::monostate, ParamMember<int32_t>, ParamMember<bool>, ParamMember<double>,
-                 ParamMember<TRGB>, ParamMember<std::string>, ParamMember<TIETextList>,
-                 ParamMember<TIEByteArray>, ParamMember<TIEColorMap>, ParamMember<TIEMarkerList>,
+                 ParamMember<TRGB>, ParamMember<std::string>, ParamMember<StringList>,
+                 ParamMember<ByteArray>, ParamMember<ColorTable>, ParamMember<TIEMarkerList>,
                  ParamMember<TIEIPTCInfoList>, ParamMember<TIEDicomTags>,
-                 ParamMember<TIEDictionary>, ParamMember<TIEIcoSizes>,
-                 ParamMember<TIEIcoBitCounts>, ParamMember<TIERAWUserWhiteBalance>,
-                 ParamMember<TIEWicCodecInfo>, EnumMember>;
+                 ParamMember<TIEDictionary>, ParamMember<IcoSizeList>, ParamMember<IcoBitCounts>,
+                 ParamMember<RawUserWhiteBalance>, ParamMember<TIEWicCodecInfo>, EnumMember>;
 
 struct FieldDesc {
   const char* name;

@@ -41,7 +41,7 @@ void TIEIPTCInfoList::Clear() {
   userChanged_ = true;
 }
 
-void TIEIPTCInfoList::Assign(std::vector<TIEIPTCItem> items) {
+void TIEIPTCInfoList::Assign(std::vector<IptcItem> items) {
   items_ = std::move(items);
   userChanged_ = true;
 }
@@ -52,7 +52,7 @@ std::string ReadIPTCField(const TIEIPTCInfoList& list, int32_t record, int32_t d
   if (record != 2 || dataset != 25) return list.CleanedText(first);
   std::string joined;
   for (int i = first; i < list.Count(); ++i) {
-    const TIEIPTCItem& item = list.Item(i);
+    const IptcItem& item = list.Item(i);
     if (item.record != record || item.dataset != dataset) continue;
     if (i != first) joined += ", ";
     joined += list.CleanedText(i);
@@ -60,8 +60,8 @@ std::string ReadIPTCField(const TIEIPTCInfoList& list, int32_t record, int32_t d
   return joined;
 }
 
-std::span<const TIEPhotoshopIPTCField> PhotoshopIPTCFields() {
-  static const TIEPhotoshopIPTCField kFields[] = {
+std::span<const PhotoshopIptcField> PhotoshopIPTCFields() {
+  static const PhotoshopIptcField kFields[] = {
       {5, "Title"},
       {120, "Caption"},
       {25, "Keywords"},
@@ -98,7 +98,7 @@ std::span<const TIEPhotoshopIPTCField> PhotoshopIPTCFields() {
 }
 
 void ParseIPTCBlock(std::span<const uint8_t> data, TIEIPTCInfoList& list) {
-  std::vector<TIEIPTCItem> items = list.Items();
+  std::vector<IptcItem> items = list.Items();
   size_t pos = 0;
   while (pos + 5 <= data.size()) {
     if (data[pos] != 0x1C) {
@@ -128,7 +128,7 @@ void ParseIPTCBlock(std::span<const uint8_t> data, TIEIPTCInfoList& list) {
 
 std::vector<uint8_t> BuildIPTCBlock(const TIEIPTCInfoList& list) {
   std::vector<uint8_t> out;
-  for (const TIEIPTCItem& item : list.Items()) {
+  for (const IptcItem& item : list.Items()) {
     out.push_back(0x1C);
     out.push_back(static_cast<uint8_t>(item.record));
     out.push_back(static_cast<uint8_t>(item.dataset));

@@ -9,11 +9,11 @@
 
 namespace vantrel {
 
-struct TIEIPTCItem {
+struct IptcItem {
   int32_t record = 0;
   int32_t dataset = 0;
   std::vector<uint8_t> value;
-  friend bool operator==(const TIEIPTCItem&, const TIEIPTCItem&) = default;
+  friend bool operator==(const IptcItem&, const IptcItem&) = default;
 };
 
 class TIEIPTCInfoList {
@@ -29,8 +29,8 @@ class TIEIPTCInfoList {
   void Clear();
 
   int Count() const { return static_cast<int>(items_.size()); }
-  const TIEIPTCItem& Item(int index) const { return items_.at(static_cast<size_t>(index)); }
-  const std::vector<TIEIPTCItem>& Items() const { return items_; }
+  const IptcItem& Item(int index) const { return items_.at(static_cast<size_t>(index)); }
+  const std::vector<IptcItem>& Items() const { return items_; }
   bool Empty() const { return items_.empty(); }
 
   // Set by every change; the JPEG/TIFF writers may use it to know the list was edited.
@@ -38,14 +38,14 @@ class TIEIPTCInfoList {
   void SetUserChanged(bool changed) { userChanged_ = changed; }
 
   // Replaces the whole list (marks it changed).
-  void Assign(std::vector<TIEIPTCItem> items);
+  void Assign(std::vector<IptcItem> items);
 
   friend bool operator==(const TIEIPTCInfoList& a, const TIEIPTCInfoList& b) {
     return a.items_ == b.items_;
   }
 
  private:
-  std::vector<TIEIPTCItem> items_;
+  std::vector<IptcItem> items_;
   bool userChanged_ = false;
 };
 
@@ -54,12 +54,12 @@ class TIEIPTCInfoList {
 // of the first item with it.
 std::string ReadIPTCField(const TIEIPTCInfoList& list, int32_t record, int32_t dataset);
 
-struct TIEPhotoshopIPTCField {
+struct PhotoshopIptcField {
   int32_t dataset;  // all in record 2
   const char* name;
 };
 // The 31 Photoshop fields in display order.
-std::span<const TIEPhotoshopIPTCField> PhotoshopIPTCFields();
+std::span<const PhotoshopIptcField> PhotoshopIPTCFields();
 
 // IPTC-IIM bytes (a sequence of 0x1C record dataset length value tags, as found in the
 // Photoshop resource 0x0404 or TIFF tag 33723) -> items appended to `list`. Malformed data

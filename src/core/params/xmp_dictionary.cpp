@@ -8,10 +8,10 @@ namespace vantrel {
 
 namespace {
 
-TIEDictValue* MemberOf(std::vector<TIEDictMember>& members, const std::string& key) {
-  for (TIEDictMember& m : members)
+DictValue* MemberOf(std::vector<DictMember>& members, const std::string& key) {
+  for (DictMember& m : members)
     if (m.key == key) return &m.value;
-  members.push_back({key, TIEDictValue::Dict({})});
+  members.push_back({key, DictValue::Dict({})});
   return &members.back().value;
 }
 
@@ -29,20 +29,20 @@ TIEDictionary XmpToDictionary(const std::string& packet) {
     Exiv2::XmpData data;
     if (Exiv2::XmpParser::decode(data, packet) != 0) return dict;
     for (const Exiv2::Xmpdatum& d : data) {
-      TIEDictValue* group = MemberOf(dict.Members(), d.groupName());
-      TIEDictValue value;
+      DictValue* group = MemberOf(dict.Members(), d.groupName());
+      DictValue value;
       const Exiv2::Value& v = d.value();
       if (v.typeId() == Exiv2::langAlt) {
         const auto& alt = static_cast<const Exiv2::LangAltValue&>(v);
-        std::vector<TIEDictMember> langs;
-        for (const auto& [lang, text] : alt.value_) langs.push_back({lang, TIEDictValue::Text(text)});
-        value = TIEDictValue::Dict(std::move(langs));
+        std::vector<DictMember> langs;
+        for (const auto& [lang, text] : alt.value_) langs.push_back({lang, DictValue::Text(text)});
+        value = DictValue::Dict(std::move(langs));
       } else if (v.typeId() == Exiv2::xmpBag || v.typeId() == Exiv2::xmpSeq || v.typeId() == Exiv2::xmpAlt) {
-        std::vector<TIEDictValue> items;
-        for (long i = 0; i < v.count(); ++i) items.push_back(TIEDictValue::Text(v.toString(i)));
-        value = TIEDictValue::List(std::move(items));
+        std::vector<DictValue> items;
+        for (long i = 0; i < v.count(); ++i) items.push_back(DictValue::Text(v.toString(i)));
+        value = DictValue::List(std::move(items));
       } else {
-        value = TIEDictValue::Text(v.toString());
+        value = DictValue::Text(v.toString());
       }
       group->members.push_back({d.tagName(), std::move(value)});
     }

@@ -52,7 +52,7 @@ double HalfMean(const Plane& p) {
 
 // Rows, then columns; `offset` is added to what the vertical anti-causal pass writes.
 void Blur(const Plane& in, Plane& out, double sigma, double offset) {
-  const TRecursiveGaussian g = MakeRecursiveGaussian(sigma);
+  const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
   const int w = in.width, h = in.height;
   // Rows, a few at a time: their recursions are independent and overlap in the processor.
   constexpr int kRowLanes = 4;

@@ -20,7 +20,7 @@ bool NearWhite(TRGB p) {
   // the many darker pixels skip the conversion.
   const int mx = std::max({p.r, p.g, p.b}), mn = std::min({p.r, p.g, p.b});
   if (mx + mn <= 356) return false;
-  const THSL c = RGB2HSL(p);
+  const HslPixel c = RGB2HSL(p);
   if (!(c.s < 0.3 && c.l > 0.7)) return false;
   const double h = c.h;
   return !((h >= 0.01 && h <= 0.04) || (h >= 0.35 && h <= 0.5) || (h >= 0.57 && h <= 0.59));

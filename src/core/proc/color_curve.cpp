@@ -111,13 +111,15 @@ void TIEColorCurve::SetChannel(TIECurveChannel channel) {
   channel_ = static_cast<TIECurveChannel>(Index(channel));
 }
 
-TCurvePoint TIEColorCurve::Point(TIECurveChannel channel, int index) const {
+CurvePoint TIEColorCurve::Point(TIECurveChannel channel, int index) const {
   const Curve& c = curves_[Index(channel)];
   if (index < 0 || index >= c.count) throw Error("Curve point index out of range");
   return c.points[index];
 }
 
-TCurvePoint TIEColorCurve::GetCurvePoint(int index) const { return Point(channel_, index); }
+CurvePoint TIEColorCurve::GetCurvePoint(int index) const {
+  return Point(channel_, index);
+}
 
 int TIEColorCurve::GetCurvePointCount() const { return Current().count; }
 

@@ -18,10 +18,10 @@
 
 namespace vantrel {
 
-struct TCurvePoint {
+struct CurvePoint {
   int x = 0;
   int y = 0;
-  friend bool operator==(const TCurvePoint&, const TCurvePoint&) = default;
+  friend bool operator==(const CurvePoint&, const CurvePoint&) = default;
 };
 
 class TIEColorCurve {
@@ -45,7 +45,7 @@ class TIEColorCurve {
   void DeleteCurvePoint(int index);
   // Sets y; x only while it stays strictly between the neighbours' x.
   void MoveCurvePoint(int index, int x, int y);
-  TCurvePoint GetCurvePoint(int index) const;
+  CurvePoint GetCurvePoint(int index) const;
   int GetCurvePointCount() const;
 
   TIECurveChannel Channel() const { return channel_; }
@@ -53,7 +53,7 @@ class TIEColorCurve {
 
   // Points and table of any curve (for drawing and tests).
   int PointCount(TIECurveChannel channel) const { return curves_[Index(channel)].count; }
-  TCurvePoint Point(TIECurveChannel channel, int index) const;
+  CurvePoint Point(TIECurveChannel channel, int index) const;
   const ByteTable& Table(TIECurveChannel channel) const { return curves_[Index(channel)].table; }
 
   // False when every curve is exactly two points with y 0 and 255 (x is not looked at).
@@ -78,7 +78,7 @@ class TIEColorCurve {
  private:
   struct Curve {
     int count = 0;
-    std::array<TCurvePoint, kMaxPoints> points{};
+    std::array<CurvePoint, kMaxPoints> points{};
     std::array<float, kMaxPoints> second{};  // second derivatives of the spline
     std::array<float, kMaxPoints> width{};   // x[k+1] - x[k]
     ByteTable table{};

@@ -38,12 +38,12 @@ void Rotate(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias, TColor 
 
 // Size of the shear rotation's result (W3 x H3) for a residual angle |degrees| <= 45, or the
 // input size when it quantises to 0.
-struct TSize {
+struct PixelSize {
   int width = 0;
   int height = 0;
-  friend bool operator==(const TSize&, const TSize&) = default;
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
-TSize ShearRotatedSize(int width, int height, double degrees);
+PixelSize ShearRotatedSize(int width, int height, double degrees);
 
 // Rotate_Angle, Rotate_Antialias, rate (1.3 from the chain; read by no size rule here),
 // Rotate_CropAlgorithm. Rotates on black, then cuts the largest centred rectangle with the
@@ -51,7 +51,7 @@ TSize ShearRotatedSize(int width, int height, double degrees);
 void RotateAndCrop(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias, double rate,
                    TIECropAlgorithm algorithm);
 // The iecaAngledPhoto target size for a W x H photo turned by `angle` degrees.
-TSize AngledPhotoCropSize(int width, int height, double angle);
+PixelSize AngledPhotoCropSize(int width, int height, double angle);
 
 // Lens distortion, EfValue1 (intensity, -100..100) and EfValue2 (scale, 0..100): the radial
 // polynomial m = k r^3 + 1 - k with k = intensity / 1000, black outside the source, then a

@@ -19,7 +19,7 @@ void HueRangeRowScalar(TRGB* row, int width, const HueRangeJob& job) {
     const TRGB p = row[x];
     // A grey pixel is never given colour by a pure saturation move.
     const double u = (p.r == p.g && p.g == p.b && job.t == 0) ? 0.0 : job.u;
-    const THSL c = RGB2HSL(p);
+    const HslPixel c = RGB2HSL(p);
     if (master) {
       row[x] = HSL2RGB(c.h + job.t, c.s + u, c.l + v);
       continue;

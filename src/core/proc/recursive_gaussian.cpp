@@ -4,12 +4,12 @@
 
 namespace vantrel {
 
-TRecursiveGaussian MakeRecursiveGaussian(double sigma) {
+RecursiveGaussian MakeRecursiveGaussian(double sigma) {
   const double q = sigma < 3.556 ? -0.2568 + 0.5784 * sigma + 0.0561 * sigma * sigma
                                  : 2.5091 + 0.9804 * (sigma - 3.556);
   const double m0 = 1.16680, m1 = 1.10783, m2 = 1.40586;
   const double b0 = (m0 + q) * (m1 * m1 + m2 * m2 + 2 * m1 * q + q * q);
-  TRecursiveGaussian g;
+  RecursiveGaussian g;
   g.a1 = q * (2 * m0 * m1 + m1 * m1 + m2 * m2 + (2 * m0 + 4 * m1) * q + 3 * q * q) / b0;
   g.a2 = -q * q * (m0 + 2 * m1 + 3 * q) / b0;
   g.a3 = q * q * q / b0;
@@ -29,7 +29,7 @@ TRecursiveGaussian MakeRecursiveGaussian(double sigma) {
   return g;
 }
 
-void TriggsSdikaEnd(const TRecursiveGaussian& g, const double wLast[3], double lastInput,
+void TriggsSdikaEnd(const RecursiveGaussian& g, const double wLast[3], double lastInput,
                     double yEnd[3]) {
   const double gain = 1 - g.a1 - g.a2 - g.a3;
   const double uPlus = lastInput / gain;  // the causal pass's steady state
@@ -39,7 +39,7 @@ void TriggsSdikaEnd(const TRecursiveGaussian& g, const double wLast[3], double l
     yEnd[i] = g.B * (g.M[i][0] * d0 + g.M[i][1] * d1 + g.M[i][2] * d2 + vPlus);
 }
 
-void RecursiveGaussianLine(const TRecursiveGaussian& g, const float* in, size_t inStep, float* out,
+void RecursiveGaussianLine(const RecursiveGaussian& g, const float* in, size_t inStep, float* out,
                            size_t outStep, size_t n, double offset, double* w) {
   const double a1 = g.a1, a2 = g.a2, a3 = g.a3, B = g.B;
   const double first = in[0];
@@ -66,7 +66,7 @@ void RecursiveGaussianLine(const TRecursiveGaussian& g, const float* in, size_t 
   }
 }
 
-void RecursiveGaussianLanes(const TRecursiveGaussian& g, const float* in, size_t inStep,
+void RecursiveGaussianLanes(const RecursiveGaussian& g, const float* in, size_t inStep,
                             size_t inLane, float* out, size_t outStep, size_t outLane, size_t n,
                             int lanes, double offset, double* w) {
   const double a1 = g.a1, a2 = g.a2, a3 = g.a3, B = g.B;

@@ -22,7 +22,7 @@ double Normalised(double angle) {
 
 }  // namespace
 
-TSize AngledPhotoCropSize(int width, int height, double angle) {
+PixelSize AngledPhotoCropSize(int width, int height, double angle) {
   constexpr double pi = std::numbers::pi;
   double theta = Normalised(angle) * pi / 180.0;
   if (theta > pi / 2) theta -= pi;
@@ -49,7 +49,7 @@ void RotateAndCrop(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias,
   if (bitmap.Empty()) return;
   const int w = bitmap.Width(), h = bitmap.Height();
   angle = Normalised(angle);
-  const TSize target = AngledPhotoCropSize(w, h, angle);
+  const PixelSize target = AngledPhotoCropSize(w, h, angle);
   // Rotate on black, then the centred cut (a photo of a pixel or two could round to nothing;
   // keep at least one pixel). Every anti-alias mode is served by the same rotation.
   (void)antialias;

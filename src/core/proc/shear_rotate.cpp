@@ -234,7 +234,7 @@ int ExactQuarterTurns(double angle) {
   return turns;
 }
 
-TSize ShearRotatedSize(int width, int height, double degrees) {
+PixelSize ShearRotatedSize(int width, int height, double degrees) {
   int turns = 0;
   double d = 0;
   if (!SplitAngle(degrees, turns, d)) return {width, height};

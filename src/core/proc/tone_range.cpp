@@ -70,7 +70,7 @@ void RowScalar(TRGB* row, int width, const ToneRangeJob& job) {
   for (int x = 0; x < width; ++x) {
     TRGB p = row[x];
     for (int i = 0; i < job.count; ++i) {
-      const THSL c = RGB2HSL(p);
+      const HslPixel c = RGB2HSL(p);
       p = HSL2RGB(c.h, c.s, job.tables[i][Trunc(c.l * 100)]);
     }
     row[x] = p;

@@ -209,7 +209,7 @@ void Resample(TIEBitmap& bitmap, double ScaleBy, TResampleFilter filter,
 }
 
 void ResampleRectTo(const TIEBitmap& source, TIEBitmap& target, int fullWidth, int fullHeight,
-                    const TResampleRect& rect, TResampleFilter filter) {
+                    const ResampleRect& rect, TResampleFilter filter) {
   if (&source == &target) {
     TIEBitmap result;
     ResampleRectTo(source, result, fullWidth, fullHeight, rect, filter);

@@ -40,7 +40,7 @@ void ResampleTo(const TIEBitmap& source, TIEBitmap& target, int TargetWidth, int
                 TResampleFilter filter, const ResampleProgress& progress = {});
 
 // A rectangle of target pixels.
-struct TResampleRect {
+struct ResampleRect {
   int x = 0;
   int y = 0;
   int width = 0;
@@ -53,6 +53,6 @@ struct TResampleRect {
 // source pixels it needs, so a zoomed-in view costs what it shows whatever the zoom. The image
 // view draws with rfFastLinear while moving and with its quality filter once still.
 void ResampleRectTo(const TIEBitmap& source, TIEBitmap& target, int fullWidth, int fullHeight,
-                    const TResampleRect& rect, TResampleFilter filter);
+                    const ResampleRect& rect, TResampleFilter filter);
 
 }  // namespace vantrel

@@ -44,16 +44,20 @@ std::string FormatTwoDecimals(double value, char sep) {
   return s;
 }
 
-TIECameraRawEngine EngineOfItem(int item) {
+RawEngine EngineOfItem(int item) {
   switch (item) {
-    case 0: return TIECameraRawEngine::DLL;
-    case 1: return TIECameraRawEngine::WIC;
-    case 2: return TIECameraRawEngine::Legacy;
-    default: return TIECameraRawEngine::Automatic;
+    case 0:
+      return RawEngine::DLL;
+    case 1:
+      return RawEngine::WIC;
+    case 2:
+      return RawEngine::Legacy;
+    default:
+      return RawEngine::Automatic;
   }
 }
 
-int ItemOfEngine(TIECameraRawEngine resolved) {
+int ItemOfEngine(RawEngine resolved) {
   const int item = static_cast<int>(resolved) - 2;
   return item >= 0 && item <= 2 ? item : -1;
 }
@@ -104,16 +108,18 @@ const RawControlDecl kRawControls[] = {
 
 std::span<const RawControlDecl> RawPanelControls() { return kRawControls; }
 
-bool RawControlEnabledForEngine(std::string_view control, TIECameraRawEngine chosen) {
+bool RawControlEnabledForEngine(std::string_view control, RawEngine chosen) {
   static constexpr std::array<std::string_view, 9> kWicDisabled = {
       "trkRAWGamma", "lblRAWGamma", "chRAWFourColorRGB", "chRAWQuickInterpolate", "chRAWUseCameraWB",
       "chRAWUseAutoWB", "chRAWAutoAdjustColors", "cmbRAWColorSpace", "lblRAWColorSpace"};
-  if (chosen != TIECameraRawEngine::WIC) return true;
+  if (chosen != RawEngine::WIC) return true;
   for (std::string_view c : kWicDisabled)
     if (c == control) return false;
   return true;
 }
 
-bool RawAutoBrightnessEnabled(TIECameraRawEngine chosen) { return chosen == TIECameraRawEngine::DLL; }
+bool RawAutoBrightnessEnabled(RawEngine chosen) {
+  return chosen == RawEngine::DLL;
+}
 
 }  // namespace vantrel

@@ -37,8 +37,8 @@ std::string FormatTwoDecimals(double value, char decimalSeparator);
 
 // The engine box: item i chooses engine i + 2 (DLL, WIC, legacy); it shows the engine actually in
 // use minus 2, or no item (-1) when that is none of the three.
-TIECameraRawEngine EngineOfItem(int item);
-int ItemOfEngine(TIECameraRawEngine resolved);
+RawEngine EngineOfItem(int item);
+int ItemOfEngine(RawEngine resolved);
 
 // The "Size:" box: 0 "JPEG Thumbnail", 1 "Embedded JPEG", 2 "Half size RAW", 3 "Full size RAW".
 void ApplySizeItem(int item, TIOParams& params);
@@ -69,8 +69,8 @@ struct RawControlDecl {
 std::span<const RawControlDecl> RawPanelControls();
 
 // Controls disabled while the chosen engine is WIC (the system codec ignores these options).
-bool RawControlEnabledForEngine(std::string_view control, TIECameraRawEngine chosen);
+bool RawControlEnabledForEngine(std::string_view control, RawEngine chosen);
 // "Auto Brightness" is enabled only while the chosen engine is the DLL engine.
-bool RawAutoBrightnessEnabled(TIECameraRawEngine chosen);
+bool RawAutoBrightnessEnabled(RawEngine chosen);
 
 }  // namespace vantrel

@@ -14,7 +14,7 @@ bool AnyEffectEnabled(const TIEImageEffectsList* chain) {
 }
 
 void ResetRAWParams(TIOParams& params) {
-  SetCameraRawEngine(TIECameraRawEngine::Automatic);
+  SetCameraRawEngine(RawEngine::Automatic);
   params.RAW_AutoAdjustColors = false;
   params.RAW_UseAutoWB = true;
   params.RAW_UseCameraWB = true;

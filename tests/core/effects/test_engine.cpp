@@ -62,7 +62,7 @@ TIEBitmap Gradient(int w, int h) {
 
 struct Fixture {
   explicit Fixture(int w, int h, bool marker) : owner(Gradient(w, h)), chain(&owner) {
-    TIEChainView view;
+    ChainView view;
     if (marker) view.Tag = kFastPreviewMarker;
     view.OnImageChange = [this] {
       ++notifications;
@@ -274,7 +274,7 @@ TEST(Engine, ApplyBakesAtFullResolutionAndEmptiesTheChain) {
 
   Fixture f(2000, 1000, true);
   int undo = 0;
-  TIEChainView view = f.chain.View();
+  ChainView view = f.chain.View();
   view.SaveUndo = [&](const TIEBitmap& original) {
     ++undo;
     EXPECT_EQ(original.Width(), 2000);

@@ -31,7 +31,7 @@ TEST(Hsl, RgbToHslMatchesHandValues) {
       {CreateRGB(0, 0, 0), 0.0, 0.0, 0.0},
   };
   for (const auto& c : cases) {
-    const THSL hsl = RGB2HSL(c.rgb);
+    const HslPixel hsl = RGB2HSL(c.rgb);
     SCOPED_TRACE(testing::Message() << int(c.rgb.r) << "," << int(c.rgb.g) << "," << int(c.rgb.b));
     EXPECT_NEAR(hsl.h, c.h, 1e-12);
     EXPECT_NEAR(hsl.s, c.s, 1e-12);
@@ -83,7 +83,7 @@ TEST(Hsl, ReferenceRangesOnEveryColour) {
   for (int r = 0; r < 256; ++r)
     for (int g = 0; g < 256; ++g)
       for (int b = 0; b < 256; ++b) {
-        const THSL c = RGB2HSL(uint8_t(r), uint8_t(g), uint8_t(b));
+        const HslPixel c = RGB2HSL(uint8_t(r), uint8_t(g), uint8_t(b));
         const bool grey = r == g && g == b;
         if (!(c.h >= 0 && c.h <= 1 && c.s >= 0 && c.s <= 1 && (c.s == 0) == grey)) ++bad;
       }
@@ -108,8 +108,8 @@ TEST(Hsl, HueSectorLimitsAreTheProductTests) {
 TEST(Hsl, VectorConversionsMatchOnEveryColour) {
   struct Level {
     SimdLevel level;
-    void (*toHsl)(const TRGB*, int, THSL*);
-    void (*fromHsl)(const THSL*, int, TRGB*);
+    void (*toHsl)(const TRGB*, int, HslPixel*);
+    void (*fromHsl)(const HslPixel*, int, TRGB*);
   };
   const Level levels[] = {{SimdLevel::AVX2, hsl_kernels::ToHslAvx2, hsl_kernels::FromHslAvx2},
                           {SimdLevel::AVX512, hsl_kernels::ToHslAvx512, hsl_kernels::FromHslAvx512}};
@@ -118,7 +118,7 @@ TEST(Hsl, VectorConversionsMatchOnEveryColour) {
     if (CpuSimdLevel() < lv.level) continue;
     ++tested;
     std::vector<TRGB> px(65536);
-    std::vector<THSL> vec(65536), ref(65536);
+    std::vector<HslPixel> vec(65536), ref(65536);
     std::vector<TRGB> back(65536);
     int badHsl = 0, badRgb = 0;
     for (int r = 0; r < 256; ++r) {
@@ -132,7 +132,7 @@ TEST(Hsl, VectorConversionsMatchOnEveryColour) {
         if (vec[i].h != ref[i].h || vec[i].s != ref[i].s || vec[i].l != ref[i].l) ++badHsl;
         // Move the triple around: hue shifted either way, S and L pushed past their ends.
         const double shift = ((i * 37) % 11 - 5) / 7.0;
-        ref[i] = THSL{ref[i].h + shift, ref[i].s * 1.7 - 0.2, ref[i].l * 1.3 - 0.1};
+        ref[i] = HslPixel{ref[i].h + shift, ref[i].s * 1.7 - 0.2, ref[i].l * 1.3 - 0.1};
       }
       lv.fromHsl(ref.data(), count, back.data());
       for (int i = 0; i < count; ++i)

@@ -11,7 +11,7 @@ namespace {
 TEST(Channels, IntegerHSVCases) {
   struct Case {
     uint8_t r, g, b;
-    TIntHSV hsv;
+    IntHsv hsv;
     uint8_t grey[3];  // hue, saturation, value as shown
   };
   const Case cases[] = {
@@ -29,7 +29,7 @@ TEST(Channels, IntegerHSVCases) {
       {255, 0, 128, {330, 99, 99}, {234, 255, 255}},
   };
   for (const Case& c : cases) {
-    const TIntHSV hsv = IntegerHSV(c.r, c.g, c.b);
+    const IntHsv hsv = IntegerHSV(c.r, c.g, c.b);
     EXPECT_EQ(hsv, c.hsv) << int(c.r) << "," << int(c.g) << "," << int(c.b) << " -> " << hsv.h << " " << hsv.s << " " << hsv.v;
     for (int k = 0; k < 3; ++k) EXPECT_EQ(HSVComponentGrey(hsv, k), c.grey[k]) << int(c.r) << " component " << k;
   }
@@ -95,7 +95,7 @@ TEST(Channels, RGBTable) {
 TEST(Channels, CMYKWithoutProfile) {
   struct Case {
     uint8_t r, g, b;
-    TCMYKBytes cmyk;
+    CmykBytes cmyk;
   };
   const Case cases[] = {
       {200, 100, 50, {255, 127, 63, 200}},  // K = 200; 100 x 255 / 200 = 127; 50 x 255 / 200 = 63
@@ -114,9 +114,9 @@ TEST(Channels, CMYKWithoutProfile) {
 TEST(Channels, CMYKThroughTheDefaultProfileMatchesLcms) {
   const std::string path = DefaultCMYKProfilePath();
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "libgs-common not installed";
-  const TCMYKTransform* transform = DefaultCMYKTransform();
+  const CmykTransform* transform = DefaultCMYKTransform();
   ASSERT_NE(transform, nullptr);
-  EXPECT_EQ(TCMYKTransform::FromProfileFile("/nonexistent.icc"), nullptr);
+  EXPECT_EQ(CmykTransform::FromProfileFile("/nonexistent.icc"), nullptr);
 
   // The reference: lcms2 called directly, one pixel at a time.
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();

@@ -257,8 +257,8 @@ TEST(Orientation, BilevelImagesTurnToo) {
 }
 
 TEST(Raw, EngineResolvesAndFailureTexts) {
-  SetCameraRawEngine(TIECameraRawEngine::Automatic);
-  EXPECT_EQ(ResolvedCameraRawEngine(), TIECameraRawEngine::DLL);
+  SetCameraRawEngine(RawEngine::Automatic);
+  EXPECT_EQ(ResolvedCameraRawEngine(), RawEngine::DLL);
   TIEBitmap bmp;
   TIOParams params;
   test::TempDir dir;
@@ -269,7 +269,7 @@ TEST(Raw, EngineResolvesAndFailureTexts) {
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "This image could not be loaded.");
   }
-  SetCameraRawEngine(TIECameraRawEngine::WIC);
+  SetCameraRawEngine(RawEngine::WIC);
   try {
     LoadFromFileRAW(dir / "broken.nef", bmp, params);
     FAIL();
@@ -277,7 +277,7 @@ TEST(Raw, EngineResolvesAndFailureTexts) {
     EXPECT_STREQ(e.what(),
                  "This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.");
   }
-  SetCameraRawEngine(TIECameraRawEngine::Automatic);
+  SetCameraRawEngine(RawEngine::Automatic);
 }
 
 // A development asked for twice is the same when every RAW option and the load switches agree;

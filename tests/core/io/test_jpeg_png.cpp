@@ -231,8 +231,9 @@ TEST(Png, TextChunksRoundTrip) {
   TIEBitmap back;
   TIOParams q;
   ReadImageFile(dir / "t.png", back, q);
-  EXPECT_EQ(q.PNG_TextKeys, (TIETextList{"Title", "Author", "Comment", "Description"}));
-  EXPECT_EQ(q.PNG_TextValues, (TIETextList{"Lake", "J\xC3\xBCrgen", "\xE6\x97\xA5\xE6\x9C\xAC", longText}));
+  EXPECT_EQ(q.PNG_TextKeys, (StringList{"Title", "Author", "Comment", "Description"}));
+  EXPECT_EQ(q.PNG_TextValues,
+            (StringList{"Lake", "J\xC3\xBCrgen", "\xE6\x97\xA5\xE6\x9C\xAC", longText}));
   if (test::HaveTool("exiftool")) {
     const auto r = test::RunProcess("exiftool", {"-s3", "-Author", "-Comment", dir / "t.png"});
     EXPECT_EQ(r.out, "J\xC3\xBCrgen\n\xE6\x97\xA5\xE6\x9C\xAC\n");

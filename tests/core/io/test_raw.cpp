@@ -43,11 +43,11 @@ TIOParams DevelopParams() {
 class RawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetCameraRawEngine(TIECameraRawEngine::Automatic);
+    SetCameraRawEngine(RawEngine::Automatic);
     test::WriteSyntheticDng(dir / "plain.dng", 64, 48, false);
     test::WriteSyntheticDng(dir / "preview.DNG", 64, 48, true);
   }
-  void TearDown() override { SetCameraRawEngine(TIECameraRawEngine::Automatic); }
+  void TearDown() override { SetCameraRawEngine(RawEngine::Automatic); }
   test::TempDir dir;
 };
 
@@ -129,7 +129,7 @@ TEST_F(RawTest, EnginesAndEmbeddedPreview) {
   TIEBitmap bmp;
   TIOParams p = DevelopParams();
   // WIC: only the embedded preview.
-  SetCameraRawEngine(TIECameraRawEngine::WIC);
+  SetCameraRawEngine(RawEngine::WIC);
   ReadImageFile(dir / "preview.DNG", bmp, p);
   EXPECT_EQ(bmp.Width(), 32);
   EXPECT_EQ(bmp.GetPixel(2, 2).r, 200);
@@ -141,11 +141,11 @@ TEST_F(RawTest, EnginesAndEmbeddedPreview) {
     EXPECT_STREQ(e.what(), "This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.");
   }
   // Legacy develops like LibRaw.
-  SetCameraRawEngine(TIECameraRawEngine::Legacy);
+  SetCameraRawEngine(RawEngine::Legacy);
   p = DevelopParams();
   ReadImageFile(dir / "preview.DNG", bmp, p);
   EXPECT_EQ(bmp.Width(), 64);
-  SetCameraRawEngine(TIECameraRawEngine::DLL);
+  SetCameraRawEngine(RawEngine::DLL);
   // Embedded JPEG wanted but smaller than the minimum: developed instead.
   p = DevelopParams();
   p.RAW_GetEmbeddedJpeg = true;

@@ -47,7 +47,7 @@ TEST(IOParams, SetDefaultParamsAndAssignCopyMetadata) {
   a.EXIF_Make = "Maker";
   a.EXIF_HasEXIFData = true;
   a.IPTC_Info.AddStringItem(2, 25, "sea");
-  a.Dict.Insert("k", TIEDictValue::Int(3));
+  a.Dict.Insert("k", DictValue::Int(3));
   a.InputICCProfile = {1, 2, 3};
   TIOParams b;
   b.Assign(a);

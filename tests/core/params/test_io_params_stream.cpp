@@ -28,11 +28,17 @@ void Scramble(TIOParams& p) {
       case IOEnc::Colour: d.Of<TRGB>(p) = TRGB{static_cast<uint8_t>(k), 2, 3}; break;
       case IOEnc::Ansi: d.Of<std::string>(p) = "caf\xC3\xA9 " + std::to_string(k); break;
       case IOEnc::Wide: d.Of<std::string>(p) = "\xE2\x82\xAC wide \xF0\x9F\x98\x80 " + std::to_string(k); break;
-      case IOEnc::TextList: d.Of<TIETextList>(p) = {"a", "", "b" + std::to_string(k)}; break;
+      case IOEnc::TextList:
+        d.Of<StringList>(p) = {"a", "", "b" + std::to_string(k)};
+        break;
       case IOEnc::Bytes:
       case IOEnc::Annot:
-      case IOEnc::Icc: d.Of<TIEByteArray>(p) = {1, 2, static_cast<uint8_t>(k)}; break;
-      case IOEnc::ColorMap: d.Of<TIEColorMap>(p) = {TRGB{1, 2, 3}, TRGB{4, 5, 6}}; break;
+      case IOEnc::Icc:
+        d.Of<ByteArray>(p) = {1, 2, static_cast<uint8_t>(k)};
+        break;
+      case IOEnc::ColorMap:
+        d.Of<ColorTable>(p) = {TRGB{1, 2, 3}, TRGB{4, 5, 6}};
+        break;
       case IOEnc::Markers: d.Of<TIEMarkerList>(p) = {{0xE2, {9, 8}}, {0xFE, {}}}; break;
       case IOEnc::Iptc: {
         auto& l = d.Of<TIEIPTCInfoList>(p);
@@ -41,17 +47,23 @@ void Scramble(TIOParams& p) {
         break;
       }
       case IOEnc::Dicom: {
-        TIEDicomTag child{0x10, 0x20, 7, {1, 2}, {}};
-        TIEDicomTag tag{0x0008, 0x0016, 3, {5}, {TIEDicomTags{{child}}, TIEDicomTags{}}};
-        d.Of<TIEDicomTags>(p).tags = {tag, TIEDicomTag{}};
+        DicomTag child{0x10, 0x20, 7, {1, 2}, {}};
+        DicomTag tag{0x0008, 0x0016, 3, {5}, {TIEDicomTags{{child}}, TIEDicomTags{}}};
+        d.Of<TIEDicomTags>(p).tags = {tag, DicomTag{}};
         break;
       }
       case IOEnc::Dict:
-        d.Of<TIEDictionary>(p).Insert("k", TIEDictValue::List({TIEDictValue::Double(1.5)}));
+        d.Of<TIEDictionary>(p).Insert("k", DictValue::List({DictValue::Double(1.5)}));
         break;
-      case IOEnc::IcoSizes: d.Of<TIEIcoSizes>(p)[31] = {64, 48}; break;
-      case IOEnc::IcoBitCount: d.Of<TIEIcoBitCounts>(p)[31] = 32; break;
-      case IOEnc::WhiteBalance4: d.Of<TIERAWUserWhiteBalance>(p) = {1.5, 2.5, 3.5, 4.5}; break;
+      case IOEnc::IcoSizes:
+        d.Of<IcoSizeList>(p)[31] = {64, 48};
+        break;
+      case IOEnc::IcoBitCount:
+        d.Of<IcoBitCounts>(p)[31] = 32;
+        break;
+      case IOEnc::WhiteBalance4:
+        d.Of<RawUserWhiteBalance>(p) = {1.5, 2.5, 3.5, 4.5};
+        break;
       case IOEnc::Wic: d.Of<TIEWicCodecInfo>(p) = {"n", "a", "v"}; break;
       case IOEnc::None: break;
     }
@@ -457,7 +469,7 @@ TEST(IOParamsStream, ReadsVersion20) {
   p.PDF_CreateDate = "kept";
   EXPECT_EQ(p.LoadFromStream(bytes), bytes.size());
   EXPECT_EQ(p.FileType, 3);
-  EXPECT_EQ(p.GIF_Comments, (TIETextList{"hello"}));
+  EXPECT_EQ(p.GIF_Comments, (StringList{"hello"}));
   EXPECT_EQ(p.GIF_Action, ioGIF_DontRemove);
   EXPECT_EQ(p.OriginalWidth, 640);
   EXPECT_TRUE(p.JPEG_EnableAdjustOrientation);

@@ -61,12 +61,12 @@ TEST(IPTCList, BlockRoundTripAndDamage) {
 TEST(Dictionary, WriteForm) {
   TIEDictionary d;
   EXPECT_EQ(d.ToJson(), "{}");
-  d.Insert("a \"q\" b\\c", TIEDictValue::Text("x\"y\n"));
-  d.Insert("n", TIEDictValue::Int(-4));
-  d.Insert("d", TIEDictValue::Double(0.1));
-  d.Insert("b", TIEDictValue::Bool(false));
-  d.Insert("l", TIEDictValue::List({TIEDictValue::Int(1), TIEDictValue::Text("t")}));
-  d.Insert("o", TIEDictValue::Dict({{"z", TIEDictValue::Bool(true)}}));
+  d.Insert("a \"q\" b\\c", DictValue::Text("x\"y\n"));
+  d.Insert("n", DictValue::Int(-4));
+  d.Insert("d", DictValue::Double(0.1));
+  d.Insert("b", DictValue::Bool(false));
+  d.Insert("l", DictValue::List({DictValue::Int(1), DictValue::Text("t")}));
+  d.Insert("o", DictValue::Dict({{"z", DictValue::Bool(true)}}));
   const std::string json = d.ToJson();
   EXPECT_EQ(json,
             "{\"a \\\"q\\\" b\\c\":\"x\\\"y\n\",\"n\":-4,\"d\":0.1,\"b\":false,\"l\":[1,\"t\"],"

@@ -125,7 +125,7 @@ TEST(AutoEnhance, MethodsTwoAndThreeAreNotProvided) {
 
 TEST(RecursiveGaussian, Coefficients) {
   for (double sigma : {1.5, 3.0, 5.0}) {
-    const TRecursiveGaussian g = MakeRecursiveGaussian(sigma);
+    const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
     EXPECT_NEAR(1 - g.a1 - g.a2 - g.a3, std::sqrt(g.B), 1e-12) << sigma;
   }
   // sigma 3: q = -0.2568 + 1.7352 + 0.5049 = 1.9833.
@@ -136,7 +136,7 @@ TEST(RecursiveGaussian, Coefficients) {
 
 // A constant line comes out unchanged: both passes start in their steady state.
 TEST(RecursiveGaussian, ConstantLineStaysConstant) {
-  const TRecursiveGaussian g = MakeRecursiveGaussian(3.0);
+  const RecursiveGaussian g = MakeRecursiveGaussian(3.0);
   std::vector<float> in(40, 0.625f), out(40);
   std::vector<double> work(40);
   RecursiveGaussianLine(g, in.data(), 1, out.data(), 1, 40, 0.0, work.data());
@@ -149,7 +149,7 @@ TEST(RecursiveGaussian, ConstantLineStaysConstant) {
 // for ever (its last output and the two beyond the end): compare with a long explicit extension.
 TEST(RecursiveGaussian, TriggsSdikaMatchesALongExtension) {
   for (double sigma : {1.5, 3.0}) {
-    const TRecursiveGaussian g = MakeRecursiveGaussian(sigma);
+    const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
     const std::vector<double> x = {0.1, 0.9, 0.3, 0.75, 0.2, 0.6, 0.05, 0.8, 0.4, 0.55};
     const size_t n = x.size(), ext = 4000;
     std::vector<double> w(n + ext);
@@ -187,7 +187,7 @@ TEST(RecursiveGaussian, TriggsSdikaMatchesALongExtension) {
 
 // Interleaving lines changes nothing: every lane is the single-line filter, bit for bit.
 TEST(RecursiveGaussian, LanesEqualSingleLines) {
-  const TRecursiveGaussian g = MakeRecursiveGaussian(3.0);
+  const RecursiveGaussian g = MakeRecursiveGaussian(3.0);
   const size_t n = 37, lanes = 5;
   std::vector<float> plane(n * lanes);
   for (size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<float>((i * 7919) % 256) / 255.0f;

@@ -150,7 +150,7 @@ TIEBitmap ToneMapReference(const TIEBitmap& src, double gamma, int saturation) {
     return total / (static_cast<double>(pw) * ph) * 0.5;
   };
   const auto blur = [&](const Planef& in, double sigma) {
-    const TRecursiveGaussian g = MakeRecursiveGaussian(sigma);
+    const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
     const double offset = halfMean(in);
     Planef rowsDone(in.size()), out(in.size());
     std::vector<double> work(static_cast<size_t>(std::max(pw, ph)));

@@ -148,8 +148,8 @@ TEST(ColorCurve, MalformedTextIsRejected) {
     EXPECT_EQ(ErrorOf([&] { curve.ReadCurveFromStr(c.text); }), "Unsupported curve format")
         << c.text;
     for (int k = 0; k < 4; ++k) {
-      const TCurvePoint first = curve.Point(static_cast<TIECurveChannel>(k), 0);
-      EXPECT_EQ(first == (TCurvePoint{10, 20}), k >= c.groupsRead) << c.text << " curve " << k;
+      const CurvePoint first = curve.Point(static_cast<TIECurveChannel>(k), 0);
+      EXPECT_EQ(first == (CurvePoint{10, 20}), k >= c.groupsRead) << c.text << " curve " << k;
     }
   }
   TIEColorCurve full;
@@ -165,18 +165,18 @@ TEST(ColorCurve, EditingRules) {
   EXPECT_EQ(c.AddCurvePoint(100, 50), 1);
   EXPECT_EQ(c.AddCurvePoint(100, 70), 1);  // same x: y replaced
   EXPECT_EQ(c.GetCurvePointCount(), 3);
-  EXPECT_EQ(c.GetCurvePoint(1), (TCurvePoint{100, 70}));
+  EXPECT_EQ(c.GetCurvePoint(1), (CurvePoint{100, 70}));
   EXPECT_EQ(c.PointCount(ieccRGB), 2);  // other curves untouched
   EXPECT_EQ(changes, 2);
 
   c.MoveCurvePoint(1, 300, 80);  // x beyond the last point: only y moves
-  EXPECT_EQ(c.GetCurvePoint(1), (TCurvePoint{100, 80}));
+  EXPECT_EQ(c.GetCurvePoint(1), (CurvePoint{100, 80}));
   c.MoveCurvePoint(1, 120, 90);
-  EXPECT_EQ(c.GetCurvePoint(1), (TCurvePoint{120, 90}));
+  EXPECT_EQ(c.GetCurvePoint(1), (CurvePoint{120, 90}));
   c.MoveCurvePoint(0, 120, 5);  // the first point cannot reach the second
-  EXPECT_EQ(c.GetCurvePoint(0), (TCurvePoint{0, 5}));
+  EXPECT_EQ(c.GetCurvePoint(0), (CurvePoint{0, 5}));
   c.MoveCurvePoint(2, 119, 250);  // nor the last the one before
-  EXPECT_EQ(c.GetCurvePoint(2), (TCurvePoint{255, 250}));
+  EXPECT_EQ(c.GetCurvePoint(2), (CurvePoint{255, 250}));
   EXPECT_EQ(changes, 6);
 
   EXPECT_EQ(ErrorOf([&] { c.DeleteCurvePoint(2); }), "You cannot delete the first and last points.");
@@ -190,7 +190,7 @@ TEST(ColorCurve, EditingRules) {
   EXPECT_EQ(ErrorOf([&] { c.AddCurvePoint(200, 3); }), "You cannot add more than 32 points");
   EXPECT_EQ(c.GetCurvePointCount(), 32);
   c.AddCurvePoint(5, 3);  // replacing y is no addition
-  EXPECT_EQ(c.GetCurvePoint(5), (TCurvePoint{5, 3}));
+  EXPECT_EQ(c.GetCurvePoint(5), (CurvePoint{5, 3}));
 
   const int before = changes;
   c.ResetChannelCurve(ieccGreen);

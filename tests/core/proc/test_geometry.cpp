@@ -84,13 +84,13 @@ TEST(Geometry, AnglesThatQuantiseToNothing) {
 TEST(Geometry, ShearSizes) {
   // 45 degrees on 4 x 2: g = 0.41421, s = 0.70711; W1 = Round(5.828) = 6, o = Round(1.414) = 1,
   // H2 = Round(7.243) = 7, k = Round(4 g = 1.657) = 2, H3 = 5, W3 = Round(5 g + 3 = 5.071) = 5.
-  EXPECT_EQ(ShearRotatedSize(4, 2, 45.0), (TSize{5, 5}));
+  EXPECT_EQ(ShearRotatedSize(4, 2, 45.0), (PixelSize{5, 5}));
   // 45.001: a quarter turn (2 x 4) and -44.999: W1 = Round(4 g + 3 = 4.657) = 5,
   // o = Round(3 s = 2.121) = 2, H2 = Round(5 s + 5 = 8.536) = 9, k = Round(3 g = 1.243) = 1,
   // H3 = 5, W3 = Round(5 g + 4 = 6.071) = 6.
-  EXPECT_EQ(ShearRotatedSize(4, 2, 45.001), (TSize{6, 5}));
-  EXPECT_EQ(ShearRotatedSize(4, 2, 90.0), (TSize{2, 4}));
-  EXPECT_EQ(ShearRotatedSize(4, 2, 0.0004), (TSize{4, 2}));
+  EXPECT_EQ(ShearRotatedSize(4, 2, 45.001), (PixelSize{6, 5}));
+  EXPECT_EQ(ShearRotatedSize(4, 2, 90.0), (PixelSize{2, 4}));
+  EXPECT_EQ(ShearRotatedSize(4, 2, 0.0004), (PixelSize{4, 2}));
   TIEBitmap b = test::Noise(4, 2);
   Rotate(b, 45.001, ierFast, clWhite);
   EXPECT_EQ(b.Width(), 6);
@@ -166,7 +166,7 @@ TEST(Geometry, RotateAndCropEqualsRotationThenCentredCut) {
       RotateAndCrop(cut, angle, ierFast, 1.3, iecaAngledPhoto);
       TIEBitmap whole = src;
       Rotate(whole, angle, ierFast, clBlack);
-      const TSize size = AngledPhotoCropSize(w, h, angle);
+      const PixelSize size = AngledPhotoCropSize(w, h, angle);
       ResizeCanvasCentered(whole, std::max(1, size.width), std::max(1, size.height), clBlack);
       EXPECT_TRUE(cut.SamePixels(whole)) << angle << " " << w << "x" << h;
     }
@@ -296,9 +296,9 @@ TEST(Geometry, LensVectorLoopMatchesTheScalarReference) {
 
 TEST(Geometry, RotateAndCropSizes) {
   // D = cos 10 + 2 sin 10 = 1.3321 for a 2:1 shape: Trunc(1000 / D) x Trunc(500 / D).
-  EXPECT_EQ(AngledPhotoCropSize(1000, 500, 10), (TSize{750, 375}));
-  EXPECT_EQ(AngledPhotoCropSize(1000, 500, -10), (TSize{750, 375}));
-  EXPECT_EQ(AngledPhotoCropSize(1000, 500, 370), (TSize{750, 375}));
+  EXPECT_EQ(AngledPhotoCropSize(1000, 500, 10), (PixelSize{750, 375}));
+  EXPECT_EQ(AngledPhotoCropSize(1000, 500, -10), (PixelSize{750, 375}));
+  EXPECT_EQ(AngledPhotoCropSize(1000, 500, 370), (PixelSize{750, 375}));
   TIEBitmap b = test::Noise(1000, 500);
   RotateAndCrop(b, 10, ierFast, 1.3, iecaAngledPhoto);
   EXPECT_EQ(b.Width(), 750);

@@ -193,7 +193,7 @@ TEST(ResampleRect, EveryFilterGivesThePixelsOfTheWholeResult) {
       }
     const struct {
       int w, h;
-      TResampleRect r;
+      ResampleRect r;
     } cases[] = {{11, 7, {3, 2, 5, 4}}, {100, 61, {40, 17, 33, 30}}, {80, 9, {0, 0, 80, 9}},
                  {15, 50, {14, 48, 9, 9}}};
     for (int fi = 0; fi < kResampleFilterCount; ++fi) {

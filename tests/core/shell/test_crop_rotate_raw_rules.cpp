@@ -120,13 +120,13 @@ TEST(RawNumbers, DefaultsTypingAndSliders) {
 }
 
 TEST(RawEngineAndSize, ItemsAndEnabledStates) {
-  EXPECT_EQ(EngineOfItem(0), TIECameraRawEngine::DLL);
-  EXPECT_EQ(EngineOfItem(1), TIECameraRawEngine::WIC);
-  EXPECT_EQ(EngineOfItem(2), TIECameraRawEngine::Legacy);
-  EXPECT_EQ(ItemOfEngine(TIECameraRawEngine::DLL), 0);
-  EXPECT_EQ(ItemOfEngine(TIECameraRawEngine::Legacy), 2);
-  EXPECT_EQ(ItemOfEngine(TIECameraRawEngine::Automatic), -1);
-  EXPECT_EQ(ItemOfEngine(TIECameraRawEngine::Native), -1);
+  EXPECT_EQ(EngineOfItem(0), RawEngine::DLL);
+  EXPECT_EQ(EngineOfItem(1), RawEngine::WIC);
+  EXPECT_EQ(EngineOfItem(2), RawEngine::Legacy);
+  EXPECT_EQ(ItemOfEngine(RawEngine::DLL), 0);
+  EXPECT_EQ(ItemOfEngine(RawEngine::Legacy), 2);
+  EXPECT_EQ(ItemOfEngine(RawEngine::Automatic), -1);
+  EXPECT_EQ(ItemOfEngine(RawEngine::Native), -1);
   TIOParams p;
   for (int item = 0; item < 4; ++item) {
     ApplySizeItem(item, p);
@@ -136,14 +136,14 @@ TEST(RawEngineAndSize, ItemsAndEnabledStates) {
   }
   for (const char* c : {"trkRAWGamma", "lblRAWGamma", "chRAWFourColorRGB", "chRAWQuickInterpolate",
                         "chRAWUseCameraWB", "chRAWUseAutoWB", "chRAWAutoAdjustColors", "cmbRAWColorSpace"}) {
-    EXPECT_FALSE(RawControlEnabledForEngine(c, TIECameraRawEngine::WIC)) << c;
-    EXPECT_TRUE(RawControlEnabledForEngine(c, TIECameraRawEngine::DLL)) << c;
-    EXPECT_TRUE(RawControlEnabledForEngine(c, TIECameraRawEngine::Automatic)) << c;
+    EXPECT_FALSE(RawControlEnabledForEngine(c, RawEngine::WIC)) << c;
+    EXPECT_TRUE(RawControlEnabledForEngine(c, RawEngine::DLL)) << c;
+    EXPECT_TRUE(RawControlEnabledForEngine(c, RawEngine::Automatic)) << c;
   }
-  EXPECT_TRUE(RawControlEnabledForEngine("trkRAWBright", TIECameraRawEngine::WIC));
-  EXPECT_TRUE(RawAutoBrightnessEnabled(TIECameraRawEngine::DLL));
-  EXPECT_FALSE(RawAutoBrightnessEnabled(TIECameraRawEngine::Legacy));
-  EXPECT_FALSE(RawAutoBrightnessEnabled(TIECameraRawEngine::Automatic));
+  EXPECT_TRUE(RawControlEnabledForEngine("trkRAWBright", RawEngine::WIC));
+  EXPECT_TRUE(RawAutoBrightnessEnabled(RawEngine::DLL));
+  EXPECT_FALSE(RawAutoBrightnessEnabled(RawEngine::Legacy));
+  EXPECT_FALSE(RawAutoBrightnessEnabled(RawEngine::Automatic));
 }
 
 }  // namespace
