@@ -5,6 +5,9 @@
 #                              (the camera's embedded preview)
 #   open-to-developed          the same start to the developed photo in the view
 #   raw-option-to-developed    one brightness change to its developed picture
+#   select-to-fitted-preview   in a window already showing a small JPEG of the same folder, a
+#                              click on the RAW photo's thumbnail to its first painted picture
+#                              (then open-to-developed from that click's opening)
 # The options are those a photo without stored options opens with: linear interpolation, camera
 # and automatic white balance, gamma 2.222 / 4.5, brightness 1, no automatic brightness, sRGB,
 # highlights clipped, 8 bits. The load average is printed: the figures mean something only on a
@@ -27,6 +30,22 @@ for r in 1 2 3; do
   HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share \
   VANTREL_TIMING=${VANTREL_RAW_PROBE_MS:-8000} VANTREL_TIMING_RAW_OPTION=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
     "$APP" "$WORK/photo/shot.dng" 2>&1 | grep -E '^timing (open-to|raw-option)' || true
+  s=$(date +%s%N)
+  dcraw_emu -w -a -q 0 -g 2.222 4.5 -b 1 -W -o 1 -H 0 -Z - "$DNG" >/dev/null 2>&1
+  e=$(date +%s%N)
+  echo "timing dcraw_emu-same-options $(( (e - s) / 1000000 ))"
+done
+
+# The same photo clicked in a window that is already open on its folder (a small JPEG first).
+mkdir -p "$WORK/folder"
+cp "$DNG" "$WORK/folder/shot.dng"
+convert -size 640x480 plasma:fractal "$WORK/folder/a.jpg" 2>/dev/null
+for r in 1 2 3; do
+  load
+  rm -rf "$WORK/home"/*
+  HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share \
+  VANTREL_TIMING=${VANTREL_RAW_PROBE_MS:-8000} VANTREL_TIMING_SELECT=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
+    "$APP" "$WORK/folder" 2>&1 | grep -E '^timing (select-to|open-to-developed)' || true
   s=$(date +%s%N)
   dcraw_emu -w -a -q 0 -g 2.222 4.5 -b 1 -W -o 1 -H 0 -Z - "$DNG" >/dev/null 2>&1
   e=$(date +%s%N)

@@ -1083,7 +1083,7 @@ void MainWindow::OnStripCurrentChanged(int row) {
 // ---- opening photos --------------------------------------------------------------------------
 
 void MainWindow::LoadPhotoIntoView(const QString& path) {
-  if (timing_) timing_->PhotoOpening();
+  if (timing_) timing_->PhotoOpening(path);
   QApplication::setOverrideCursor(Qt::BusyCursor);
   openedKeys_.reset();
   try {

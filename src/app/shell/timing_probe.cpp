@@ -41,7 +41,10 @@ void TimingProbe::Report(const char* what, qint64 ms, const QString& detail) {
   fflush(stderr);
 }
 
-void TimingProbe::PhotoOpening() { developStart_ = openStart_ = Now(); }
+void TimingProbe::PhotoOpening(const QString& path) {
+  developStart_ = openStart_ = Now();
+  opening_ = path;
+}
 
 bool TimingProbe::RawDeveloped() {
   const qint64 now = Now();
@@ -75,11 +78,11 @@ void TimingProbe::Painted() {
     Report("first-paint", now - start_);
   }
   if (openStart_ && view_->HasImage()) {
-    Report("open-to-fitted-preview", now - openStart_, openFile_());
+    Report("open-to-fitted-preview", now - openStart_, opening_);
     openStart_ = 0;
   }
-  if (selectStart_ && view_->HasImage() && openFile_() == selectTarget_) {
-    Report("select-to-fitted-preview", now - selectStart_, openFile_());
+  if (selectStart_ && view_->HasImage() && opening_ == selectTarget_) {
+    Report("select-to-fitted-preview", now - selectStart_, opening_);
     selectStart_ = 0;
   }
 }

@@ -29,7 +29,7 @@ class TimingProbe : public QObject {
   void EnableDragProbe(EditSession* session, QSlider* slider);
 
   // A photo starts opening; the next painted preview of it is reported.
-  void PhotoOpening();
+  void PhotoOpening(const QString& path);
   // The developed RAW photo replaced its preview: "open-to-developed" from the opening, or
   // "raw-option-to-developed" from a timed option change. True once, after the first
   // development, when VANTREL_TIMING_RAW_OPTION asks for one option change to be timed too.
@@ -51,6 +51,7 @@ class TimingProbe : public QObject {
   std::function<QString()> openFile_;
   qint64 start_ = 0;
   qint64 openStart_ = 0;
+  QString opening_;  // the photo being opened: the view may paint it before the session names it
   qint64 developStart_ = 0;
   qint64 optionStart_ = 0;
   bool optionTimed_ = false;
