@@ -23,31 +23,25 @@ export VANTREL_BENCH_DIR=$DIR
 DNG=$DIR/sensor24mp_preview.dng
 mkdir -p "$WORK/home" "$WORK/photo"
 cp "$DNG" "$WORK/photo/shot.dng"
-load() { echo "   (load average: $(cut -d' ' -f1-3 /proc/loadavg))"; }
-for r in 1 2 3; do
-  load
-  rm -rf "$WORK/home"/*
-  HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share \
-  VANTREL_TIMING=${VANTREL_RAW_PROBE_MS:-8000} VANTREL_TIMING_RAW_OPTION=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    "$APP" "$WORK/photo/shot.dng" 2>&1 | grep -E '^timing (open-to|raw-option)' || true
-  s=$(date +%s%N)
-  dcraw_emu -w -a -q 0 -g 2.222 4.5 -b 1 -W -o 1 -H 0 -Z - "$DNG" >/dev/null 2>&1
-  e=$(date +%s%N)
-  echo "timing dcraw_emu-same-options $(( (e - s) / 1000000 ))"
-done
-
-# The same photo clicked in a window that is already open on its folder (a small JPEG first).
 mkdir -p "$WORK/folder"
 cp "$DNG" "$WORK/folder/shot.dng"
 convert -size 640x480 plasma:fractal "$WORK/folder/a.jpg" 2>/dev/null
-for r in 1 2 3; do
-  load
-  rm -rf "$WORK/home"/*
-  HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share \
-  VANTREL_TIMING=${VANTREL_RAW_PROBE_MS:-8000} VANTREL_TIMING_SELECT=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    "$APP" "$WORK/folder" 2>&1 | grep -E '^timing (select-to|open-to-developed)' || true
-  s=$(date +%s%N)
-  dcraw_emu -w -a -q 0 -g 2.222 4.5 -b 1 -W -o 1 -H 0 -Z - "$DNG" >/dev/null 2>&1
-  e=$(date +%s%N)
-  echo "timing dcraw_emu-same-options $(( (e - s) / 1000000 ))"
-done
+load() { echo "   (load average: $(cut -d' ' -f1-3 /proc/loadavg))"; }
+# Three rounds of: the window on OPEN with the probe's SWITCH set, its lines matching SHOWN, then
+# dcraw_emu on the same file with the same options, at the same load.
+rounds() {  # SWITCH OPEN SHOWN
+  for r in 1 2 3; do
+    load
+    rm -rf "$WORK/home"/*
+    env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
+      VANTREL_TIMING="${VANTREL_RAW_PROBE_MS:-8000}" "$1=1" xvfb-run -a -s "-screen 0 1920x1080x24" \
+      "$APP" "$2" 2>&1 | grep -E "^timing ($3)" || true
+    s=$(date +%s%N)
+    dcraw_emu -w -a -q 0 -g 2.222 4.5 -b 1 -W -o 1 -H 0 -Z - "$DNG" >/dev/null 2>&1
+    e=$(date +%s%N)
+    echo "timing dcraw_emu-same-options $(( (e - s) / 1000000 ))"
+  done
+}
+rounds VANTREL_TIMING_RAW_OPTION "$WORK/photo/shot.dng" 'open-to|raw-option'
+# The same photo clicked in a window that is already open on its folder (a small JPEG first).
+rounds VANTREL_TIMING_SELECT "$WORK/folder" 'select-to|open-to-developed'

@@ -331,56 +331,46 @@ void RawCancel::Detach() {
   raise_ = nullptr;
 }
 
+namespace {
+
+// Whether a row of the parameter table holds the same value in `a` and `b` (rows never stored
+// have no member and count as the same).
+bool SameField(const ioparams::FieldDesc& field, const TIOParams& a, const TIOParams& b) {
+  return std::visit(
+      [&](const auto& member) {
+        using Member = std::decay_t<decltype(member)>;
+        if constexpr (std::is_same_v<Member, std::monostate>) {
+          return true;
+        } else if constexpr (std::is_same_v<Member, ioparams::EnumMember>) {
+          return member.get(a) == member.get(b);
+        } else {
+          static_assert(requires { a.*member == b.*member; }, "every field type compares");
+          return a.*member == b.*member;
+        }
+      },
+      field.member);
+}
+
+// The switches a load reads besides the table's rows.
+bool SameLoadSwitches(const TIOParams& a, const TIOParams& b) {
+  return a.EnableAdjustOrientation == b.EnableAdjustOrientation &&
+         a.GetThumbnail == b.GetThumbnail && a.GetMetaData == b.GetMetaData;
+}
+
+}  // namespace
+
 bool SameRawDevelopment(const TIOParams& a, const TIOParams& b) {
-  if (a.EnableAdjustOrientation != b.EnableAdjustOrientation ||
-      a.GetThumbnail != b.GetThumbnail || a.GetMetaData != b.GetMetaData)
-    return false;
-  for (const ioparams::FieldDesc& field : ioparams::Fields()) {
-    if (std::string_view(field.name).substr(0, 4) != "RAW_") continue;
-    const bool same = std::visit(
-        [&](const auto& member) {
-          using Member = std::decay_t<decltype(member)>;
-          if constexpr (std::is_same_v<Member, std::monostate>) {
-            return true;
-          } else if constexpr (std::is_same_v<Member, ioparams::EnumMember>) {
-            return member.get(a) == member.get(b);
-          } else if constexpr (std::is_same_v<Member, ioparams::ParamMember<int32_t>> ||
-                               std::is_same_v<Member, ioparams::ParamMember<bool>> ||
-                               std::is_same_v<Member, ioparams::ParamMember<double>> ||
-                               std::is_same_v<Member, ioparams::ParamMember<std::string>> ||
-                               std::is_same_v<Member, ioparams::ParamMember<RawUserWhiteBalance>>) {
-            return a.*member == b.*member;
-          } else {
-            return false;  // a field without a comparison never counts as the same
-          }
-        },
-        field.member);
-    if (!same) return false;
-  }
+  if (!SameLoadSwitches(a, b)) return false;
+  for (const ioparams::FieldDesc& field : ioparams::Fields())
+    if (std::string_view(field.name).substr(0, 4) == "RAW_" && !SameField(field, a, b)) return false;
   return true;
 }
 
 bool ReadsTheSame(const TIOParams& readFrom, const TIOParams& filled, const TIOParams& now) {
-  if (readFrom.EnableAdjustOrientation != now.EnableAdjustOrientation ||
-      readFrom.GetThumbnail != now.GetThumbnail || readFrom.GetMetaData != now.GetMetaData)
-    return false;
-  for (const ioparams::FieldDesc& field : ioparams::Fields()) {
-    const bool ok = std::visit(
-        [&](const auto& member) {
-          using Member = std::decay_t<decltype(member)>;
-          if constexpr (std::is_same_v<Member, std::monostate>) {
-            return true;
-          } else if constexpr (std::is_same_v<Member, ioparams::EnumMember>) {
-            return member.get(now) == member.get(readFrom) || member.get(filled) != member.get(readFrom);
-          } else if constexpr (requires { readFrom.*member == now.*member; }) {
-            return readFrom.*member == now.*member || !(filled.*member == readFrom.*member);
-          } else {
-            return false;  // a field without a comparison never counts as the same
-          }
-        },
-        field.member);
-    if (!ok) return false;
-  }
+  if (!SameLoadSwitches(readFrom, now)) return false;
+  // A row that differs now is harmless only when the read replaced it.
+  for (const ioparams::FieldDesc& field : ioparams::Fields())
+    if (!SameField(field, readFrom, now) && SameField(field, filled, readFrom)) return false;
   return true;
 }
 
