@@ -159,6 +159,46 @@ namespace {
 // `keep16`: 16-bit unsigned RGB or grey strips (contiguous samples, optionally with alpha) give
 // RGB48 or Gray16 with their samples as stored, the alpha plane reduced to 8 bits; every other
 // page is read as without it.
+// Plain rows of 8- or 16-bit samples (grey or RGB, with or without alpha) read as they are:
+// exact, and unassociated alpha stays unassociated. 8-bit colour goes into BGR order; 16-bit
+// samples (in native order from libtiff) stay in RGB48's order, their alpha reduced to the
+// nearest 8-bit level (a / 257, never a tie). Returns whether every pixel is opaque.
+template <typename Sample>
+bool ReadPlainRows(TIFF* tif, TIEBitmap& out, int samples, bool grey, bool alpha, bool minIsWhite) {
+  constexpr bool kWide = sizeof(Sample) == 2;
+  constexpr unsigned kMax = kWide ? 65535u : 255u;
+  std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
+  bool opaque = true;
+  for (int y = 0; y < out.Height(); ++y) {
+    if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) ThrowTiff("decoded");
+    const auto* row = reinterpret_cast<const Sample*>(line.data());
+    auto* d = reinterpret_cast<Sample*>(out.ScanLine(y));
+    for (int x = 0; x < out.Width(); ++x) {
+      const Sample* p = row + static_cast<size_t>(x) * samples;
+      if (grey) {
+        const Sample v = minIsWhite ? static_cast<Sample>(kMax - p[0]) : p[0];
+        if (alpha) {
+          d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = v;
+        } else {
+          d[x] = v;
+        }
+      } else {
+        d[3 * x] = p[kWide ? 0 : 2];
+        d[3 * x + 1] = p[1];
+        d[3 * x + 2] = p[kWide ? 2 : 0];
+      }
+      if (alpha) {
+        const unsigned raw = p[samples - 1];
+        const auto a = static_cast<uint8_t>(kWide ? (raw * 255u + 32767u) / 65535u : raw);
+        out.AlphaLine(y)[x] = a;
+        opaque &= a == 255;
+      }
+    }
+  }
+  return opaque;
+}
+
+
 void ReadTiffSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep16) {
   if (!SniffTiff(data)) ThrowDamaged("TIFF", "wrong signature");
   MemFile file;
@@ -210,61 +250,9 @@ void ReadTiffSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep
   if (alpha) out.AddAlpha();
   bool opaque = true;
   if (wide) {
-    // libtiff hands the samples in native order.
-    std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
-    for (int y = 0; y < ih; ++y) {
-      if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) ThrowTiff("decoded");
-      const auto* row = reinterpret_cast<const uint16_t*>(line.data());
-      auto* d = reinterpret_cast<uint16_t*>(out.ScanLine(y));
-      for (int x = 0; x < iw; ++x) {
-        const uint16_t* p = row + static_cast<size_t>(x) * samples;
-        if (grey) {
-          const uint16_t v = photometric == PHOTOMETRIC_MINISWHITE ? static_cast<uint16_t>(65535 - p[0]) : p[0];
-          if (alpha) {
-            d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = v;
-          } else {
-            d[x] = v;
-          }
-        } else {
-          d[3 * x] = p[0];
-          d[3 * x + 1] = p[1];
-          d[3 * x + 2] = p[2];
-        }
-        if (alpha) {
-          // The nearest of a / 257 (never a tie).
-          const auto a = static_cast<uint8_t>((p[samples - 1] * 255u + 32767u) / 65535u);
-          out.AlphaLine(y)[x] = a;
-          opaque &= a == 255;
-        }
-      }
-    }
+    opaque = ReadPlainRows<uint16_t>(tif, out, samples, grey, alpha, photometric == PHOTOMETRIC_MINISWHITE);
   } else if (direct) {
-    // Plain 8-bit rows are read as they are: exact, and unassociated alpha stays unassociated.
-    std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
-    for (int y = 0; y < ih; ++y) {
-      if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) ThrowTiff("decoded");
-      uint8_t* d = out.ScanLine(y);
-      for (int x = 0; x < iw; ++x) {
-        const uint8_t* p = line.data() + static_cast<size_t>(x) * samples;
-        if (grey) {
-          const uint8_t v = photometric == PHOTOMETRIC_MINISWHITE ? static_cast<uint8_t>(255 - p[0]) : p[0];
-          if (alpha) {
-            d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = v;
-          } else {
-            d[x] = v;
-          }
-        } else {
-          d[3 * x] = p[2];
-          d[3 * x + 1] = p[1];
-          d[3 * x + 2] = p[0];
-        }
-        if (alpha) {
-          const uint8_t a = p[samples - 1];
-          out.AlphaLine(y)[x] = a;
-          opaque &= a == 255;
-        }
-      }
-    }
+    opaque = ReadPlainRows<uint8_t>(tif, out, samples, grey, alpha, photometric == PHOTOMETRIC_MINISWHITE);
   } else {
     char message[1024] = {0};
     if (!TIFFRGBAImageOK(tif, message)) throw Error(std::string("The TIFF file could not be read (") + message + ").");
