@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/browser/thumbnail_model.h"
 #include "app/export/export_marked.h"
@@ -45,7 +47,7 @@ void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& 
   // seconds' wait), the first photo open.
   auto* poll = new QTimer(&window);
   auto* ready = new QElapsedTimer;
-  QObject::connect(poll, &QTimer::timeout, &window, [&window, &exporter, poll, ready] {
+  QObject::connect(poll, &QTimer::timeout, &window, [&window, &exporter, poll, ready, folder] {
     ThumbnailModel* thumbs = window.Thumbnails();
     if (thumbs->Count() == 0 || !window.ImageIsLoadedAndUpdated()) return;
     if (!ready->isValid()) ready->start();
@@ -54,10 +56,18 @@ void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& 
     poll->stop();
     poll->deleteLater();
     window.Thumbnails()->SetAllMarked(true);
-    QElapsedTimer clock;
-    clock.start();
-    exporter.ActionExportAllToFolderExecute();
-    TimingProbe::Report("export-marked", clock.elapsed(), QString::number(window.Thumbnails()->Count()));
+    // VANTREL_TIMING_EXPORT_ROUNDS=N: the same export N times in this process (the first with
+    // fresh memory, the next ones reusing the pixel buffers), the files of a round removed
+    // before the next.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("VANTREL_TIMING_EXPORT_ROUNDS"));
+    for (int round = 0; round < rounds; ++round) {
+      QDir out(folder);
+      for (const QString& name : out.entryList(QDir::Files)) out.remove(name);
+      QElapsedTimer clock;
+      clock.start();
+      exporter.ActionExportAllToFolderExecute();
+      TimingProbe::Report("export-marked", clock.elapsed(), QString::number(window.Thumbnails()->Count()));
+    }
     TimingProbe::Report("photos-read-ahead", window.Prefetch().Hits(),
                         QString::number(window.Prefetch().ReadsDone()));
     window.close();
