@@ -54,6 +54,20 @@ class Cache {
     cached_ = 0;
   }
 
+  // Blocks that a request of `size` would take (Take's rule).
+  int Serving(size_t size) {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (auto it = blocks_.lower_bound(size); it != blocks_.end() && it->first <= size * 2; ++it)
+      ++n;
+    return n;
+  }
+
+  size_t Limit() {
+    std::lock_guard lock(mutex_);
+    return limit_;
+  }
+
   size_t Cached() {
     std::lock_guard lock(mutex_);
     return cached_;
@@ -123,6 +137,26 @@ void PixelMemory::Release() {
   if (capacity_ < kPoolMin || !Cache::Instance().Give(data_, capacity_)) std::free(data_);
   data_ = nullptr;
   size_ = capacity_ = 0;
+}
+
+void WarmPixelMemory(size_t size, int count) {
+  if (size < kPoolMin) return;
+  Cache& cache = Cache::Instance();
+  const size_t capacity = (size + kHuge - 1) / kHuge * kHuge;  // as Allocate rounds it
+  for (int made = cache.Serving(size); made < count; ++made) {
+    if (cache.Cached() + capacity > cache.Limit()) return;
+    uint8_t* p = nullptr;
+    try {
+      p = FreshBlock(capacity);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    // Fault every page in now (the kernel clears it): a write per 4 KiB page, each fault short.
+    // (One MADV_POPULATE_WRITE over the block would hold the address-space lock for the whole
+    // block, and the window's own allocations would wait for it.)
+    for (size_t i = 0; i < capacity; i += 4096) p[i] = 0;
+    if (!cache.Give(p, capacity)) std::free(p);
+  }
 }
 
 size_t PixelMemoryCachedBytes() { return Cache::Instance().Cached(); }

@@ -39,6 +39,12 @@ class PixelMemory {
   size_t capacity_ = 0;
 };
 
+// Makes sure the cache holds `count` blocks that serve a request of `size` bytes, their pages
+// already touched. Called on a thread of its own when a large buffer will soon be needed (a RAW
+// development knows its size long before its pixels are ready): the first touch of fresh memory
+// is then paid beside the work instead of on the critical path. Makes nothing past the limit.
+void WarmPixelMemory(size_t size, int count);
+
 // Cache statistics and control (tests and benchmarks).
 size_t PixelMemoryCachedBytes();
 void PixelMemoryTrim();  // frees every cached block

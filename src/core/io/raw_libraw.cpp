@@ -6,6 +6,8 @@
 // Every RAW option of the parameter set is mapped onto LibRaw in ApplyRawOptions below, one
 // comment per option. The output is 8 bits per channel, or 16 when the caller asks for them.
 #include <libraw/libraw.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +15,9 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <thread>
 
+#include "core/image/pixel_memory.h"
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
@@ -297,6 +301,17 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
   // development with it stays 8-bit.
   const bool sixteen = control.sixteenBits && !params.RAW_AutoAdjustColors;
   if (sixteen) raw->imgdata.params.output_bps = 16;
+  {
+    // The developed picture's memory is made ready on the other core while LibRaw works: the
+    // bitmap it is copied into, and the copy a window's chain keeps of it.
+    const int shrink = raw->imgdata.params.half_size ? 1 : 0;
+    const size_t pixels = (static_cast<size_t>(raw->imgdata.sizes.width) >> shrink) *
+                          (static_cast<size_t>(raw->imgdata.sizes.height) >> shrink);
+    std::thread([bytes = pixels * (sixteen ? 6 : 3)] {
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);  // never before the window
+      WarmPixelMemory(bytes, 2);
+    }).detach();
+  }
   int status = raw->unpack();
   if (status == LIBRAW_SUCCESS) status = raw->dcraw_process();
   int w = 0, h = 0, colors = 0, bps = 0;

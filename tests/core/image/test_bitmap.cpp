@@ -153,5 +153,22 @@ TEST(PixelMemory, FreedLargeBuffersAreReused) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(again.Bits()) % 64, 0u);
 }
 
+TEST(PixelMemory, WarmedBlocksServeTheNextBitmapsOfThatSize) {
+  PixelMemoryTrim();
+  WarmPixelMemory(size_t{2000} * 1000 * 3, 2);
+  const size_t warmed = PixelMemoryCachedBytes();
+  EXPECT_GE(warmed, size_t{12000000});
+  WarmPixelMemory(size_t{2000} * 1000 * 3, 2);  // already there: nothing more is made
+  EXPECT_EQ(PixelMemoryCachedBytes(), warmed);
+  {
+    TIEBitmap first(2000, 1000, PixelFormat::BGR24);
+    TIEBitmap second(2000, 1000, PixelFormat::BGR24);
+    EXPECT_EQ(PixelMemoryCachedBytes(), size_t{0});  // both taken from the cache
+  }
+  PixelMemoryTrim();
+  WarmPixelMemory(size_t{1} << 10, 4);  // small buffers are not cached
+  EXPECT_EQ(PixelMemoryCachedBytes(), size_t{0});
+}
+
 }  // namespace
 }  // namespace vantrel
