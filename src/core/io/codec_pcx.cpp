@@ -43,6 +43,10 @@ void ReadPcx(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   const uint8_t* lines = nullptr;
   size_t pos = 128;
   if (rle) {
+    // A run gives at most 63 bytes for two: a header that claims more lines than the data can
+    // hold ends early, before memory is set aside for them (a few hundred bytes could ask for
+    // gigabytes).
+    if (allLines / 63 > d.size() - pos) ThrowDamaged(kPcx, "it ends early");
     expanded.Allocate(allLines);
     uint8_t* const into = expanded.Data();
     size_t filled = 0;

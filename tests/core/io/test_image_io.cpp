@@ -103,12 +103,23 @@ TEST(ImageIo, ShortFileClaimingLargeImageAllocatesNothing) {
     h[16] = 24;
     return h + "\x01\x02\x03";
   };
+  // PCX: 8000 x 8000, three planes of 8 bits, run-length coded, a few runs of data.
+  auto pcx = [] {
+    std::string h(128, '\0');
+    h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 8;
+    h[8] = h[10] = 0x3F;  // xmax = ymax = 7999
+    h[9] = h[11] = 0x1F;
+    h[65] = 3;
+    h[66] = 0x40, h[67] = 0x1F;  // 8000 bytes per line
+    return h + "\xFF\x01\xFF\x02\xFF\x03";
+  };
   const std::vector<std::pair<std::string, const char*>> cases = {
       {"P5\n8000 8000\n255\n\x01", ".pgm"},
       {"P2 8000 8000 255 1 2 3", ".pgm"},
       {"P1 8000 8000 0101", ".pbm"},
       {tga(2), ".tga"},
       {tga(10), ".tga"},
+      {pcx(), ".pcx"},
   };
   for (const auto& [text, ext] : cases) {
     PixelMemoryTrim();
