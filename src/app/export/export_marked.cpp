@@ -30,6 +30,7 @@
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
 #include "core/export/export_photo.h"
+#include "core/image/pixel_memory.h"
 
 namespace vantrel::app {
 namespace {
@@ -172,6 +173,9 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   const QString paramsFile = FormatParamsFile(window_);
   if (QFileInfo::exists(paramsFile)) dialog_.Params().LoadFromFile(paramsFile.toStdString());
 
+  // While the user chooses, the memory the export's photos will need is made ready (the photo
+  // shown, its copy and the ones read ahead are of this size in a folder from one camera).
+  WarmPixelMemoryInBackground(static_cast<size_t>(reference.Width()) * reference.Height() * 3, 3);
   const bool confirmed = showDialog();
   dialog_.SetPreviewSource(nullptr);
   window_.IOParams().SetEnableAdjustOrientation(true);

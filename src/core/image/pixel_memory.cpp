@@ -1,11 +1,14 @@
 #include "core/image/pixel_memory.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace vantrel {
 namespace {
@@ -157,6 +160,15 @@ void WarmPixelMemory(size_t size, int count) {
     for (size_t i = 0; i < capacity; i += 4096) p[i] = 0;
     if (!cache.Give(p, capacity)) std::free(p);
   }
+}
+
+void WarmPixelMemoryInBackground(size_t size, int count) {
+  if (size < kPoolMin || count <= 0) return;
+  // Detached: it only fills the cache, which outlives every thread.
+  std::thread([size, count] {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    WarmPixelMemory(size, count);
+  }).detach();
 }
 
 size_t PixelMemoryCachedBytes() { return Cache::Instance().Cached(); }

@@ -44,6 +44,8 @@ class PixelMemory {
 // development knows its size long before its pixels are ready): the first touch of fresh memory
 // is then paid beside the work instead of on the critical path. Makes nothing past the limit.
 void WarmPixelMemory(size_t size, int count);
+// The same on a thread of its own at low priority (it never delays the window), returning at once.
+void WarmPixelMemoryInBackground(size_t size, int count);
 
 // Cache statistics and control (tests and benchmarks).
 size_t PixelMemoryCachedBytes();

@@ -6,8 +6,6 @@
 // Every RAW option of the parameter set is mapped onto LibRaw in ApplyRawOptions below, one
 // comment per option. The output is 8 bits per channel, or 16 when the caller asks for them.
 #include <libraw/libraw.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +13,6 @@
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "core/image/pixel_memory.h"
 #include "core/io/codec_util.h"
@@ -307,10 +304,7 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
     const int shrink = raw->imgdata.params.half_size ? 1 : 0;
     const size_t pixels = (static_cast<size_t>(raw->imgdata.sizes.width) >> shrink) *
                           (static_cast<size_t>(raw->imgdata.sizes.height) >> shrink);
-    std::thread([bytes = pixels * (sixteen ? 6 : 3)] {
-      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);  // never before the window
-      WarmPixelMemory(bytes, 2);
-    }).detach();
+    WarmPixelMemoryInBackground(pixels * (sixteen ? 6 : 3), 2);
   }
   int status = raw->unpack();
   if (status == LIBRAW_SUCCESS) status = raw->dcraw_process();
