@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <memory>
 
 #include "app/browser/thumbnail_model.h"
 #include "app/export/export_marked.h"
@@ -46,16 +47,15 @@ void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& 
   // The export starts as a user's would: the folder shown, its thumbnails drawn (at most ten
   // seconds' wait), the first photo open.
   auto* poll = new QTimer(&window);
-  auto* ready = new QElapsedTimer;
+  auto ready = std::make_shared<QElapsedTimer>();
   QObject::connect(poll, &QTimer::timeout, &window, [&window, &exporter, poll, ready, folder] {
     ThumbnailModel* thumbs = window.Thumbnails();
     if (thumbs->Count() == 0 || !window.ImageIsLoadedAndUpdated()) return;
     if (!ready->isValid()) ready->start();
     if (thumbs->DecodedCount() < thumbs->Count() && ready->elapsed() < 10000) return;
-    delete ready;
     poll->stop();
     poll->deleteLater();
-    window.Thumbnails()->SetAllMarked(true);
+    thumbs->SetAllMarked(true);
     // VANTREL_TIMING_EXPORT_ROUNDS=N: the same export N times in this process (the first with
     // fresh memory, the next ones reusing the pixel buffers), the files of a round removed
     // before the next.
@@ -66,7 +66,7 @@ void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& 
       QElapsedTimer clock;
       clock.start();
       exporter.ActionExportAllToFolderExecute();
-      TimingProbe::Report("export-marked", clock.elapsed(), QString::number(window.Thumbnails()->Count()));
+      TimingProbe::Report("export-marked", clock.elapsed(), QString::number(thumbs->Count()));
     }
     TimingProbe::Report("photos-read-ahead", window.Prefetch().Hits(),
                         QString::number(window.Prefetch().ReadsDone()));

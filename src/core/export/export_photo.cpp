@@ -106,23 +106,30 @@ bool IsSixteenBitFormat(PixelFormat format) {
 
 // The stored chain's records applied to the decoded pixels in place (crop margins scaled to a
 // reduced decode).
-void ApplyStoredChain(const StoredEdits& edits, DecodeScale scale, TIEBitmap& bitmap);
+void ApplyStoredChain(TIEImageEffectsList& chain, DecodeScale scale, TIEBitmap& bitmap);
 
-// Reads `source` and applies the edits found for it. With draftSide > 0 a JPEG is decoded at
+// Whether `target`'s writer takes 16-bit samples under the export's set, on the default path.
+bool SixteenBitTarget(const std::string& target, const PhotoExportSettings& settings) {
+  return !target.empty() && !settings.draft && WritesSixteenBitSamples(target, settings.outputParams);
+}
+
+// Reads `source` and applies the edits found for it (`chain`: its stored records, read from
+// `edits`; the crop margins may be scaled). With draftSide > 0 a JPEG is decoded at
 // the strongest DCT reduction (1/2, 1/4, 1/8) that still covers the photo fitted into a square
 // of that side (square because the orientation may still turn the photo), and the chain's crop
 // margins are scaled as the fast preview scales them. Returns the decode's scale.
 // With sixteenBits (see SixteenBitExport) a file with 16-bit samples is read and edited at 16
 // bits.
 DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettings& settings,
-                              const StoredEdits& edits, bool isRaw, int draftSide,
-                              TIEBitmap& bitmap, TIOParams& params, bool sixteenBits = false,
+                              const StoredEdits& edits, TIEImageEffectsList& chain, bool isRaw,
+                              int draftSide, TIEBitmap& bitmap, TIOParams& params,
+                              bool sixteenBits = false,
                               DecodedPhoto* decoded = nullptr) {
   if (decoded && !isRaw && !sixteenBits && draftSide == 0 && !decoded->bitmap.Empty()) {
     bitmap = std::move(decoded->bitmap);
     decoded->bitmap = TIEBitmap();
     params.Assign(decoded->params);
-    ApplyStoredChain(edits, DecodeScale{}, bitmap);
+    ApplyStoredChain(chain, DecodeScale{}, bitmap);
     return {};
   }
   params.Assign(settings.loadParams);
@@ -148,39 +155,36 @@ DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettin
     ReadImageFile(source, bitmap, params, ImageReadOptions{sixteenBits});
   }
   const DecodeScale scale = draftSide > 0 ? ScaleOfDecode(bitmap, params) : DecodeScale{};
-  ApplyStoredChain(edits, scale, bitmap);
+  ApplyStoredChain(chain, scale, bitmap);
   return scale;
 }
 
-void ApplyStoredChain(const StoredEdits& edits, DecodeScale scale, TIEBitmap& bitmap) {
-  if (edits.chain) {
-    // The records alone, applied to the decoded pixels in place: no view, no preview copy, and
-    // none of the copies of the whole photo an editable chain keeps (its original, its result).
-    TIEImageEffectsList chain;
-    ReadStoredChain(edits, chain);
-    if (IsSixteenBitFormat(bitmap.Format())) {
-      ApplyEditsAtSixteenBits(bitmap, chain);  // sixteenBits: crops and quarter turns only
-      return;
-    }
-    for (int i = 0; i < chain.Count() && scale.Reduced(); ++i) {
-      TIEImageEffect& e = chain.Items(i);
-      if (e.Operation == peCrop) {
-        // Crop margins count pixels of the full photo.
-        e.Crop_Left = Round(e.Crop_Left * scale.x);
-        e.Crop_Top = Round(e.Crop_Top * scale.y);
-        e.Crop_Right = Round(e.Crop_Right * scale.x);
-        e.Crop_Bottom = Round(e.Crop_Bottom * scale.y);
-      }
-    }
-    ApplyEffects(bitmap, chain);
+void ApplyStoredChain(TIEImageEffectsList& chain, DecodeScale scale, TIEBitmap& bitmap) {
+  if (chain.Count() == 0) return;
+  // The records alone, applied to the decoded pixels in place: no view, no preview copy, and
+  // none of the copies of the whole photo an editable chain keeps (its original, its result).
+  if (IsSixteenBitFormat(bitmap.Format())) {
+    ApplyEditsAtSixteenBits(bitmap, chain);  // sixteenBits: crops and quarter turns only
+    return;
   }
+  for (int i = 0; i < chain.Count() && scale.Reduced(); ++i) {
+    TIEImageEffect& e = chain.Items(i);
+    if (e.Operation == peCrop) {
+      // Crop margins count pixels of the full photo.
+      e.Crop_Left = Round(e.Crop_Left * scale.x);
+      e.Crop_Top = Round(e.Crop_Top * scale.y);
+      e.Crop_Right = Round(e.Crop_Right * scale.x);
+      e.Crop_Bottom = Round(e.Crop_Bottom * scale.y);
+    }
+  }
+  ApplyEffects(bitmap, chain);
 }
 
 }  // namespace
 
 bool SixteenBitExport(const std::string& target, const PhotoExportSettings& settings,
                       const StoredEdits& edits) {
-  if (target.empty() || settings.draft || !WritesSixteenBitSamples(target, settings.outputParams)) return false;
+  if (!SixteenBitTarget(target, settings)) return false;
   TIEImageEffectsList chain;
   ReadStoredChain(edits, chain);
   return ChainRunsAtSixteenBits(chain);
@@ -192,8 +196,10 @@ void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettin
   // and so does the photo after another program rewrote its metadata (the image-data index).
   const PhotoKeys keys = ComputePhotoKeys(source);
   const bool isRaw = IsRawFile(source);
-  LoadAndApplyEdits(source, settings, ReadPhotoEdits(settings.store, keys, isRaw), isRaw, 0,
-                    bitmap, params);
+  const StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
+  TIEImageEffectsList chain;
+  ReadStoredChain(edits, chain);
+  LoadAndApplyEdits(source, settings, edits, chain, isRaw, 0, bitmap, params);
 }
 
 void PreparePhotoForExport(const std::string& source, const PhotoExportSettings& settings,
@@ -204,10 +210,12 @@ void PreparePhotoForExport(const std::string& source, const PhotoExportSettings&
   if (isRaw || draftSide > 0 || (decoded && decoded->keys.md5.empty())) decoded = nullptr;
   const PhotoKeys keys = decoded ? decoded->keys : ComputePhotoKeys(source);
   const StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
+  TIEImageEffectsList chain;
+  ReadStoredChain(edits, chain);
   TIOParams params;
-  const bool sixteenBits = SixteenBitExport(target, settings, edits);
-  const DecodeScale scale = LoadAndApplyEdits(source, settings, edits, isRaw, draftSide, bitmap,
-                                              params, sixteenBits, decoded);
+  const bool sixteenBits = SixteenBitTarget(target, settings) && ChainRunsAtSixteenBits(chain);
+  const DecodeScale scale = LoadAndApplyEdits(source, settings, edits, chain, isRaw, draftSide,
+                                              bitmap, params, sixteenBits, decoded);
 
   // The target is worked out from the size the edited photo has at full resolution, so the
   // draft gives the default path's size (up to a pixel where crop margins were rounded).
@@ -220,7 +228,9 @@ void PreparePhotoForExport(const std::string& source, const PhotoExportSettings&
   if (scale.Reduced() && (width > bitmap.Width() || height > bitmap.Height())) {
     // The edits left less than the target needs (a deep crop, a stretching size): the reduced
     // decode would have to be enlarged, so the photo takes the default path after all.
-    LoadAndApplyEdits(source, settings, edits, isRaw, 0, bitmap, params);
+    TIEImageEffectsList fullChain;  // the first pass scaled `chain`'s crop margins
+    ReadStoredChain(edits, fullChain);
+    LoadAndApplyEdits(source, settings, edits, fullChain, isRaw, 0, bitmap, params);
     std::tie(width, height) = ExportTargetSize(settings.size, bitmap.Width(), bitmap.Height());
   }
   warning = params.LoadWarning;

@@ -257,8 +257,7 @@ void ReadPngSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep1
         d[3 * x] = s[0];
         d[3 * x + 1] = s[1];
         d[3 * x + 2] = s[2];
-        // The plane holds 8 bits: the nearest of a / 257 (never a tie).
-        a[x] = static_cast<uint8_t>((s[3] * 255u + 32767u) / 65535u);
+        a[x] = AlphaFrom16(s[3]);
         opaque &= a[x] == 255;
       }
     }

@@ -156,13 +156,10 @@ bool SniffTiff(Bytes head) {
 
 namespace {
 
-// `keep16`: 16-bit unsigned RGB or grey strips (contiguous samples, optionally with alpha) give
-// RGB48 or Gray16 with their samples as stored, the alpha plane reduced to 8 bits; every other
-// page is read as without it.
 // Plain rows of 8- or 16-bit samples (grey or RGB, with or without alpha) read as they are:
 // exact, and unassociated alpha stays unassociated. 8-bit colour goes into BGR order; 16-bit
 // samples (in native order from libtiff) stay in RGB48's order, their alpha reduced to the
-// nearest 8-bit level (a / 257, never a tie). Returns whether every pixel is opaque.
+// nearest 8-bit level (AlphaFrom16). Returns whether every pixel is opaque.
 template <typename Sample>
 bool ReadPlainRows(TIFF* tif, TIEBitmap& out, int samples, bool grey, bool alpha, bool minIsWhite) {
   constexpr bool kWide = sizeof(Sample) == 2;
@@ -188,8 +185,7 @@ bool ReadPlainRows(TIFF* tif, TIEBitmap& out, int samples, bool grey, bool alpha
         d[3 * x + 2] = p[kWide ? 2 : 0];
       }
       if (alpha) {
-        const unsigned raw = p[samples - 1];
-        const auto a = static_cast<uint8_t>(kWide ? (raw * 255u + 32767u) / 65535u : raw);
+        const auto a = static_cast<uint8_t>(kWide ? AlphaFrom16(p[samples - 1]) : p[samples - 1]);
         out.AlphaLine(y)[x] = a;
         opaque &= a == 255;
       }
@@ -198,7 +194,9 @@ bool ReadPlainRows(TIFF* tif, TIEBitmap& out, int samples, bool grey, bool alpha
   return opaque;
 }
 
-
+// `keep16`: 16-bit unsigned RGB or grey strips (contiguous samples, optionally with alpha) give
+// RGB48 or Gray16 with their samples as stored, the alpha plane reduced to 8 bits; every other
+// page is read as without it.
 void ReadTiffSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep16) {
   if (!SniffTiff(data)) ThrowDamaged("TIFF", "wrong signature");
   MemFile file;
