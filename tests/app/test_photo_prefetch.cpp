@@ -7,9 +7,9 @@
 
 #include <QFile>
 
+#include "app/browser/thumbnail_strip.h"
 #include "app/opening/photo_prefetch.h"
 #include "app/shell/main_window.h"
-#include "app/browser/thumbnail_strip.h"
 #include "app/view/image_view.h"
 #include "app_test_support.h"
 #include "core/i18n/translation.h"
@@ -63,7 +63,8 @@ class TestPhotoPrefetch : public QObject {
     QCOMPARE(w.Prefetch().Hits(), 1);
     const QString p1 = folder + QStringLiteral("/p1.jpg");
     QVERIFY(w.View()->Bitmap().SamePixels(ReadAsTheWindowDoes(p1)));
-    QCOMPARE(w.CurrentFileMD5Hash(), QString::fromStdString(vantrel::ComputeFileMD5(p1.toStdString())));
+    QCOMPARE(w.CurrentFileMD5Hash(),
+             QString::fromStdString(vantrel::ComputeFileMD5(p1.toStdString())));
     QCOMPARE(w.IOParams().Width, 64);
     QCOMPARE(QString::fromStdString(w.IOParams().FileName), p1);
 
@@ -74,7 +75,8 @@ class TestPhotoPrefetch : public QObject {
     w.Strip()->SelectRow(2);
     QCOMPARE(w.Prefetch().Hits(), 1);
     QVERIFY(w.View()->Bitmap().SamePixels(ReadAsTheWindowDoes(p2)));
-    QCOMPARE(w.CurrentFileMD5Hash(), QString::fromStdString(vantrel::ComputeFileMD5(p2.toStdString())));
+    QCOMPARE(w.CurrentFileMD5Hash(),
+             QString::fromStdString(vantrel::ComputeFileMD5(p2.toStdString())));
   }
 
   void changedReadingOptionsDamagedFilesAndRawFilesAreNotTaken() {
@@ -90,7 +92,8 @@ class TestPhotoPrefetch : public QObject {
 
     PhotoPrefetch prefetch(1);
     vantrel::TIOParams options;
-    prefetch.Request({good.toStdString(), damaged.toStdString(), (folder + QStringLiteral("/x.nef")).toStdString()},
+    prefetch.Request({good.toStdString(), damaged.toStdString(),
+                      (folder + QStringLiteral("/x.nef")).toStdString()},
                      options);
     QTRY_COMPARE(prefetch.ReadsDone(), 2);  // the RAW file is not read ahead
     vantrel::TIEBitmap bitmap;

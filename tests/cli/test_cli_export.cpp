@@ -397,18 +397,20 @@ TEST(CliExport, SixteenBitPhotoStaysSixteenBitInPngAndTiff) {
   WriteImageFile(d.in + "/wide.png", wide, TIOParams{});
   for (const char* format : {"png", "tif"}) {
     SCOPED_TRACE(format);
-    const auto r = RunCli({"export", "--out", d.out, "--store", d.store, "--format", format, "--overwrite",
-                           d.in + "/wide.png"});
+    const auto r = RunCli({"export", "--out", d.out, "--store", d.store, "--format", format,
+                           "--overwrite", d.in + "/wide.png"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     TIEBitmap out;
     TIOParams params;
     ReadImageFile(d.out + "/wide." + format, out, params, ImageReadOptions{true});
     EXPECT_EQ(params.BitsPerSample, 16);
     ASSERT_EQ(out.Format(), PixelFormat::RGB48);
-    EXPECT_TRUE(std::equal(samples, samples + 6, reinterpret_cast<const uint16_t*>(out.ScanLine(0))));
+    EXPECT_TRUE(
+        std::equal(samples, samples + 6, reinterpret_cast<const uint16_t*>(out.ScanLine(0))));
   }
-  const auto r = RunCli({"export", "--out", d.out, "--store", d.store, "--format", "tif", "--overwrite",
-                         "--set", "TIFF_Compression=ioTIFF_JPEG", d.in + "/wide.png"});
+  const auto r =
+      RunCli({"export", "--out", d.out, "--store", d.store, "--format", "tif", "--overwrite",
+              "--set", "TIFF_Compression=ioTIFF_JPEG", d.in + "/wide.png"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   TIEBitmap out;
   TIOParams params;

@@ -102,8 +102,8 @@ void ExportMarkedPhotos::WaitForView(int photoIndex) {
 bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded,
                                            bool viewMovesOn) const {
   EditSession& session = window_.Session();
-  if (session.FileName().toStdString() != source || !session.ImageIsLoadedAndUpdated() || session.IsRAW() ||
-      session.IOParams().FileType != kFileTypeJPEG || session.MD5Key().isEmpty())
+  if (session.FileName().toStdString() != source || !session.ImageIsLoadedAndUpdated() ||
+      session.IsRAW() || session.IOParams().FileType != kFileTypeJPEG || session.MD5Key().isEmpty())
     return false;
   // With the chain on, the view shows its result and the chain keeps the photo as read.
   TIEImageEffectsList& chain = session.Chain();

@@ -23,7 +23,8 @@ void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& 
                              ExportMarkedPhotos& exporter) {
   const QString folder = qEnvironmentVariable("VANTREL_TIMING_EXPORT");
   if (folder.isEmpty()) return;
-  const QStringList size = qEnvironmentVariable("VANTREL_TIMING_EXPORT_SIZE").split(QLatin1Char('x'));
+  const QStringList size =
+      qEnvironmentVariable("VANTREL_TIMING_EXPORT_SIZE").split(QLatin1Char('x'));
   exporter.showDialog = [&dialog, folder, size] {
     dialog.SelectFolder(folder);
     dialog.cmbImageFormats->setCurrentIndex(0);  // JPEG

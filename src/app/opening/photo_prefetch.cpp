@@ -69,7 +69,8 @@ void PhotoPrefetch::Request(const std::vector<std::string>& paths, const TIOPara
     // Waiting reads in the order asked for.
     slots_.sort([&](const Slot& a, const Slot& b) {
       const auto rank = [&](const Slot& s) {
-        return static_cast<size_t>(std::find(wanted.begin(), wanted.end(), s.path) - wanted.begin());
+        return static_cast<size_t>(std::find(wanted.begin(), wanted.end(), s.path) -
+                                   wanted.begin());
       };
       return rank(a) < rank(b);
     });

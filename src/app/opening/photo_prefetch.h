@@ -34,9 +34,9 @@ class PhotoPrefetch {
 
   // The photo read ahead for `path`, when reading it from `params` as they are now gives the
   // same (ReadsTheSame) and the file has not changed since (same size, time and inode); waits
-  // for a read of that path in flight. Hands over the pixels, the filled parameter set and the file's keys. False: nothing
-  // usable (not asked for, not started, changed options or file, a failed read) - the caller
-  // reads the file itself, which also reports any error.
+  // for a read of that path in flight. Hands over the pixels, the filled parameter set and the
+  // file's keys. False: nothing usable (not asked for, not started, changed options or file, a
+  // failed read) - the caller reads the file itself, which also reports any error.
   bool Take(const std::string& path, const TIOParams& params, TIEBitmap& bitmap, TIOParams& filled,
             PhotoKeys& keys);
 

@@ -25,7 +25,9 @@ RawDevelopment::~RawDevelopment() {
   }
 }
 
-bool RawDevelopment::Busy() const { return (running_ && !running_->cancel.Cancelled()) || pending_ != nullptr; }
+bool RawDevelopment::Busy() const {
+  return (running_ && !running_->cancel.Cancelled()) || pending_ != nullptr;
+}
 
 void RawDevelopment::Develop(const QString& path, const TIOParams& params) {
   if (running_ && !running_->cancel.Cancelled() && running_->result.path == path &&

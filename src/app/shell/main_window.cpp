@@ -47,10 +47,10 @@
 #include "app/editing/edited_thumbnails.h"
 #include "app/editing/editing_panels.h"
 #include "app/i18n/translated_message.h"
+#include "app/icons/app_icons.h"
 #include "app/opening/photo_prefetch.h"
 #include "app/shell/about_libraries.h"
 #include "app/shell/actions.h"
-#include "app/icons/app_icons.h"
 #include "app/shell/drop_opener.h"
 #include "app/shell/photo_keys.h"
 #include "app/shell/printing.h"
@@ -60,12 +60,12 @@
 #include "app/view/image_view.h"
 #include "core/i18n/pack_messages.h"
 #include "core/i18n/translation.h"
-#include "core/shell/view_rules.h"
-#include "core/util/binary_stream.h"
 #include "core/io/image_io.h"
+#include "core/shell/view_rules.h"
 #include "core/store/edit_store.h"
 #include "core/store/md5.h"
 #include "core/store/photo_edits.h"
+#include "core/util/binary_stream.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 #include "core/version.h"
@@ -1090,7 +1090,8 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
     TIEBitmap bitmap;
     // A RAW photo shows its embedded preview at once; its development follows on a worker.
     bool cameraUnsupported = false;
-    const bool preview = LoadRawPreview(path.toStdString(), bitmap, session_->IOParams(), cameraUnsupported);
+    const bool preview =
+        LoadRawPreview(path.toStdString(), bitmap, session_->IOParams(), cameraUnsupported);
     if (!preview) {
       TIOParams filled;
       PhotoKeys keys;
@@ -1166,7 +1167,8 @@ void MainWindow::PrefetchAfter(const QString& path) {
   if (row < 0 || row >= thumbs_->Count() || thumbs_->PathAt(row) != path) return;
   std::vector<std::string> paths;
   for (int next : prefetchOrder_ ? prefetchOrder_(row) : std::vector<int>{row + 1})
-    if (next >= 0 && next < thumbs_->Count() && next != row) paths.push_back(thumbs_->PathAt(next).toStdString());
+    if (next >= 0 && next < thumbs_->Count() && next != row)
+      paths.push_back(thumbs_->PathAt(next).toStdString());
   prefetch_->Request(paths, session_->IOParams());
 }
 

@@ -128,7 +128,9 @@ class MainWindow : public QMainWindow {
   void ReloadRAW();
   // Which rows are read ahead once a photo is open: by default the next one in the strip; an
   // export stepping through the marked photos names the next two marked ones.
-  void SetPrefetchOrder(std::function<std::vector<int>(int row)> next) { prefetchOrder_ = std::move(next); }
+  void SetPrefetchOrder(std::function<std::vector<int>(int row)> next) {
+    prefetchOrder_ = std::move(next);
+  }
   const PhotoPrefetch& Prefetch() const { return *prefetch_; }
 
   // Translation.

@@ -7,8 +7,8 @@
 #include "core/effects/effects_list.h"
 #include "core/io/image_io.h"
 #include "core/metadata/color_convert.h"
-#include "core/proc/geometry.h"
 #include "core/params/exif_tiff.h"
+#include "core/proc/geometry.h"
 #include "core/resample/resample.h"
 #include "core/store/md5.h"
 #include "core/store/photo_edits.h"
@@ -89,13 +89,14 @@ void ApplyEditsAtSixteenBits(TIEBitmap& bitmap, const TIEImageEffectsList& chain
       const int64_t x1 = e.Crop_Left, y1 = e.Crop_Top;
       const int64_t x2 = w - e.Crop_Right - 1, y2 = h - e.Crop_Bottom - 1;
       if (x2 >= x1 && y2 >= y1)
-        bitmap.CropInPlace(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1 + 1),
-                           static_cast<int>(y2 - y1 + 1));
+        bitmap.CropInPlace(static_cast<int>(x1), static_cast<int>(y1),
+                           static_cast<int>(x2 - x1 + 1), static_cast<int>(y2 - y1 + 1));
     } else if (e.Operation == peRotate) {
       if (e.Flip_Horz) ApplyExifOrientation(bitmap, 2);
       if (e.Flip_Vert) ApplyExifOrientation(bitmap, 4);
       static constexpr int kOrientationOfTurns[4] = {1, 8, 3, 6};
-      if (e.Rotate_Angle != 0) ApplyExifOrientation(bitmap, kOrientationOfTurns[ExactQuarterTurns(e.Rotate_Angle)]);
+      if (e.Rotate_Angle != 0)
+        ApplyExifOrientation(bitmap, kOrientationOfTurns[ExactQuarterTurns(e.Rotate_Angle)]);
     }
   }
 }
@@ -110,7 +111,8 @@ void ApplyStoredChain(TIEImageEffectsList& chain, DecodeScale scale, TIEBitmap& 
 
 // Whether `target`'s writer takes 16-bit samples under the export's set, on the default path.
 bool SixteenBitTarget(const std::string& target, const PhotoExportSettings& settings) {
-  return !target.empty() && !settings.draft && WritesSixteenBitSamples(target, settings.outputParams);
+  return !target.empty() && !settings.draft &&
+         WritesSixteenBitSamples(target, settings.outputParams);
 }
 
 // Reads `source` and applies the edits found for it (`chain`: its stored records, read from
@@ -123,8 +125,7 @@ bool SixteenBitTarget(const std::string& target, const PhotoExportSettings& sett
 DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettings& settings,
                               const StoredEdits& edits, TIEImageEffectsList& chain, bool isRaw,
                               int draftSide, TIEBitmap& bitmap, TIOParams& params,
-                              bool sixteenBits = false,
-                              DecodedPhoto* decoded = nullptr) {
+                              bool sixteenBits = false, DecodedPhoto* decoded = nullptr) {
   if (decoded && !isRaw && !sixteenBits && draftSide == 0 && !decoded->bitmap.Empty()) {
     bitmap = std::move(decoded->bitmap);
     decoded->bitmap = TIEBitmap();

@@ -3,8 +3,8 @@
 // full resolution, bring it to the chosen size with the high-quality cubic scaler, convert its
 // pixels to sRGB when it came in another colour space, and write it with the export's format
 // parameters. A 16-bit photo going to PNG or TIFF with nothing but crops, mirrors and quarter
-// turns in its chain stays at 16 bits per sample all the way (SixteenBitExport). The GUI and the CLI both call this through
-// RunExport.
+// turns in its chain stays at 16 bits per sample all the way (SixteenBitExport). The GUI and the
+// CLI both call this through RunExport.
 #include <string>
 
 #include "core/export/export_list.h"
@@ -92,8 +92,9 @@ void ExportPhotoFile(const std::string& source, const std::string& target,
 // enabled record of the stored chain is a crop that only cuts or a rotation record that only
 // mirrors and turns by whole quarter turns. The photo is then read keeping 16-bit samples: a
 // 16-bit PNG or TIFF, or a RAW development (without RAW_AutoAdjustColors), stays 16-bit through
-// those edits, the resize and the sRGB conversion; any other file is 8-bit as it is read. When this is false the photo takes the 8-bit path (a photo decoded for the
-// window's view is then as good as a fresh decode; when true it must be decoded again).
+// those edits, the resize and the sRGB conversion; any other file is 8-bit as it is read. When this
+// is false the photo takes the 8-bit path (a photo decoded for the window's view is then as good as
+// a fresh decode; when true it must be decoded again).
 bool SixteenBitExport(const std::string& target, const PhotoExportSettings& settings,
                       const StoredEdits& edits);
 

@@ -223,13 +223,15 @@ void ReadPngSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep1
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-  out.Allocate(iw, ih, gray && !alpha ? (wide ? PixelFormat::Gray16 : PixelFormat::Gray8)
-                                       : (wide ? PixelFormat::RGB48 : PixelFormat::BGR24));
+  out.Allocate(iw, ih,
+               gray && !alpha ? (wide ? PixelFormat::Gray16 : PixelFormat::Gray8)
+                              : (wide ? PixelFormat::RGB48 : PixelFormat::BGR24));
   const size_t sampleBytes = wide ? 2 : 1;
   rows.resize(h);
   if (alpha) {
     rgba.resize(static_cast<size_t>(w) * h * 4 * sampleBytes);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4 * sampleBytes;
+    for (png_uint_32 y = 0; y < h; ++y)
+      rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4 * sampleBytes;
   } else {
     for (int y = 0; y < ih; ++y) rows[static_cast<size_t>(y)] = out.ScanLine(y);
   }
@@ -250,7 +252,8 @@ void ReadPngSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep1
     out.AddAlpha();
     bool opaque = true;
     for (int y = 0; y < ih; ++y) {
-      const auto* s = reinterpret_cast<const uint16_t*>(rgba.data() + static_cast<size_t>(y) * w * 8);
+      const auto* s =
+          reinterpret_cast<const uint16_t*>(rgba.data() + static_cast<size_t>(y) * w * 8);
       auto* d = reinterpret_cast<uint16_t*>(out.ScanLine(y));
       uint8_t* a = out.AlphaLine(y);
       for (int x = 0; x < iw; ++x, s += 4) {
@@ -292,9 +295,13 @@ void ReadPngSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep1
 
 }  // namespace
 
-void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) { ReadPngSamples(data, bitmap, params, false); }
+void ReadPng(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+  ReadPngSamples(data, bitmap, params, false);
+}
 
-void ReadPng16(Bytes data, TIEBitmap& bitmap, TIOParams& params) { ReadPngSamples(data, bitmap, params, true); }
+void ReadPng16(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+  ReadPngSamples(data, bitmap, params, true);
+}
 
 bool PngWritesSixteenBits(const TIOParams& params) {
   const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
@@ -310,12 +317,15 @@ std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params)
   const bool alpha = !bilevel && !paletted && bitmap.HasAlpha();
   // A 16-bit bitmap in true colour keeps its 16 bits (grey stays grey), big-endian in the file;
   // the 8-bit alpha plane then goes out as 16-bit samples (a x 257, the same fraction).
-  const bool wide = PngWritesSixteenBits(params) &&
-                    (bitmap.Format() == PixelFormat::Gray16 || bitmap.Format() == PixelFormat::RGB48);
+  const bool wide = PngWritesSixteenBits(params) && (bitmap.Format() == PixelFormat::Gray16 ||
+                                                     bitmap.Format() == PixelFormat::RGB48);
   const bool wideGrey = wide && bitmap.Format() == PixelFormat::Gray16;
   TIEBitmap storage;
-  const TIEBitmap& src = wide ? bitmap : bilevel ? (bitmap.Format() == PixelFormat::BW1 ? bitmap : (storage = bitmap.ConvertedTo(PixelFormat::BW1)))
-                                 : AsBGR24(bitmap, storage);
+  const TIEBitmap& src = wide      ? bitmap
+                         : bilevel ? (bitmap.Format() == PixelFormat::BW1
+                                          ? bitmap
+                                          : (storage = bitmap.ConvertedTo(PixelFormat::BW1)))
+                                   : AsBGR24(bitmap, storage);
   PalettedImage quantized;
   if (paletted) quantized = QuantizeImage(src, 256);
   const int w = src.Width(), h = src.Height();
@@ -338,15 +348,15 @@ std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params)
     throw Error(std::string("The PNG file could not be written (") + io.message + ").");
   }
   png_set_write_fn(png, &io, WriteToMemory, FlushNothing);
-  const int colorType = bilevel ? PNG_COLOR_TYPE_GRAY
+  const int colorType = bilevel    ? PNG_COLOR_TYPE_GRAY
                         : paletted ? PNG_COLOR_TYPE_PALETTE
                         : wideGrey ? (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
                         : alpha    ? PNG_COLOR_TYPE_RGB_ALPHA
                                    : PNG_COLOR_TYPE_RGB;
   const int depth = bilevel ? 1 : wide ? 16 : 8;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), depth, colorType,
-               params.PNG_Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), depth,
+               colorType, params.PNG_Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (paletted) {
     for (const TRGB& c : quantized.palette) pal.push_back(png_color{c.r, c.g, c.b});
     png_set_PLTE(png, info, pal.data(), static_cast<int>(pal.size()));

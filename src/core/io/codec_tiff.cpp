@@ -236,21 +236,26 @@ void ReadTiffSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
   // Plain rows of 8 or 16 bits (16 only when asked to keep them) are read as they are.
-  const bool plainRows = planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif) &&
-                         (photometric == PHOTOMETRIC_RGB || grey) && compression != COMPRESSION_OJPEG &&
-                         samples == (grey ? 1 : 3) + (alpha ? 1 : 0) && sampleFormat == SAMPLEFORMAT_UINT;
-  const bool direct = bits == 8 && plainRows && TIFFScanlineSize(tif) >= static_cast<tmsize_t>(w) * samples;
-  const bool wide = keep16 && bits == 16 && plainRows && TIFFScanlineSize(tif) >= static_cast<tmsize_t>(w) * samples * 2;
+  const bool plainRows =
+      planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif) &&
+      (photometric == PHOTOMETRIC_RGB || grey) && compression != COMPRESSION_OJPEG &&
+      samples == (grey ? 1 : 3) + (alpha ? 1 : 0) && sampleFormat == SAMPLEFORMAT_UINT;
+  const bool direct =
+      bits == 8 && plainRows && TIFFScanlineSize(tif) >= static_cast<tmsize_t>(w) * samples;
+  const bool wide = keep16 && bits == 16 && plainRows &&
+                    TIFFScanlineSize(tif) >= static_cast<tmsize_t>(w) * samples * 2;
   const PixelFormat format = grey && bits == 1 && !alpha ? PixelFormat::BW1
-                             : grey && !alpha            ? (wide ? PixelFormat::Gray16 : PixelFormat::Gray8)
-                                                         : (wide ? PixelFormat::RGB48 : PixelFormat::BGR24);
+                             : grey && !alpha ? (wide ? PixelFormat::Gray16 : PixelFormat::Gray8)
+                                              : (wide ? PixelFormat::RGB48 : PixelFormat::BGR24);
   TIEBitmap out(iw, ih, format);
   if (alpha) out.AddAlpha();
   bool opaque = true;
   if (wide) {
-    opaque = ReadPlainRows<uint16_t>(tif, out, samples, grey, alpha, photometric == PHOTOMETRIC_MINISWHITE);
+    opaque = ReadPlainRows<uint16_t>(tif, out, samples, grey, alpha,
+                                     photometric == PHOTOMETRIC_MINISWHITE);
   } else if (direct) {
-    opaque = ReadPlainRows<uint8_t>(tif, out, samples, grey, alpha, photometric == PHOTOMETRIC_MINISWHITE);
+    opaque = ReadPlainRows<uint8_t>(tif, out, samples, grey, alpha,
+                                    photometric == PHOTOMETRIC_MINISWHITE);
   } else {
     char message[1024] = {0};
     if (!TIFFRGBAImageOK(tif, message)) throw Error(std::string("The TIFF file could not be read (") + message + ").");
@@ -339,31 +344,38 @@ void ReadTiffSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep
 enum class TiffKind { Bilevel, Grey, Palette, Rgb, Cmyk };
 
 bool IsFaxCompression(TIOTIFFCompression comp) {
-  return comp == ioTIFF_CCITT1D || comp == ioTIFF_G3FAX1D || comp == ioTIFF_G3FAX2D || comp == ioTIFF_G4FAX;
+  return comp == ioTIFF_CCITT1D || comp == ioTIFF_G3FAX1D || comp == ioTIFF_G3FAX2D ||
+         comp == ioTIFF_G4FAX;
 }
 
 TiffKind TiffKindOf(const TIOParams& params) {
   const TIOTIFFPhotometInterpret pi = params.TIFF_PhotometInterpret;
-  if (IsFaxCompression(params.TIFF_Compression) || (params.BitsPerSample == 1 && params.SamplesPerPixel == 1))
+  if (IsFaxCompression(params.TIFF_Compression) ||
+      (params.BitsPerSample == 1 && params.SamplesPerPixel == 1))
     return TiffKind::Bilevel;
   if (pi == ioTIFF_RGBPALETTE) return TiffKind::Palette;
   if (pi == ioTIFF_CMYK) return TiffKind::Cmyk;
-  if (params.SamplesPerPixel == 1 || pi == ioTIFF_BLACKISZERO || pi == ioTIFF_WHITEISZERO) return TiffKind::Grey;
+  if (params.SamplesPerPixel == 1 || pi == ioTIFF_BLACKISZERO || pi == ioTIFF_WHITEISZERO)
+    return TiffKind::Grey;
   return TiffKind::Rgb;
 }
 
 }  // namespace
 
-void ReadTiff(Bytes data, TIEBitmap& bitmap, TIOParams& params) { ReadTiffSamples(data, bitmap, params, false); }
+void ReadTiff(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+  ReadTiffSamples(data, bitmap, params, false);
+}
 
-void ReadTiff16(Bytes data, TIEBitmap& bitmap, TIOParams& params) { ReadTiffSamples(data, bitmap, params, true); }
+void ReadTiff16(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
+  ReadTiffSamples(data, bitmap, params, true);
+}
 
 bool TiffWritesSixteenBits(const TIOParams& params) {
   // JPEG in TIFF is 8-bit here (libjpeg's 12-bit mode is not built); PackBits, LZW and
   // Deflate work on bytes and hold any depth.
   const TiffKind kind = TiffKindOf(params);
-  return (kind == TiffKind::Rgb || kind == TiffKind::Grey) && params.TIFF_Compression != ioTIFF_JPEG &&
-         params.TIFF_Compression != ioTIFF_OLDJPEG;
+  return (kind == TiffKind::Rgb || kind == TiffKind::Grey) &&
+         params.TIFF_Compression != ioTIFF_JPEG && params.TIFF_Compression != ioTIFF_OLDJPEG;
 }
 
 void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) {
@@ -374,8 +386,8 @@ void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sin
   using Kind = TiffKind;
   // A 16-bit bitmap written at 16 bits: Gray16 as grey, RGB48 as RGB, or as grey (luminance)
   // when the set asks for grey.
-  const bool wide = TiffWritesSixteenBits(params) &&
-                    (bitmap.Format() == PixelFormat::Gray16 || bitmap.Format() == PixelFormat::RGB48);
+  const bool wide = TiffWritesSixteenBits(params) && (bitmap.Format() == PixelFormat::Gray16 ||
+                                                      bitmap.Format() == PixelFormat::RGB48);
   Kind kind = TiffKindOf(params);
   if (wide && bitmap.Format() == PixelFormat::Gray16) kind = Kind::Grey;
   const bool jpeg = (comp == ioTIFF_JPEG || comp == ioTIFF_OLDJPEG) && kind != Kind::Bilevel && kind != Kind::Palette;
@@ -384,8 +396,10 @@ void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sin
 
   TIEBitmap storage;
   const TIEBitmap* src = &bitmap;
-  if (wide) src = &bitmap;
-  else if (kind == Kind::Bilevel && bitmap.Format() != PixelFormat::BW1) src = &(storage = bitmap.ConvertedTo(PixelFormat::BW1));
+  if (wide)
+    src = &bitmap;
+  else if (kind == Kind::Bilevel && bitmap.Format() != PixelFormat::BW1)
+    src = &(storage = bitmap.ConvertedTo(PixelFormat::BW1));
   else if (kind == Kind::Grey) src = &AsGray8(bitmap, storage);
   else if (kind != Kind::Bilevel) src = &AsBGR24(bitmap, storage);
   PalettedImage quantized;
@@ -482,7 +496,8 @@ void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sin
         if (kind == Kind::Grey) {
           const int v = bitmap.Format() == PixelFormat::Gray16
                             ? s[x]
-                            : static_cast<int>(std::lround(0.299 * s[3 * x] + 0.587 * s[3 * x + 1] + 0.114 * s[3 * x + 2]));
+                            : static_cast<int>(std::lround(0.299 * s[3 * x] + 0.587 * s[3 * x + 1] +
+                                                           0.114 * s[3 * x + 2]));
           d[x] = static_cast<uint16_t>(whiteIsZero ? 65535 - v : v);
         } else {
           uint16_t* p = d + static_cast<size_t>(samples) * x;

@@ -42,7 +42,9 @@ void WriteRowsInBands(AtomicFile& sink, int height, size_t rowBytes,
                       const std::function<void(int y, uint8_t* row)>& fill);
 
 // A 16-bit alpha sample as the 8-bit alpha plane holds it: the nearest of a / 257 (never a tie).
-inline uint8_t AlphaFrom16(unsigned a) { return static_cast<uint8_t>((a * 255u + 32767u) / 65535u); }
+inline uint8_t AlphaFrom16(unsigned a) {
+  return static_cast<uint8_t>((a * 255u + 32767u) / 65535u);
+}
 
 // Growing byte buffer for writers that produce the file in memory.
 using ByteBuffer = std::vector<uint8_t>;

@@ -48,7 +48,7 @@ void ReadRaw(Bytes data, TIEBitmap& bitmap, TIOParams& params);
 struct RawReadControl {
   RawCancel* cancel = nullptr;
   bool previewOnly = false;
-  bool sixteenBits = false;  // RawLoadOptions::keep16BitSamples
+  bool sixteenBits = false;        // RawLoadOptions::keep16BitSamples
   bool cameraUnsupported = false;  // out
 };
 void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadControl& control);

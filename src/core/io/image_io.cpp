@@ -41,9 +41,23 @@ std::vector<std::string> RawExtensions() {
 std::vector<ImageCodec> BuildRegistry() {
   std::vector<ImageCodec> list;
   list.push_back({"JPEG", "JPEG Bitmap", ioft::kJPEG, {".jpg", ".jpeg", ".jpe", ".jfif"}, SniffJpeg, ReadJpeg, WriteJpeg});
-  list.push_back({"PNG", "Portable Network Graphics", ioft::kPNG, {".png"}, SniffPng, ReadPng, WritePng, ReadPng16});
+  list.push_back({"PNG",
+                  "Portable Network Graphics",
+                  ioft::kPNG,
+                  {".png"},
+                  SniffPng,
+                  ReadPng,
+                  WritePng,
+                  ReadPng16});
   list.push_back({"BMP", "Windows Bitmap", ioft::kBMP, {".bmp", ".dib", ".rle"}, SniffBmp, ReadBmp, WriteBmp});
-  list.push_back({"TIFF", "TIFF Bitmap", ioft::kTIFF, {".tif", ".tiff", ".fax", ".g3n", ".g3f"}, SniffTiff, ReadTiff, WriteTiff, ReadTiff16});
+  list.push_back({"TIFF",
+                  "TIFF Bitmap",
+                  ioft::kTIFF,
+                  {".tif", ".tiff", ".fax", ".g3n", ".g3f"},
+                  SniffTiff,
+                  ReadTiff,
+                  WriteTiff,
+                  ReadTiff16});
   list.push_back({"GIF", "CompuServe Bitmap", ioft::kGIF, {".gif"}, SniffGif, ReadGif, WriteGif});
   list.push_back({"PCX", "PaintBrush", ioft::kPCX, {".pcx"}, SniffPcx, ReadPcx, WritePcx});
   list.push_back({"PSD", "Photoshop", ioft::kPSD, {".psd", ".psb"}, SniffPsd, ReadPsd, WritePsd});
@@ -344,7 +358,8 @@ bool SameField(const ioparams::FieldDesc& field, const TIOParams& a, const TIOPa
         } else if constexpr (std::is_same_v<Member, ioparams::EnumMember>) {
           return member.get(a) == member.get(b);
         } else {
-          static_assert(requires { a.*member == b.*member; }, "every field type compares");
+          static_assert(
+              requires { a.*member == b.*member; }, "every field type compares");
           return a.*member == b.*member;
         }
       },
@@ -362,7 +377,8 @@ bool SameLoadSwitches(const TIOParams& a, const TIOParams& b) {
 bool SameRawDevelopment(const TIOParams& a, const TIOParams& b) {
   if (!SameLoadSwitches(a, b)) return false;
   for (const ioparams::FieldDesc& field : ioparams::Fields())
-    if (std::string_view(field.name).substr(0, 4) == "RAW_" && !SameField(field, a, b)) return false;
+    if (std::string_view(field.name).substr(0, 4) == "RAW_" && !SameField(field, a, b))
+      return false;
   return true;
 }
 

@@ -14,9 +14,9 @@
 // type, page/frame count, palette, orientation, metadata).
 // Every failure is a vantrel::Error with one English sentence; nothing is printed.
 #include <atomic>
-#include <mutex>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>

@@ -230,7 +230,8 @@ int ProgressCallback(void* data, LibRaw_progress, int, int) {
 class CancelAttachment {
  public:
   CancelAttachment(RawCancel* cancel, LibRaw& raw) : cancel_(cancel) {
-    if (cancel_) cancel_->Attach(&raw, [](void* engine) { static_cast<LibRaw*>(engine)->setCancelFlag(); });
+    if (cancel_)
+      cancel_->Attach(&raw, [](void* engine) { static_cast<LibRaw*>(engine)->setCancelFlag(); });
   }
   ~CancelAttachment() {
     if (cancel_) cancel_->Detach();
@@ -311,7 +312,8 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
   int w = 0, h = 0, colors = 0, bps = 0;
   if (status == LIBRAW_SUCCESS) {
     raw->get_mem_image_format(&w, &h, &colors, &bps);
-    if (w <= 0 || h <= 0 || (colors != 3 && colors != 1) || bps != (sixteen ? 16 : 8)) status = LIBRAW_UNSPECIFIED_ERROR;
+    if (w <= 0 || h <= 0 || (colors != 3 && colors != 1) || bps != (sixteen ? 16 : 8))
+      status = LIBRAW_UNSPECIFIED_ERROR;
   }
   if (status == LIBRAW_CANCELLED_BY_CALLBACK || (control.cancel && control.cancel->Cancelled()))
     throw Error(kRawDevelopmentCancelled);
@@ -329,8 +331,8 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
   TIEBitmap out(w, h, format);
   // Straight into our rows: 8-bit in blue-green-red order, 16-bit in red-green-blue order with
   // native samples (RGB48).
-  if (raw->copy_mem_image(out.Bits(), static_cast<int>(out.Stride()), colors == 3 && !sixteen ? 1 : 0) !=
-      LIBRAW_SUCCESS)
+  if (raw->copy_mem_image(out.Bits(), static_cast<int>(out.Stride()),
+                          colors == 3 && !sixteen ? 1 : 0) != LIBRAW_SUCCESS)
     throw Error(failure);
   if (params.RAW_AutoAdjustColors && colors == 3) StretchChannels(out);
   bitmap = std::move(out);

@@ -112,13 +112,15 @@ Profile SrgbPrimariesWithGamma(double gamma) {
 
 // The pixel formats converted: BGR24, and RGB48 at 16 bits (red, green, blue in native order).
 bool IsConvertible(const TIEBitmap& bitmap) {
-  return !bitmap.Empty() && (bitmap.Format() == PixelFormat::BGR24 || bitmap.Format() == PixelFormat::RGB48);
+  return !bitmap.Empty() &&
+         (bitmap.Format() == PixelFormat::BGR24 || bitmap.Format() == PixelFormat::RGB48);
 }
 
 bool Convert(TIEBitmap& bitmap, cmsHPROFILE source, cmsHPROFILE target) {
   const cmsUInt32Number type = bitmap.Format() == PixelFormat::RGB48 ? TYPE_RGB_16 : TYPE_BGR_8;
   // No cache: the one transform is shared by the row bands.
-  Transform t(cmsCreateTransform(source, type, target, type, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE));
+  Transform t(cmsCreateTransform(source, type, target, type, INTENT_RELATIVE_COLORIMETRIC,
+                                 cmsFLAGS_NOCACHE));
   if (!t) throw Error("The colour profile of the photo could not be used.");
   const int width = bitmap.Width();
   ParallelFor(bitmap.Height(), 0, 64, [&](int begin, int end, int) {

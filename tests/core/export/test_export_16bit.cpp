@@ -30,7 +30,7 @@ struct Samples {
   int depth = 0;
   int channels = 0;
   int width = 0, height = 0;
-  int colourType = -1;  // PNG only
+  int colourType = -1;   // PNG only
   int photometric = -1;  // TIFF only
   std::vector<unsigned> values;
 };
@@ -42,10 +42,13 @@ void WritePng(const std::string& path, int width, int height, int channels, int 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, f);
-  const int type = channels == 1 ? PNG_COLOR_TYPE_GRAY : channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
-  png_set_IHDR(png, info, width, height, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (!icc.empty()) png_set_iCCP(png, info, "test", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
+  const int type = channels == 1   ? PNG_COLOR_TYPE_GRAY
+                   : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                   : PNG_COLOR_TYPE_RGB_ALPHA;
+  png_set_IHDR(png, info, width, height, depth, type, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!icc.empty())
+    png_set_iCCP(png, info, "test", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
   png_write_info(png, info);
   const int bytes = depth / 8;
   std::vector<uint8_t> row(static_cast<size_t>(width * channels * bytes));
@@ -92,8 +95,8 @@ Samples ReadPng(const std::string& path) {
 }
 
 // bigEndian: "MM" byte order, which libtiff swaps on reading on this machine.
-void WriteTiff(const std::string& path, int width, int height, int channels, const std::vector<unsigned>& values,
-               bool bigEndian = false) {
+void WriteTiff(const std::string& path, int width, int height, int channels,
+               const std::vector<unsigned>& values, bool bigEndian = false) {
   TIFF* tif = TIFFOpen(path.c_str(), bigEndian ? "wb" : "wl");
   ASSERT_NE(tif, nullptr);
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
@@ -106,7 +109,8 @@ void WriteTiff(const std::string& path, int width, int height, int channels, con
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
   std::vector<uint16_t> row(static_cast<size_t>(width * channels));
   for (int y = 0; y < height; ++y) {
-    for (int i = 0; i < width * channels; ++i) row[i] = static_cast<uint16_t>(values[static_cast<size_t>(y * width * channels + i)]);
+    for (int i = 0; i < width * channels; ++i)
+      row[i] = static_cast<uint16_t>(values[static_cast<size_t>(y * width * channels + i)]);
     TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
   }
   TIFFClose(tif);
@@ -135,7 +139,8 @@ Samples ReadTiff(const std::string& path) {
     for (uint32_t y = 0; y < h; ++y) {
       TIFFReadScanline(tif, row.data(), y, 0);
       for (int i = 0; i < s.width * s.channels; ++i)
-        s.values.push_back(bits == 16 ? reinterpret_cast<const uint16_t*>(row.data())[i] : row[static_cast<size_t>(i)]);
+        s.values.push_back(bits == 16 ? reinterpret_cast<const uint16_t*>(row.data())[i]
+                                      : row[static_cast<size_t>(i)]);
     }
   }
   TIFFClose(tif);
@@ -147,10 +152,12 @@ Samples ReadResult(const std::string& path) {
 }
 
 // 3 x 2 pixels of red, green, blue samples.
-const std::vector<unsigned> kRgb = {0x1234, 0xFFFF, 0x0001, 0x0000, 0x8000, 0xABCD, 0xFFFF, 0x0000, 0x7FFF,
-                                    0x0001, 0x0002, 0x0003, 0xFEDC, 0xBA98, 0x7654, 0x00FF, 0xFF00, 0x0100};
+const std::vector<unsigned> kRgb = {0x1234, 0xFFFF, 0x0001, 0x0000, 0x8000, 0xABCD,
+                                    0xFFFF, 0x0000, 0x7FFF, 0x0001, 0x0002, 0x0003,
+                                    0xFEDC, 0xBA98, 0x7654, 0x00FF, 0xFF00, 0x0100};
 
-void StoreChain(const std::string& store, const std::string& photo, const TIEImageEffectsList& chain) {
+void StoreChain(const std::string& store, const std::string& photo,
+                const TIEImageEffectsList& chain) {
   chain.SaveToFile(store + "/" + ComputeFileMD5(photo) + ".ndeg");
 }
 
@@ -196,7 +203,8 @@ TEST(Export16Bit, WhatGivesSixteenAndWhatEightBits) {
                                             0x0000, 0x8000, 0xABCD, 0xFEDC, 0xBA98, 0x7654,
                                             0xFFFF, 0x0000, 0x7FFF, 0x00FF, 0xFF00, 0x0100};
   // The 8-bit path's values: libpng scales to the nearest of v / 257.
-  const std::vector<unsigned> eight = {18, 255, 0, 0, 128, 171, 255, 0, 127, 0, 0, 0, 254, 186, 118, 1, 254, 1};
+  const std::vector<unsigned> eight = {18, 255, 0, 0,   128, 171, 255, 0,   127,
+                                       0,  0,   0, 254, 186, 118, 1,   254, 1};
   enum class Edit { None, Crop, Turn, FlipTurn, Straighten, Exposure, DisabledExposure, Brighter };
   struct Case {
     const char* what;
@@ -212,8 +220,10 @@ TEST(Export16Bit, WhatGivesSixteenAndWhatEightBits) {
       {"crop only, TIFF", "a.tif", Edit::Crop, ioTIFF_UNCOMPRESSED, 3, 16, &cropped},
       {"a quarter turn", "a.png", Edit::Turn, ioTIFF_UNCOMPRESSED, 3, 16, &turned},
       {"mirrored and turned", "a.tif", Edit::FlipTurn, ioTIFF_UNCOMPRESSED, 3, 16, &transposed},
-      {"straightened by 3.5 degrees", "a.png", Edit::Straighten, ioTIFF_UNCOMPRESSED, 3, 8, nullptr},
-      {"a disabled record does not count", "a.png", Edit::DisabledExposure, ioTIFF_UNCOMPRESSED, 3, 16, &kRgb},
+      {"straightened by 3.5 degrees", "a.png", Edit::Straighten, ioTIFF_UNCOMPRESSED, 3, 8,
+       nullptr},
+      {"a disabled record does not count", "a.png", Edit::DisabledExposure, ioTIFF_UNCOMPRESSED, 3,
+       16, &kRgb},
       {"an exposure edit", "a.png", Edit::Exposure, ioTIFF_UNCOMPRESSED, 3, 8, nullptr},
       {"an exposure edit, TIFF", "a.tif", Edit::Exposure, ioTIFF_UNCOMPRESSED, 3, 8, nullptr},
       {"palette PNG", "a.png", Edit::None, ioTIFF_UNCOMPRESSED, 1, 8, nullptr},
@@ -277,7 +287,8 @@ TEST(Export16Bit, MirrorsAndTurnsMoveThePixelsAsTheEightBitAlgorithmsDo) {
       const int k = 10 * (y * w + x);
       wide.insert(wide.end(), {static_cast<unsigned>(k * 257), static_cast<unsigned>((k + 1) * 257),
                                static_cast<unsigned>((k + 2) * 257)});
-      eight.RGBRow(y)[x] = TRGB{static_cast<uint8_t>(k + 2), static_cast<uint8_t>(k + 1), static_cast<uint8_t>(k)};
+      eight.RGBRow(y)[x] =
+          TRGB{static_cast<uint8_t>(k + 2), static_cast<uint8_t>(k + 1), static_cast<uint8_t>(k)};
     }
   const std::string photo = dir / "photo.png";
   WritePng(photo, w, h, 3, 16, wide);
@@ -286,8 +297,9 @@ TEST(Export16Bit, MirrorsAndTurnsMoveThePixelsAsTheEightBitAlgorithmsDo) {
     bool flipH, flipV;
     double angle;
   };
-  for (const Case& c : {Case{true, false, 0}, Case{false, true, 0}, Case{false, false, 90}, Case{false, false, 180},
-                        Case{false, false, -90}, Case{false, false, 270}, Case{true, true, 90}}) {
+  for (const Case& c :
+       {Case{true, false, 0}, Case{false, true, 0}, Case{false, false, 90}, Case{false, false, 180},
+        Case{false, false, -90}, Case{false, false, 270}, Case{true, true, 90}}) {
     SCOPED_TRACE(std::to_string(c.flipH) + std::to_string(c.flipV) + " " + std::to_string(c.angle));
     TIEImageEffectsList chain;
     TIEImageEffect& e = chain.GetItem(chain.Add(peRotate));
@@ -361,7 +373,8 @@ TEST(Export16Bit, GreyStaysSixteenBitGrey) {
 TEST(Export16Bit, AlphaTravelsAtEightBits) {
   // The alpha plane is 8-bit: 0x8000 is 128 (32768 / 257 = 127.5), written as 128 x 257.
   test::TempDir dir;
-  const std::vector<unsigned> rgba = {0x1234, 0x5678, 0x9ABC, 0x8000, 1, 2, 3, 0xFFFF, 4, 5, 6, 0x1234};
+  const std::vector<unsigned> rgba = {0x1234, 0x5678, 0x9ABC, 0x8000, 1, 2,
+                                      3,      0xFFFF, 4,      5,      6, 0x1234};
   WritePng(dir / "rgba.png", 3, 1, 4, 16, rgba);
   ::mkdir((dir / "store").c_str(), 0700);
   ExportPhotoFile(dir / "rgba.png", dir / "out.png", SettingsFor(dir / "store"));
@@ -369,7 +382,8 @@ TEST(Export16Bit, AlphaTravelsAtEightBits) {
   EXPECT_EQ(s.depth, 16);
   EXPECT_EQ(s.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
   // 0x1234 = 4660 is 18.13 x 257: 18 x 257 = 4626.
-  const std::vector<unsigned> expected = {0x1234, 0x5678, 0x9ABC, 128 * 257, 1, 2, 3, 0xFFFF, 4, 5, 6, 18 * 257};
+  const std::vector<unsigned> expected = {0x1234, 0x5678, 0x9ABC, 128 * 257, 1, 2,
+                                          3,      0xFFFF, 4,      5,         6, 18 * 257};
   EXPECT_EQ(s.values, expected);
 }
 
@@ -411,7 +425,8 @@ TEST(Export16Bit, AProfiledPhotoIsConvertedToSrgbAtSixteenBits) {
   cmsFreeToneCurve(linear);
 
   test::TempDir dir;
-  const std::vector<unsigned> linearValues = {0x4000, 0x4000, 0x4000, 0x4010, 0x4010, 0x4010, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0};
+  const std::vector<unsigned> linearValues = {0x4000, 0x4000, 0x4000, 0x4010, 0x4010, 0x4010,
+                                              0xFFFF, 0xFFFF, 0xFFFF, 0,      0,      0};
   WritePng(dir / "linear.png", 4, 1, 3, 16, linearValues, icc);
   ::mkdir((dir / "store").c_str(), 0700);
   ExportPhotoFile(dir / "linear.png", dir / "out.png", SettingsFor(dir / "store"));

@@ -309,7 +309,8 @@ TEST(Raw, SameRawDevelopment) {
       {"interpolation", [](TIOParams& p) { p.RAW_Interpolation = ieRAWInterpolationAHD; }, false},
       {"user white balance", [](TIOParams& p) { p.RAW_UserWhiteBalance[0] = 2; }, false},
       {"extra parameters", [](TIOParams& p) { p.RAW_ExtraParams = "-q 3"; }, false},
-      {"orientation", [](TIOParams& p) { p.EnableAdjustOrientation = !p.EnableAdjustOrientation; }, false},
+      {"orientation", [](TIOParams& p) { p.EnableAdjustOrientation = !p.EnableAdjustOrientation; },
+       false},
       {"thumbnail", [](TIOParams& p) { p.GetThumbnail = !p.GetThumbnail; }, false},
   };
   for (const Case& c : cases) {

@@ -137,7 +137,8 @@ TEST(EditStore, SaveRules) {
     }
     EXPECT_EQ(result.clearRawSettingsChanged, c.clearFlag);
     EXPECT_EQ(result.rawParamsWritten, c.clearFlag);
-    EXPECT_EQ(chainCalls, !c.photo.key.empty() && c.photo.hasImage && c.photo.anyEffectEnabled ? 1 : 0);
+    EXPECT_EQ(chainCalls,
+              !c.photo.key.empty() && c.photo.hasImage && c.photo.anyEffectEnabled ? 1 : 0);
     EXPECT_EQ(result.chainWritten, chainCalls == 1);  // every "old" differs from "chain"
     EXPECT_EQ(paramsCalls, result.rawParamsWritten ? 1 : 0);
     EXPECT_EQ(result.chainDeleted, c.chainBefore && !c.chainAfter && !c.photo.key.empty());
@@ -169,7 +170,9 @@ TEST(EditStore, AnUnchangedChainIsNotWrittenAgain) {
   EXPECT_EQ(store.LookUpImageData(imageKey), kKey);
 
   // A changed chain is written.
-  EXPECT_TRUE(SaveNonDestructiveEdits(store, photo, [] { return Bytes("chain 2"); }, none).chainWritten);
+  EXPECT_TRUE(SaveNonDestructiveEdits(
+                  store, photo, [] { return Bytes("chain 2"); }, none)
+                  .chainWritten);
   EXPECT_EQ(test::ReadText(path), "chain 2");
 }
 
