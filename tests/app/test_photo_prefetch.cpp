@@ -120,6 +120,52 @@ class TestPhotoPrefetch : public QObject {
     // Taken once: a second Take finds nothing.
     QVERIFY(!prefetch.Take(good.toStdString(), options, bitmap, filled, keys));
   }
+
+  // The photo on the screen handed in when an export starts: taken without a read while a
+  // request lists it, and not when the file or the reading options changed since.
+  void aPhotoHandedInIsTakenLikeOneReadAhead() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("photos"));
+    const std::string path = (folder + QStringLiteral("/shown.jpg")).toStdString();
+    vantrel::test::WritePhoto(QString::fromStdString(path), 64, 48, 1);
+    vantrel::TIOParams options;
+    options.SetEnableAdjustOrientation(true);
+    vantrel::TIEBitmap shown;
+    vantrel::TIOParams filled = options;
+    vantrel::ReadImageFile(path, shown, filled);
+    const vantrel::PhotoKeys keys = vantrel::ComputePhotoKeys(path);
+    const auto handIn = [&](PhotoPrefetch& prefetch) {
+      vantrel::TIEBitmap copy = shown;
+      prefetch.Hold(path, std::move(copy), filled, keys);
+      prefetch.Request({path}, options);
+    };
+
+    PhotoPrefetch prefetch(1);
+    handIn(prefetch);
+    vantrel::TIEBitmap bitmap;
+    vantrel::TIOParams out;
+    vantrel::PhotoKeys outKeys;
+    QVERIFY(prefetch.Take(path, filled, bitmap, out, outKeys));
+    QVERIFY(bitmap.SamePixels(shown));
+    QCOMPARE(outKeys.md5, keys.md5);
+    QCOMPARE(prefetch.ReadsDone(), 0);
+
+    // Left out of the next request: gone.
+    handIn(prefetch);
+    prefetch.Request({}, options);
+    QVERIFY(!prefetch.Take(path, filled, bitmap, out, outKeys));
+    // Other reading options.
+    handIn(prefetch);
+    vantrel::TIOParams scaled = filled;
+    scaled.JPEG_Scale = vantrel::ioJPEG_HALF;
+    QVERIFY(!prefetch.Take(path, scaled, bitmap, out, outKeys));
+    // The file rewritten since.
+    handIn(prefetch);
+    Rewrite(QString::fromStdString(path), 9);
+    QVERIFY(!prefetch.Take(path, filled, bitmap, out, outKeys));
+    QCOMPARE(prefetch.Hits(), 1);
+    QCOMPARE(prefetch.ReadsDone(), 0);
+  }
 };
 
 QTEST_MAIN(TestPhotoPrefetch)

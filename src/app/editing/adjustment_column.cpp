@@ -7,10 +7,23 @@
 #include "app/editing/edit_session.h"
 #include "app/editing/raw_panel.h"
 #include "app/editing/special_panels.h"
+#include "app/view/image_view.h"
+#include "core/effects/effects_list.h"
 #include "core/effects/standard_chain.h"
+#include "core/info/histogram.h"
 
 namespace vantrel::app {
 namespace {
+
+// The counts of the photo's unedited pixels: the reduced preview copy when the chain keeps one,
+// else the chain's original, else what the view shows.
+HistogramCounts PhotoHistogram(EditSession& session) {
+  TIEImageEffectsList& chain = session.Chain();
+  if (const TIEBitmap* preview = chain.FastPreviewBitmap()) return ComputeHistogram(*preview);
+  if (chain.HasOriginalBitmap() && !chain.OriginalBitmap().Empty())
+    return ComputeHistogram(chain.OriginalBitmap());
+  return ComputeHistogram(session.View()->Bitmap());
+}
 
 std::map<PanelBodyKind, AdjustmentColumn::SectionFactory>& Registry() {
   static std::map<PanelBodyKind, AdjustmentColumn::SectionFactory> factories = [] {
@@ -159,9 +172,10 @@ void AdjustmentColumn::FillPanelsFromEffectsChain() {
   if (photo_ != session_.FileName()) {
     photo_ = session_.FileName();
     // After the opening has brought the chain up to date: the histograms are then counted on
-    // the reduced preview copy of a large photo.
+    // the reduced preview copy of a large photo, once for every panel that draws one.
     QTimer::singleShot(0, widget_, [this] {
-      for (PanelSection* s : sections_) s->PhotoLoaded();
+      const HistogramCounts counts = PhotoHistogram(session_);
+      for (PanelSection* s : sections_) s->PhotoLoaded(counts);
     });
   }
   widget_->update();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/effects/panel_table.h"
+#include "core/info/histogram.h"
 
 class QCheckBox;
 class QComboBox;
@@ -66,8 +67,8 @@ class PanelSection : public QWidget {
   // every drop-down to its first entry, every check box cleared; one step of the history.
   virtual void SetDefaults();
   virtual void TranslateTexts();
-  // The photo changed: histograms are drawn anew.
-  virtual void PhotoLoaded() {}
+  // The photo changed: histograms are drawn anew from the counts of its unedited pixels.
+  virtual void PhotoLoaded(const HistogramCounts& /*photoCounts*/) {}
 
  protected:
   // Hooks of the derived panels.

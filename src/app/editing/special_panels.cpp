@@ -12,9 +12,8 @@
 
 #include "app/editing/curve_editor.h"
 #include "app/editing/edit_session.h"
-#include "app/histogram/histogram_box.h"
 #include "app/editing/ruler_box.h"
-#include "app/view/image_view.h"
+#include "app/histogram/histogram_box.h"
 #include "core/effects/effects_list.h"
 #include "core/effects/standard_chain.h"
 #include "core/info/histogram.h"
@@ -46,15 +45,6 @@ class PaintedStrip : public QWidget {
  private:
   std::function<QColor(double)> colour_;
 };
-
-// The counts of the photo's unedited pixels: the reduced preview copy when the chain keeps one,
-// else the chain's original, else what the view shows.
-HistogramCounts PhotoHistogram(EditSession& session) {
-  TIEImageEffectsList& chain = session.Chain();
-  if (const TIEBitmap* preview = chain.FastPreviewBitmap()) return ComputeHistogram(*preview);
-  if (chain.HasOriginalBitmap() && !chain.OriginalBitmap().Empty()) return ComputeHistogram(chain.OriginalBitmap());
-  return ComputeHistogram(session.View()->Bitmap());
-}
 
 }  // namespace
 
@@ -109,7 +99,9 @@ LevelsPanel::LevelsPanel(const PanelDecl& decl, EditSession& session, PanelHost&
   connect(out_, &RulerBox::dragFinished, this, [this] { Session().RecordStep(); });
 }
 
-void LevelsPanel::PhotoLoaded() { histogram_->SetCounts(PhotoHistogram(Session())); }
+void LevelsPanel::PhotoLoaded(const HistogramCounts& photoCounts) {
+  histogram_->SetCounts(photoCounts);
+}
 
 void LevelsPanel::AfterEditWrite(int row, int32_t value) {
   const int grip = Decl().controls[static_cast<size_t>(row)].grip;
@@ -203,7 +195,9 @@ CurvePanel::CurvePanel(const PanelDecl& decl, EditSession& session, PanelHost& h
 
 bool CurvePanel::SlotEnabled() const { return editor_->Curve().CurveSpecified(); }
 
-void CurvePanel::PhotoLoaded() { editor_->SetHistogram(PhotoHistogram(Session())); }
+void CurvePanel::PhotoLoaded(const HistogramCounts& photoCounts) {
+  editor_->SetHistogram(photoCounts);
+}
 
 void CurvePanel::CurveChanged() {
   // IEColorCurve1Change.

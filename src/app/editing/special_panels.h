@@ -18,7 +18,7 @@ class LevelsPanel : public PanelSection {
   RulerBox* InputRuler() const { return in_; }
   RulerBox* OutputRuler() const { return out_; }
   HistogramBox* Histogram() const { return histogram_; }
-  void PhotoLoaded() override;
+  void PhotoLoaded(const HistogramCounts& photoCounts) override;
 
  protected:
   void AfterEditWrite(int row, int32_t value) override;
@@ -55,7 +55,7 @@ class CurvePanel : public PanelSection {
   CurvePanel(const PanelDecl& decl, EditSession& session, PanelHost& host, QWidget* parent = nullptr);
   CurveEditor* Editor() const { return editor_; }
   bool SlotEnabled() const override;
-  void PhotoLoaded() override;
+  void PhotoLoaded(const HistogramCounts& photoCounts) override;
 
  protected:
   void DropDownChanged(int row, int index) override;

@@ -27,6 +27,7 @@
 #include "app/editing/edit_session.h"
 #include "app/export/folder_format_dialog.h"
 #include "app/i18n/translated_message.h"
+#include "app/opening/photo_prefetch.h"
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
 #include "core/export/export_photo.h"
@@ -34,6 +35,11 @@
 
 namespace vantrel::app {
 namespace {
+
+// While one photo is written and the next is shown, this many marked photos after the one shown
+// are read ahead: the first of them is mostly read by then, so two decodes keep running at once
+// as the command line's two jobs run them.
+constexpr size_t kReadAhead = 4;
 
 QString FormatParamsFile(const MainWindow& window) {
   return QDir(window.Paths().appData).filePath(QStringLiteral("formatparams.dt"));
@@ -114,9 +120,11 @@ bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPho
     read = &window_.View()->Bitmap();
   }
   if (!read || read->Empty()) return false;
-  if (viewMovesOn && read != &window_.View()->Bitmap()) {
-    // The chain's copy of the photo as read: the next photo resets the chain anyway.
-    decoded.bitmap = std::move(chain.OriginalBitmap());
+  if (viewMovesOn) {
+    // The photo as read goes over instead of a copy: the next photo (or the blank view) replaces
+    // the view's bitmap and resets the chain anyway, and an empty view paints as blank.
+    decoded.bitmap = std::move(read == &window_.View()->Bitmap() ? window_.View()->Bitmap()
+                                                                 : chain.OriginalBitmap());
   } else {
     decoded.bitmap = *read;
   }
@@ -173,9 +181,11 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   const QString paramsFile = FormatParamsFile(window_);
   if (QFileInfo::exists(paramsFile)) dialog_.Params().LoadFromFile(paramsFile.toStdString());
 
-  // While the user chooses, the memory the export's photos will need is made ready (the photo
-  // shown, its copy and the ones read ahead are of this size in a folder from one camera).
-  WarmPixelMemoryInBackground(static_cast<size_t>(reference.Width()) * reference.Height() * 3, 3);
+  // While the user chooses, the memory the export's photos will need is made ready: in a folder
+  // from one camera the photos read ahead, the one shown and the one written are of this size;
+  // the photo on the screen brings its own, and the next one is usually read already.
+  WarmPixelMemoryInBackground(static_cast<size_t>(reference.Width()) * reference.Height() * 3,
+                              static_cast<int>(kReadAhead));
   const bool confirmed = showDialog();
   dialog_.SetPreviewSource(nullptr);
   window_.IOParams().SetEnableAdjustOrientation(true);
@@ -205,7 +215,21 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   for (int row : rows) cameraJpegs += CameraJpegOnly(thumbs->PathAt(row).toStdString()) ? 1 : 0;
   settings.allowCameraJpeg = cameraJpegs > 0 && askCameraJpeg && askCameraJpeg(cameraJpegs);
 
+  ExportRequest request;
+  for (int row : rows) request.sources.push_back(thumbs->PathAt(row).toStdString());
+  request.folder = folder.toStdString();
+  request.extension = window_.RecentExtension().toStdString();
+  request.keepBoth = dialog_.KeepBoth();
+  request.jobs = 1;
+
   window_.SaveNonDestructiveEdits();
+  // The photo on the screen, when it is marked, is not read again for its turn: the read-ahead
+  // keeps its pixels while the view is blanked.
+  DecodedPhoto onScreen;
+  const std::string onScreenPath = window_.Session().FileName().toStdString();
+  const bool keepOnScreen = std::find(request.sources.begin(), request.sources.end(),
+                                      onScreenPath) != request.sources.end() &&
+                            ViewsDecodedPhoto(onScreenPath, onScreen, true);
   window_.Strip()->selectionModel()->clear();
   window_.Session().Forget();  // the main view blank until the first photo is shown
   window_.Strip()->viewport()->update();
@@ -222,17 +246,10 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   progress->show();
   QApplication::setOverrideCursor(Qt::BusyCursor);
 
-  ExportRequest request;
-  for (int row : rows) request.sources.push_back(thumbs->PathAt(row).toStdString());
-  request.folder = folder.toStdString();
-  request.extension = window_.RecentExtension().toStdString();
-  request.keepBoth = dialog_.KeepBoth();
-  request.jobs = 1;
-  // While one photo is written the next two marked ones are read ahead, two decodes at once as
-  // the command line's two jobs run them.
   window_.SetPrefetchOrder([&rows](int row) {
     std::vector<int> next;
-    for (auto at = std::find(rows.begin(), rows.end(), row); at != rows.end() && next.size() < 2;)
+    for (auto at = std::find(rows.begin(), rows.end(), row);
+         at != rows.end() && next.size() < kReadAhead;)
       if (++at != rows.end()) next.push_back(*at);
     return next;
   });
@@ -240,6 +257,14 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
     MainWindow& window;
     ~OrderGuard() { window.SetPrefetchOrder(nullptr); }
   } orderGuard{window_};
+  // The first marked photos are read from now on, while the first is being opened.
+  if (keepOnScreen)
+    window_.Prefetch().Hold(onScreenPath, std::move(onScreen.bitmap), onScreen.params,
+                            onScreen.keys);
+  window_.Prefetch().Request(
+      {request.sources.begin(),
+       request.sources.begin() + std::min(request.sources.size(), kReadAhead)},
+      window_.IOParams());
 
   ExportCallbacks callbacks;
   int currentIndex = 0, currentDone = 0;

@@ -107,6 +107,30 @@ bool PhotoPrefetch::Take(const std::string& path, const TIOParams& params, TIEBi
   return true;
 }
 
+void PhotoPrefetch::Hold(const std::string& path, TIEBitmap&& bitmap, const TIOParams& filled,
+                         PhotoKeys keys) {
+  if (path.empty() || bitmap.Empty() || keys.md5.empty()) return;
+  const FileStamp stamp = StampOf(path);
+  std::lock_guard lock(mutex_);
+  for (auto it = Find(path); it != slots_.end(); it = Find(path)) {
+    if (it->state == State::Reading) {
+      it->wanted = false;  // its result is dropped when it finishes
+    } else {
+      slots_.erase(it);
+    }
+  }
+  Slot& slot = slots_.emplace_front();
+  slot.path = path;
+  // What the read started from is not known: the filled set stands for it, so that a Take
+  // from options differing in any field reads the file again.
+  slot.params = filled;
+  slot.filled = filled;
+  slot.state = State::Held;
+  slot.stamp = stamp;
+  slot.bitmap = std::move(bitmap);
+  slot.keys = std::move(keys);
+}
+
 void PhotoPrefetch::Drop() {
   std::lock_guard lock(mutex_);
   for (auto it = slots_.begin(); it != slots_.end();) {

@@ -3,10 +3,11 @@
 // (the largest part of opening a full-size JPEG) and their keys run while the window shows the
 // current photo, so stepping to the next photo - or an export stepping through the marked ones
 // - finds it decoded. The window asks for a short list (the next photo when browsing, the next
-// two marked ones in an export, which then decodes two photos at once as the command line's
-// two jobs do). A new list replaces the old one: photos no longer listed are dropped, a read in
-// flight finishes (libjpeg cannot be stopped half-way) and its result is dropped. Camera RAW
-// files are not read ahead: they open on their embedded preview and develop on the RAW worker.
+// four marked ones in an export, which then keeps two decodes running at once as the command
+// line's two jobs do; the photo on the screen when the export starts is handed in with Hold). A new
+// list replaces the old one: photos no longer listed are dropped, a read in flight finishes
+// (libjpeg cannot be stopped half-way) and its result is dropped. Camera RAW files are not read
+// ahead: they open on their embedded preview and develop on the RAW worker.
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -39,6 +40,12 @@ class PhotoPrefetch {
   // failed read) - the caller reads the file itself, which also reports any error.
   bool Take(const std::string& path, const TIOParams& params, TIEBitmap& bitmap, TIOParams& filled,
             PhotoKeys& keys);
+
+  // A photo read elsewhere (the one on the screen, whose view is about to let it go) kept as if
+  // read ahead: its pixels, the parameter set as its read left it and its keys. A Take finds it
+  // while a Request still lists it; options that differ from `filled` in any field, or a file
+  // changed since this call, make the Take read the file instead.
+  void Hold(const std::string& path, TIEBitmap&& bitmap, const TIOParams& filled, PhotoKeys keys);
 
   // Forgets every request and frees what is held (reads in flight finish and are dropped).
   void Drop();

@@ -127,11 +127,12 @@ class MainWindow : public QMainWindow {
   void NewImagePackViewImageLoaded(const QString& path);
   void ReloadRAW();
   // Which rows are read ahead once a photo is open: by default the next one in the strip; an
-  // export stepping through the marked photos names the next two marked ones.
+  // export stepping through the marked photos names the next marked ones.
   void SetPrefetchOrder(std::function<std::vector<int>(int row)> next) {
     prefetchOrder_ = std::move(next);
   }
   const PhotoPrefetch& Prefetch() const { return *prefetch_; }
+  PhotoPrefetch& Prefetch() { return *prefetch_; }
 
   // Translation.
   void TranslateInterface();

@@ -130,7 +130,8 @@ void TIEImageEffectsList::DeleteRecords() {
 void TIEImageEffectsList::Clear() {
   if (!items_.empty() && fOwner_ && fOriginalBitmap_) *fOwner_ = *fOriginalBitmap_;
   DeleteRecords();
-  DropFastPreview();
+  // The fast preview stays: it is the original's, which the records never change (one with an
+  // enhancement baked in is rebuilt by the next update), and loading a chain clears first.
   fChanged_ = true;
   fCurrentState_.clear();
   NotifyOwner();
@@ -231,12 +232,38 @@ void TIEImageEffectsList::SetEnabled(bool enabled) {
   if (enabled == fEnabled_) return;
   if (enabled) {
     DropFastPreview();
-    if (fOwner_) OriginalBitmap() = *fOwner_;
+    if (fOwner_) TakeOriginalFromOwner();
     fEnabled_ = true;
     NotifyOwner();
   } else {
-    Clear();
+    // The owner gets the unedited pixels back, records or not: since switching on it may show
+    // the reduced preview. The original bitmap is kept. The owner hears of it once the list is
+    // off, so that its repaint does not update the list again.
+    if (fOwner_ && fOriginalBitmap_ && !fOriginalBitmap_->Empty() &&
+        (!items_.empty() || fOwner_->Width() != fOriginalBitmap_->Width() ||
+         fOwner_->Height() != fOriginalBitmap_->Height())) {
+      *fOwner_ = *fOriginalBitmap_;
+    }
+    DeleteRecords();
+    DropFastPreview();
+    fChanged_ = true;
+    fCurrentState_.clear();
     fEnabled_ = false;
+    NotifyOwner();
+  }
+}
+
+void TIEImageEffectsList::TakeOriginalFromOwner() {
+  if (view_.Tag == kFastPreviewMarker &&
+      NeedsPreviewReduction(fOwner_->Width(), fOwner_->Height())) {
+    // The view shows the reduced preview from the first update on anyway: the photo's pixels
+    // move over instead of being copied, and the view shows the (as yet unedited) preview at
+    // once. A large photo is then held once, not twice, and its copy costs nothing.
+    OriginalBitmap() = std::move(*fOwner_);
+    BuildFastPreview(false);
+    *fOwner_ = *fFastPreviewBitmap_;
+  } else {
+    OriginalBitmap() = *fOwner_;
   }
 }
 

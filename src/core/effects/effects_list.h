@@ -150,6 +150,8 @@ class TIEImageEffectsList {
  private:
   void NotifyOwner();
   bool UseFastPreview() const;
+  // The owner's pixels as the original, when the chain is switched on.
+  void TakeOriginalFromOwner();
   void BuildFastPreview(bool rebuild);
   void DropFastPreview();
   void DeleteRecords();

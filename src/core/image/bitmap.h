@@ -15,6 +15,7 @@
 // that was freed recently is cheap. Allocate() leaves pixel contents unspecified.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "core/image/colors.h"
 #include "core/image/pixel_memory.h"
@@ -32,8 +33,15 @@ class TIEBitmap {
   TIEBitmap(int width, int height, PixelFormat format) { Allocate(width, height, format); }
   TIEBitmap(const TIEBitmap& other);
   TIEBitmap& operator=(const TIEBitmap& other);
-  TIEBitmap(TIEBitmap&&) noexcept = default;
-  TIEBitmap& operator=(TIEBitmap&&) noexcept = default;
+  // A bitmap moved from is empty (no size, no pixels), never a size without its pixels.
+  TIEBitmap(TIEBitmap&& other) noexcept { Swap(other); }
+  TIEBitmap& operator=(TIEBitmap&& other) noexcept {
+    if (this != &other) {
+      TIEBitmap gone(std::move(other));
+      Swap(gone);
+    }
+    return *this;
+  }
 
   // Sets size and format. Contents (and alpha, if kept) are unspecified. A size of 0 on either
   // side gives an empty bitmap. Throws vantrel::Error for negative or absurd sizes.

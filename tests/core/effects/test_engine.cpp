@@ -167,6 +167,37 @@ TEST(Engine, FastPreviewSizeAndScaledCropMargins) {
   EXPECT_EQ(full.owner.Height(), 2800);
 }
 
+// Switching the chain on for a photo the view shows reduced moves the photo into the list
+// instead of copying it: the view shows the unedited preview at once, the list holds the one
+// full-size copy, and switching off gives it back unchanged, with records or without.
+TEST(Engine, SwitchingOnALargePhotoMovesItAndOffGivesItBack) {
+  Fixture f(4000, 3000, true);
+  EXPECT_EQ(f.owner.Width(), 1600);
+  EXPECT_EQ(f.owner.Height(), 1200);
+  ASSERT_NE(f.chain.FastPreviewBitmap(), nullptr);
+  EXPECT_TRUE(f.owner.SamePixels(*f.chain.FastPreviewBitmap()));
+  const TIEBitmap photo = Gradient(4000, 3000);
+  EXPECT_TRUE(f.chain.OriginalBitmap().SamePixels(photo));
+
+  f.chain.Items(f.chain.Add(peRGB)).RGB_R_ = 1;
+  f.chain.Update();
+  EXPECT_EQ(f.owner.Width(), 1600);
+  f.chain.SetEnabled(false);
+  EXPECT_TRUE(f.owner.SamePixels(photo));
+  EXPECT_EQ(f.chain.FastPreviewBitmap(), nullptr);
+
+  // Without records too: the view is never left with the preview as its photo.
+  f.chain.SetEnabled(true);
+  f.chain.Update(true);
+  f.chain.SetEnabled(false);
+  EXPECT_TRUE(f.owner.SamePixels(photo));
+
+  // A view without the marker keeps its full-size photo; the list copies it.
+  Fixture full(4000, 3000, false);
+  EXPECT_TRUE(full.owner.SamePixels(photo));
+  EXPECT_TRUE(full.chain.OriginalBitmap().SamePixels(photo));
+}
+
 TEST(Engine, PreviewOfA2160000PixelImageIs1600x1067) {
   Fixture f(1800, 1200, true);
   f.chain.Update(true);  // no records: the owner becomes the preview itself

@@ -87,6 +87,26 @@ TEST(Bitmap, CopiesAreDeepAndCropClips) {
   EXPECT_TRUE(a.Crop(5, 5, 2, 2).Empty());
 }
 
+// A bitmap whose pixels moved away is empty: a size left without pixels would be read as a
+// picture by whoever holds it next (a view painting it, a histogram counting it).
+TEST(Bitmap, MovedFromIsEmpty) {
+  TIEBitmap a(4, 3, PixelFormat::BGR24);
+  a.AddAlpha(7);
+  a.RGBRow(2)[3] = CreateRGB(1, 2, 3);
+  TIEBitmap b(std::move(a));
+  EXPECT_TRUE(a.Empty());
+  EXPECT_FALSE(a.HasAlpha());
+  EXPECT_EQ(a.Bits(), nullptr);
+  TIEBitmap c(2, 2, PixelFormat::Gray8);
+  c = std::move(b);
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(b.Bits(), nullptr);
+  ASSERT_EQ(c.Width(), 4);
+  EXPECT_EQ(c.Format(), PixelFormat::BGR24);
+  EXPECT_EQ(c.RGBRow(2)[3], CreateRGB(1, 2, 3));
+  EXPECT_EQ(c.AlphaLine(0)[0], 7);
+}
+
 // The in-place crop gives the copy's pixels, alpha and size for every format and for
 // rectangles that clip, keep a row or a column, or keep everything.
 TEST(Bitmap, CropInPlaceGivesTheCopysPixels) {
