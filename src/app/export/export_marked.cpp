@@ -183,10 +183,13 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
 
   // While the user chooses, the memory the export's photos will need is made ready: in a folder
   // from one camera the photos read ahead, the one shown and the one written are of this size;
-  // the photo on the screen brings its own, and the next one is usually read already.
-  WarmPixelMemoryInBackground(static_cast<size_t>(reference.Width()) * reference.Height() * 3,
-                              static_cast<int>(kReadAhead));
+  // the photo on the screen brings its own, and the next one is usually read already. It stops
+  // when the dialog closes: the export's own first touches then take over where it got to.
+  const auto stopWarming =
+      WarmPixelMemoryInBackground(static_cast<size_t>(reference.Width()) * reference.Height() * 3,
+                                  static_cast<int>(kReadAhead));
   const bool confirmed = showDialog();
+  stopWarming->store(true);
   dialog_.SetPreviewSource(nullptr);
   window_.IOParams().SetEnableAdjustOrientation(true);
   if (!confirmed || dialog_.Tag() != 1) return;

@@ -142,7 +142,7 @@ void PixelMemory::Release() {
   size_ = capacity_ = 0;
 }
 
-void WarmPixelMemory(size_t size, int count) {
+void WarmPixelMemory(size_t size, int count, const std::atomic<bool>* stop) {
   if (size < kPoolMin) return;
   Cache& cache = Cache::Instance();
   const size_t capacity = (size + kHuge - 1) / kHuge * kHuge;  // as Allocate rounds it
@@ -157,18 +157,25 @@ void WarmPixelMemory(size_t size, int count) {
     // Fault every page in now (the kernel clears it): a write per 4 KiB page, each fault short.
     // (One MADV_POPULATE_WRITE over the block would hold the address-space lock for the whole
     // block, and the window's own allocations would wait for it.)
-    for (size_t i = 0; i < capacity; i += 4096) p[i] = 0;
+    bool stopped = false;
+    for (size_t i = 0; i < capacity && !stopped; i += 4096) {
+      p[i] = 0;
+      stopped = stop && i % kHuge == 0 && stop->load(std::memory_order_relaxed);
+    }
     if (!cache.Give(p, capacity)) std::free(p);
+    if (stopped) return;
   }
 }
 
-void WarmPixelMemoryInBackground(size_t size, int count) {
-  if (size < kPoolMin || count <= 0) return;
+std::shared_ptr<std::atomic<bool>> WarmPixelMemoryInBackground(size_t size, int count) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  if (size < kPoolMin || count <= 0) return stop;
   // Detached: it only fills the cache, which outlives every thread.
-  std::thread([size, count] {
+  std::thread([size, count, stop] {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-    WarmPixelMemory(size, count);
+    WarmPixelMemory(size, count, stop.get());
   }).detach();
+  return stop;
 }
 
 size_t PixelMemoryCachedBytes() { return Cache::Instance().Cached(); }

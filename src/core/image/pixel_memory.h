@@ -3,8 +3,10 @@
 // about 2.6 ms per MiB on the target machines) while reused memory runs at memory speed, so
 // freed buffers of 1 MiB and more are kept in a small process-wide cache and handed out again,
 // and new large buffers are aligned to 2 MiB and marked for transparent huge pages.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace vantrel {
 
@@ -43,9 +45,13 @@ class PixelMemory {
 // already touched. Called on a thread of its own when a large buffer will soon be needed (a RAW
 // development knows its size long before its pixels are ready): the first touch of fresh memory
 // is then paid beside the work instead of on the critical path. Makes nothing past the limit.
-void WarmPixelMemory(size_t size, int count);
-// The same on a thread of its own at low priority (it never delays the window), returning at once.
-void WarmPixelMemoryInBackground(size_t size, int count);
+// Raising `stop` ends it between two huge pages; a block begun is cached all the same (the
+// rest of its pages are touched by whoever uses it).
+void WarmPixelMemory(size_t size, int count, const std::atomic<bool>* stop = nullptr);
+// The same on a thread of its own at low priority (it never delays the window), returning at
+// once. The flag returned stops it: raised when the work it prepares for starts, whose own
+// first touches then take over instead of competing with it.
+std::shared_ptr<std::atomic<bool>> WarmPixelMemoryInBackground(size_t size, int count);
 
 // Cache statistics and control (tests and benchmarks).
 size_t PixelMemoryCachedBytes();

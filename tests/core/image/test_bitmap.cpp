@@ -188,6 +188,12 @@ TEST(PixelMemory, WarmedBlocksServeTheNextBitmapsOfThatSize) {
   PixelMemoryTrim();
   WarmPixelMemory(size_t{1} << 10, 4);  // small buffers are not cached
   EXPECT_EQ(PixelMemoryCachedBytes(), size_t{0});
+
+  // Stopped: the block begun is cached, no further one is made.
+  const std::atomic<bool> stop{true};
+  WarmPixelMemory(size_t{2000} * 1000 * 3, 3, &stop);
+  EXPECT_EQ(PixelMemoryCachedBytes(), size_t{6} << 20);  // 6 MB rounded up to 2 MiB pages
+  PixelMemoryTrim();
 }
 
 }  // namespace
