@@ -36,10 +36,14 @@
 namespace vantrel::app {
 namespace {
 
-// While one photo is written and the next is shown, this many marked photos after the one shown
+// While one photo is written and the next is shown, up to four marked photos after the one shown
 // are read ahead: the first of them is mostly read by then, so two decodes keep running at once
-// as the command line's two jobs run them.
-constexpr size_t kReadAhead = 4;
+// as the command line's two jobs run them. Photos of many megapixels get fewer, so that what is
+// read ahead stays within about 600 MB (two for 100 MP photos, never fewer).
+size_t ReadAheadFor(size_t photoBytes) {
+  constexpr size_t kBudget = size_t{600} << 20;
+  return std::clamp<size_t>(photoBytes > 0 ? kBudget / photoBytes : 4, 2, 4);
+}
 
 QString FormatParamsFile(const MainWindow& window) {
   return QDir(window.Paths().appData).filePath(QStringLiteral("formatparams.dt"));
@@ -185,9 +189,9 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   // from one camera the photos read ahead, the one shown and the one written are of this size;
   // the photo on the screen brings its own, and the next one is usually read already. It stops
   // when the dialog closes: the export's own first touches then take over where it got to.
-  const auto stopWarming =
-      WarmPixelMemoryInBackground(static_cast<size_t>(reference.Width()) * reference.Height() * 3,
-                                  static_cast<int>(kReadAhead));
+  const size_t photoBytes = static_cast<size_t>(reference.Width()) * reference.Height() * 3;
+  const size_t readAhead = ReadAheadFor(photoBytes);
+  const auto stopWarming = WarmPixelMemoryInBackground(photoBytes, static_cast<int>(readAhead));
   const bool confirmed = showDialog();
   stopWarming->store(true);
   dialog_.SetPreviewSource(nullptr);
@@ -249,10 +253,10 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   progress->show();
   QApplication::setOverrideCursor(Qt::BusyCursor);
 
-  window_.SetPrefetchOrder([&rows](int row) {
+  window_.SetPrefetchOrder([&rows, readAhead](int row) {
     std::vector<int> next;
     for (auto at = std::find(rows.begin(), rows.end(), row);
-         at != rows.end() && next.size() < kReadAhead;)
+         at != rows.end() && next.size() < readAhead;)
       if (++at != rows.end()) next.push_back(*at);
     return next;
   });
@@ -266,7 +270,7 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
                             onScreen.keys);
   window_.Prefetch().Request(
       {request.sources.begin(),
-       request.sources.begin() + std::min(request.sources.size(), kReadAhead)},
+       request.sources.begin() + std::min(request.sources.size(), readAhead)},
       window_.IOParams());
 
   ExportCallbacks callbacks;

@@ -2,9 +2,9 @@
 // The photos the user is likely to open next, read ahead on threads of their own: their decode
 // (the largest part of opening a full-size JPEG) and their keys run while the window shows the
 // current photo, so stepping to the next photo - or an export stepping through the marked ones
-// - finds it decoded. The window asks for a short list (the next photo when browsing, the next
-// four marked ones in an export, which then keeps two decodes running at once as the command
-// line's two jobs do; the photo on the screen when the export starts is handed in with Hold). A new
+// - finds it decoded. The window asks for a short list: the next photo when browsing; in an
+// export up to four marked ones, so that two decodes keep running at once as the command line's
+// two jobs do, and the photo on the screen when the export starts is handed in with Hold. A new
 // list replaces the old one: photos no longer listed are dropped, a read in flight finishes
 // (libjpeg cannot be stopped half-way) and its result is dropped. Camera RAW files are not read
 // ahead: they open on their embedded preview and develop on the RAW worker.
