@@ -1259,7 +1259,7 @@ void MainWindow::AddLanguageClick() {
 
 void MainWindow::EnableTimingProbe(qint64 started) {
   if (timing_) return;
-  timing_ = new TimingProbe(imageView_, thumbs_, strip_, [this] { return session_->FileName(); }, started, this);
+  timing_ = new TimingProbe(imageView_, thumbs_, strip_, started, this);
   // The drag measurement moves the panel's Exposure slider as a mouse would.
   timing_->EnableDragProbe(session_, rightColumn_->findChild<QSlider*>(QStringLiteral("trkExposure")));
 }

@@ -20,8 +20,8 @@ qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 }  // namespace
 
 TimingProbe::TimingProbe(ImageView* view, ThumbnailModel* thumbs, ThumbnailStrip* strip,
-                         std::function<QString()> openFile, qint64 started, QObject* parent)
-    : QObject(parent), view_(view), thumbs_(thumbs), strip_(strip), openFile_(std::move(openFile)), start_(started) {
+                         qint64 started, QObject* parent)
+    : QObject(parent), view_(view), thumbs_(thumbs), strip_(strip), start_(started) {
   connect(view_, &ImageView::painted, this, &TimingProbe::Painted);
   // VANTREL_TIMING_SELECT=N: N times, a second apart and starting 1.5 s after the start, a click
   // on the next thumbnail of the strip, timed from the mouse press to the painted preview.
@@ -49,12 +49,12 @@ void TimingProbe::PhotoOpening(const QString& path) {
 bool TimingProbe::RawDeveloped() {
   const qint64 now = Now();
   if (optionStart_) {
-    Report("raw-option-to-developed", now - optionStart_, openFile_());
+    Report("raw-option-to-developed", now - optionStart_, opening_);
     optionStart_ = 0;
     return false;
   }
   if (!developStart_) return false;
-  Report("open-to-developed", now - developStart_, openFile_());
+  Report("open-to-developed", now - developStart_, opening_);
   developStart_ = 0;
   if (optionTimed_ || !qEnvironmentVariableIsSet("VANTREL_TIMING_RAW_OPTION")) return false;
   optionTimed_ = true;

@@ -5,7 +5,6 @@
 // The speed scripts under bench/ read these lines.
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QSlider;
 
@@ -19,8 +18,7 @@ class ThumbnailStrip;
 class TimingProbe : public QObject {
   Q_OBJECT
  public:
-  // `openFile` names the photo the view shows now.
-  TimingProbe(ImageView* view, ThumbnailModel* thumbs, ThumbnailStrip* strip, std::function<QString()> openFile,
+  TimingProbe(ImageView* view, ThumbnailModel* thumbs, ThumbnailStrip* strip,
               qint64 startedMsSinceEpoch, QObject* parent = nullptr);
   // VANTREL_TIMING_DRAG=N: 2.5 s after the start, the Exposure slider `slider` is dragged from
   // one end to the other in N moves 16 ms apart (a mouse at 60 Hz). Reported: previews per
@@ -48,10 +46,9 @@ class TimingProbe : public QObject {
   ImageView* view_;
   ThumbnailModel* thumbs_;
   ThumbnailStrip* strip_;
-  std::function<QString()> openFile_;
   qint64 start_ = 0;
   qint64 openStart_ = 0;
-  QString opening_;  // the photo being opened: the view may paint it before the session names it
+  QString opening_;  // the photo opened last: the view may paint it before the session names it
   qint64 developStart_ = 0;
   qint64 optionStart_ = 0;
   bool optionTimed_ = false;

@@ -127,8 +127,7 @@ DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettin
                               int draftSide, TIEBitmap& bitmap, TIOParams& params,
                               bool sixteenBits = false, DecodedPhoto* decoded = nullptr) {
   if (decoded && !isRaw && !sixteenBits && draftSide == 0 && !decoded->bitmap.Empty()) {
-    bitmap = std::move(decoded->bitmap);
-    decoded->bitmap = TIEBitmap();
+    bitmap = std::move(decoded->bitmap);  // the caller's copy is empty afterwards
     params.Assign(decoded->params);
     ApplyStoredChain(chain, DecodeScale{}, bitmap);
     return {};
