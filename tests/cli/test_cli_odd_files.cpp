@@ -95,6 +95,14 @@ TEST(CliOddFiles, BigFilesAreNeverReadWhole) {
                            {.killAfterSeconds = 60});
   EXPECT_EQ(tail.exitCode, 0) << tail.err;
   EXPECT_LT(tail.maxRssKb, 200 * 1024);
+  // The information's quality estimate reads the head too (it once read all 2 GB into memory).
+  const auto info = RunCli({"info", d / "tail.jpg"}, {.killAfterSeconds = 60});
+  EXPECT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_LT(info.maxRssKb, 200 * 1024);
+  const size_t quality = info.out.find("Estimated Quality:");
+  ASSERT_NE(quality, std::string::npos) << info.out;
+  const std::string line = info.out.substr(quality, info.out.find('\n', quality) - quality);
+  EXPECT_EQ(line.back(), '%') << line;
 
   test::WriteText(d / "big.ndeg", "");
   ExtendSparse(d / "big.ndeg", off_t{17} << 20);

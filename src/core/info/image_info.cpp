@@ -16,6 +16,7 @@
 #include "core/params/io_params.h"
 #include "core/params/iptc.h"
 #include "core/util/error.h"
+#include "core/util/file_io.h"
 #include "core/util/path.h"
 #include "core/util/rounding.h"
 
@@ -170,16 +171,94 @@ int64_t CountDistinctColours(const TIEBitmap& bitmap, int x, int y, int w, int h
   return count;
 }
 
-std::optional<int> EstimateJpegQuality(std::span<const uint8_t> data) {
-  std::vector<int> qualities;
-  size_t i = 0;
-  const size_t n = data.size();
-  while (i + 1 < n) {
-    if (data[i] != 0xFF) {
-      ++i;
-      continue;
+namespace {
+
+// A window of the file over its positional reader: the scan moves forward through it, and a
+// segment it skips by its length is never read.
+class JpegWindow {
+ public:
+  JpegWindow(const ReadBytesAt& readAt, uint64_t size) : readAt_(readAt), size_(size) {}
+
+  uint64_t Size() const { return size_; }
+
+  // The byte at `at` (< Size()), or nullopt when the file ends early after all.
+  std::optional<uint8_t> Byte(uint64_t at) {
+    if (!Cover(at)) return std::nullopt;
+    return buffer_[static_cast<size_t>(at - start_)];
+  }
+
+  // The first 0xFF at or after `from`, or nullopt when there is none before the end.
+  std::optional<uint64_t> NextFF(uint64_t from) {
+    while (from < size_ && Cover(from)) {
+      const size_t at = static_cast<size_t>(from - start_);
+      const void* hit = std::memchr(buffer_.data() + at, 0xFF, filled_ - at);
+      if (hit)
+        return start_ + static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - buffer_.data());
+      from = start_ + filled_;
     }
-    const uint8_t code = data[i + 1];
+    return std::nullopt;
+  }
+
+  // `n` bytes from `at` (a segment's payload, at most 65533 bytes); fewer at the end.
+  size_t Read(uint64_t at, uint8_t* out, size_t n) {
+    size_t got = 0;
+    while (got < n && Cover(at + got)) {
+      const size_t from = static_cast<size_t>(at + got - start_);
+      const size_t take = std::min(n - got, filled_ - from);
+      std::memcpy(out + got, buffer_.data() + from, take);
+      got += take;
+    }
+    return got;
+  }
+
+ private:
+  static constexpr size_t kWindow = size_t{64} << 10;
+
+  // Makes the window hold `at`; false at or past the end.
+  bool Cover(uint64_t at) {
+    if (at >= start_ && at - start_ < filled_) return true;
+    if (at >= size_) return false;
+    buffer_.resize(kWindow);
+    start_ = at;
+    filled_ =
+        readAt_(at, buffer_.data(), static_cast<size_t>(std::min<uint64_t>(kWindow, size_ - at)));
+    return filled_ > 0;
+  }
+
+  const ReadBytesAt& readAt_;
+  uint64_t size_;
+  std::vector<uint8_t> buffer_;
+  uint64_t start_ = 0;
+  size_t filled_ = 0;
+};
+
+bool IsFrameHeader(uint8_t code) {
+  return code >= 192 && code <= 207 && code != 196 && code != 200 && code != 204;
+}
+
+}  // namespace
+
+std::optional<int> EstimateJpegQuality(const ReadBytesAt& readAt, uint64_t size) {
+  JpegWindow file(readAt, size);
+  std::vector<int> qualities;
+  std::vector<uint8_t> segment;
+  std::array<bool, 16> defined{};  // table numbers read so far
+  std::vector<int> named;          // table numbers of the frame's components
+  bool frameSeen = false, scanBegun = false;
+  auto namedTablesDefined = [&] {
+    return frameSeen && std::all_of(named.begin(), named.end(), [&](int t) {
+             return t < 16 && defined[static_cast<size_t>(t)];
+           });
+  };
+  uint64_t i = 0;
+  const uint64_t n = file.Size();
+  while (i + 1 < n) {
+    const auto ff = file.NextFF(i);
+    if (!ff || *ff + 1 >= n) break;
+    i = *ff;
+    const auto codeByte = file.Byte(i + 1);
+    if (!codeByte) break;
+    const uint8_t code = *codeByte;
     if (code == 0xFF) {
       ++i;  // fill byte: the next one may start the marker
       continue;
@@ -190,30 +269,84 @@ std::optional<int> EstimateJpegQuality(std::span<const uint8_t> data) {
     }
     if (code == 217) break;
     if (i + 4 > n) break;
-    const size_t length = (static_cast<size_t>(data[i + 2]) << 8) | data[i + 3];
+    uint8_t lengthBytes[2];
+    if (file.Read(i + 2, lengthBytes, 2) != 2) break;
+    const uint64_t length = (uint64_t{lengthBytes[0]} << 8) | lengthBytes[1];
     if (length < 2) break;
-    const size_t end = std::min(n, i + 2 + length);
+    const uint64_t end = std::min(n, i + 2 + length);
+    if (code == 219 || (IsFrameHeader(code) && !frameSeen)) {
+      segment.resize(static_cast<size_t>(end - (i + 4)));
+      segment.resize(file.Read(i + 4, segment.data(), segment.size()));
+    }
     if (code == 219) {
-      size_t p = i + 4;
-      while (p < end) {
-        const int precision = data[p] >> 4;
-        const int table = data[p] & 15;
+      size_t p = 0;
+      while (p < segment.size()) {
+        const int precision = segment[p] >> 4;
+        const int table = segment[p] & 15;
         const size_t entrySize = precision == 0 ? 1 : 2;
         ++p;
-        if (p + 64 * entrySize > end) break;
+        if (p + 64 * entrySize > segment.size()) break;
         std::array<int, 64> entries{};
         for (size_t e = 0; e < 64; ++e)
-          entries[e] = entrySize == 1 ? data[p + e] : (data[p + 2 * e] << 8) | data[p + 2 * e + 1];
+          entries[e] =
+              entrySize == 1 ? segment[p + e] : (segment[p + 2 * e] << 8) | segment[p + 2 * e + 1];
         p += 64 * entrySize;
+        defined[static_cast<size_t>(table)] = true;
         if ((table == 0 || table == 1) && qualities.size() < 15) qualities.push_back(TableQuality(entries, table));
       }
+    } else if (IsFrameHeader(code) && !frameSeen && segment.size() >= 6) {
+      // Precision, height, width, component count, then three bytes a component (the last one
+      // its table number).
+      frameSeen = true;
+      for (size_t c = 0; c < segment[5] && 6 + 3 * c + 2 < segment.size(); ++c)
+        named.push_back(segment[6 + 3 * c + 2]);
+    } else if (code == 218) {
+      scanBegun = true;
     }
     i += 2 + length;
+    // Past the first scan's header, only a table the frame still lacks can come.
+    if (scanBegun && namedTablesDefined()) break;
   }
   if (qualities.empty()) return std::nullopt;
   int sum = 0;
   for (int q : qualities) sum += q;
   return sum / static_cast<int>(qualities.size());
+}
+
+std::optional<int> EstimateJpegQuality(std::span<const uint8_t> data) {
+  const ReadBytesAt readAt = [data](uint64_t offset, uint8_t* out, size_t size) -> size_t {
+    if (offset >= data.size()) return 0;
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(size, data.size() - offset));
+    std::memcpy(out, data.data() + offset, take);
+    return take;
+  };
+  return EstimateJpegQuality(readAt, data.size());
+}
+
+std::optional<int> EstimateJpegQualityOfFile(const std::string& path) {
+  int fd = -1;
+  try {
+    fd = OpenRegularFile(path);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0) return std::nullopt;
+  const ReadBytesAt readAt = [fd](uint64_t offset, uint8_t* out, size_t size) -> size_t {
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t r = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      done += static_cast<size_t>(r);
+    }
+    return done;
+  };
+  return EstimateJpegQuality(readAt, static_cast<uint64_t>(st.st_size));
 }
 
 bool IsJpegExtension(const std::string& path) {
@@ -256,21 +389,10 @@ std::vector<InfoRow> GeneralInfoRows(const std::string& path, const TIOParams& p
   };
   const std::string e = LowerExtensionOf(path);
   if (e == ".jpg" || e == ".jpeg") {
+    // Read through a window of the file's head: never the whole file, whatever follows it.
     std::string quality;
     try {
-      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd >= 0) {
-        std::vector<uint8_t> data(static_cast<size_t>(sx.stx_size));
-        size_t got = 0;
-        while (got < data.size()) {
-          const ssize_t r = read(fd, data.data() + got, data.size() - got);
-          if (r <= 0) break;
-          got += static_cast<size_t>(r);
-        }
-        close(fd);
-        data.resize(got);
-        if (const auto q = EstimateJpegQuality(data)) quality = std::to_string(*q) + "%";
-      }
+      if (const auto q = EstimateJpegQualityOfFile(path)) quality = std::to_string(*q) + "%";
     } catch (...) {
       quality.clear();  // the estimate never fails the window
     }

@@ -4,6 +4,7 @@
 // colour-depth text, distinct colours, the JPEG quality estimate, the exposure-time fraction).
 // Texts are the English forms; the GUI translates labels through the translation table.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,7 +39,20 @@ int64_t CountDistinctColours(const TIEBitmap& bitmap, int x = 0, int y = 0, int 
 
 // Quality from the quantisation tables 0 and 1 compared with the ITU-T T.81 Annex K tables;
 // nullopt when the data holds neither table.
+//
+// The file is scanned for markers up to its end of image. Once a scan has begun and every table
+// the frame's components name has been defined, nothing further can change the tables the
+// photo is decoded with, and the scan ends there: it reads the file's head, not the entropy-
+// coded data behind it (gigabytes of it, or of anything appended to the file). Only a frame
+// that names a table not yet defined (a table sent between the scans) makes it read on, to that
+// table or the end of the image. The bytes are read a window at a time; memory stays constant.
 std::optional<int> EstimateJpegQuality(std::span<const uint8_t> file);
+// The same over a file of `size` bytes read through `readAt(offset, out, n)`, which returns how
+// many bytes it put into `out` (fewer only at the end of the file).
+using ReadBytesAt = std::function<size_t(uint64_t offset, uint8_t* out, size_t n)>;
+std::optional<int> EstimateJpegQuality(const ReadBytesAt& readAt, uint64_t size);
+// The same for a file on disk (only regular files are opened); nullopt when it cannot be read.
+std::optional<int> EstimateJpegQualityOfFile(const std::string& path);
 
 // Extension tests (case-insensitive): JPEG is .jpeg .jpg .jpe .jif .jfif; TIFF is .tiff .tif
 // .fax .g3f .g3n. (Whether a format is readable at all is the codec registry's

@@ -113,6 +113,73 @@ TEST(ImageInfo, JpegQualityEstimate) {
   EXPECT_EQ(EstimateJpegQuality(file3), std::nullopt);
 }
 
+// A frame header naming tables 0 (luminance) and 1 (both chroma components), and a scan header.
+std::vector<uint8_t> FrameAndScan() {
+  return {0xFF, 0xC0, 0,    17,   8, 0,  16, 0, 16,   3, 1,    0x22, 0,    2, 0x11, 1, 3,
+          0x11, 1,    0xFF, 0xDA, 0, 12, 3,  1, 0x00, 2, 0x11, 3,    0x11, 0, 63,   0};
+}
+
+// The estimate reads the file's head, not what follows it: a file of a few gigabytes (held
+// only virtually here, zeros after the bytes given) is read a window or two deep, whether the
+// gigabytes follow the end of the image or are the scan's own data. A table the frame names
+// but that only comes between the scans is read on to; a table redefined after the first scan
+// once the frame has all of its own cannot change how the photo was decoded, and is not read.
+TEST(ImageInfo, JpegQualityReadsOnlyTheHead) {
+  const auto tables = Dqt({{0, Luminance(1)}, {1, std::vector<int>(64, 1)}});
+  const auto luminanceOnly = Dqt({{0, Luminance(1)}});
+  const auto chromaOnly = Dqt({{1, std::vector<int>(64, 1)}});
+  const std::vector<uint8_t> soi = {0xFF, 0xD8}, eoi = {0xFF, 0xD9};
+  // 100 KB of entropy-coded data (0xFF stuffed as 0xFF 0x00, a restart marker now and then).
+  std::vector<uint8_t> entropy;
+  for (int i = 0; entropy.size() < 100000; ++i) {
+    entropy.push_back(static_cast<uint8_t>(i * 37));
+    if (entropy.back() == 0xFF) entropy.push_back(0);
+    if (i % 5000 == 4999)
+      entropy.insert(entropy.end(), {0xFF, static_cast<uint8_t>(0xD0 + i / 5000 % 8)});
+  }
+  auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const uint64_t kGigabytes = uint64_t{3} << 30;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> head;
+    int quality;
+    uint64_t mostBytesRead;
+  };
+  const Case cases[] = {
+      {"gigabytes after the end of the image", join({soi, tables, FrameAndScan(), entropy, eoi}),
+       75, 256 << 10},
+      {"gigabytes of scan data, no end of image", join({soi, tables, FrameAndScan(), entropy}), 75,
+       256 << 10},
+      {"the chroma table between the scans",
+       join({soi, luminanceOnly, FrameAndScan(), entropy, chromaOnly, FrameAndScan()}), 75,
+       384 << 10},
+      // (Scanning on would average in the all-ones table 0 as well: 83.)
+      {"a table redefined after the first scan",
+       join({soi, tables, FrameAndScan(), entropy, Dqt({{0, std::vector<int>(64, 1)}}), eoi}), 75,
+       256 << 10},
+  };
+  for (const Case& c : cases) {
+    uint64_t read = 0;
+    const ReadBytesAt readAt = [&](uint64_t offset, uint8_t* out, size_t n) -> size_t {
+      if (read > c.mostBytesRead) return 0;  // a scan reading on past its budget fails fast
+      const size_t take =
+          static_cast<size_t>(std::min<uint64_t>(n, kGigabytes - std::min(offset, kGigabytes)));
+      for (size_t k = 0; k < take; ++k)
+        out[k] = offset + k < c.head.size() ? c.head[offset + k] : 0;
+      read += take;
+      return take;
+    };
+    EXPECT_EQ(EstimateJpegQuality(readAt, kGigabytes), c.quality) << c.name;
+    EXPECT_LE(read, c.mostBytesRead) << c.name;
+    // The same bytes in memory give the same estimate.
+    EXPECT_EQ(EstimateJpegQuality(c.head), c.quality) << c.name;
+  }
+}
+
 TEST(ImageInfo, ExifRows) {
   TIOParams p;
   auto rows = ExifInfoRows("/x/a.png", p);
