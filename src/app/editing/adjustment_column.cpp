@@ -143,14 +143,22 @@ void AdjustmentColumn::SyncEffectsChain() {
     AddStandardChain(chain);
     chain.Update(true);
   }
-  if (!IsStandardChain(chain)) return;
-  bool enhance = false;
-  for (QToolButton* b : toggles_.autoEnhance) enhance = enhance || (b && b->isChecked());
-  chain.Items(kSlotAutoEnhance).Enabled = enhance;
-  chain.Items(kSlotQuarterTurn).Enabled = (toggles_.turnLeft && toggles_.turnLeft->isChecked()) ||
-                                          (toggles_.turnRight && toggles_.turnRight->isChecked());
-  for (PanelSection* s : sections_)
-    if (s->Decl().slot >= 0) chain.Items(s->Decl().slot).Enabled = s->SlotEnabled();
+}
+
+void AdjustmentColumn::SyncEffectsChain(int slot) {
+  SyncEffectsChain();
+  TIEImageEffectsList& chain = session_.Chain();
+  if (!IsStandardChain(chain) || slot < 0 || slot >= kStandardSlotCount) return;
+  bool enabled = false;
+  if (slot == kSlotAutoEnhance) {
+    for (QToolButton* b : toggles_.autoEnhance) enabled = enabled || (b && b->isChecked());
+  } else if (slot == kSlotQuarterTurn) {
+    enabled = (toggles_.turnLeft && toggles_.turnLeft->isChecked()) ||
+              (toggles_.turnRight && toggles_.turnRight->isChecked());
+  } else if (PanelSection* s = SectionForSlot(slot)) {
+    enabled = s->SlotEnabled();
+  }
+  chain.Items(slot).Enabled = enabled;
 }
 
 void AdjustmentColumn::FillPanelsFromEffectsChain() {
@@ -185,7 +193,7 @@ void AdjustmentColumn::QuarterTurn(int turn) {
   if (session_.SkipChanges()) return;
   {
     EditSession::SkipGuard guard(session_);
-    SyncEffectsChain();
+    SyncEffectsChain(kSlotQuarterTurn);
     if (!IsStandardChain(session_.Chain())) return;
     TIEImageEffect& r = session_.Chain().Items(kSlotQuarterTurn);
     r.Rotate_Angle = turn < 0 ? 90.0 : (turn > 0 ? -90.0 : 0.0);
@@ -200,7 +208,7 @@ void AdjustmentColumn::AutoEnhance(int /*button*/, bool /*pressed*/) {
   if (session_.SkipChanges()) return;
   {
     EditSession::SkipGuard guard(session_);
-    SyncEffectsChain();
+    SyncEffectsChain(kSlotAutoEnhance);
     if (!IsStandardChain(session_.Chain())) return;
     int method = -1;
     for (int n = 0; n < 3 && method < 0; ++n) {

@@ -1,8 +1,9 @@
 #pragma once
 // The right column: every panel of the declaration table, top to bottom, each a PanelSection
 // (or its derived panel), all collapsed at start. It implements what the main window asks of
-// the editing panels: SyncEffectsChain, FillPanelsFromEffectsChain, the auto-enhance and
-// quarter-turn toggles of the toolbar (handed over at construction), translation and re-layout.
+// the editing panels: SyncEffectsChain (of one slot when a control changes),
+// FillPanelsFromEffectsChain, the auto-enhance and quarter-turn toggles of the toolbar (handed over
+// at construction), translation and re-layout.
 //
 // Panels without a derived class of their own here (RAW, and the crop frame of "Crop") are
 // built as plain sections from their declared rows; a later panel class takes their place by
@@ -51,6 +52,7 @@ class AdjustmentColumn : public EditingPanels, public PanelHost {
   bool CancelSelection() override;
   void FillPanelsFromEffectsChain() override;
   void SyncEffectsChain() override;
+  void SyncEffectsChain(int slot) override;
   void QuarterTurn(int turn) override;
   void AutoEnhance(int button, bool pressed) override;
   void PostRelayout() override;

@@ -98,6 +98,7 @@ void EditSession::BeginPhoto(const QString& path, const PhotoKeys* knownKeys) {
     editStoreProblemTold_ = !editStoreProblem_.isEmpty();
   }
   LoadNonDestructiveEdits(store, keys, isRaw_, ioParams_, *chain_);
+  MarkEditsSaved();
 }
 
 QString EditSession::TakeEditStoreProblem() { return std::exchange(editStoreProblem_, QString()); }
@@ -114,15 +115,26 @@ void EditSession::Forget() {
   isRaw_ = false;
   rawSettingsChanged_ = false;
   fileName_.clear();
+  savedChain_.clear();
+}
+
+void EditSession::MarkEditsSaved() {
+  savedChain_ = ChainSnapshot();
+}
+
+bool EditSession::EditsUnsaved() const {
+  return rawSettingsChanged_ || ChainSnapshot() != savedChain_;
 }
 
 void EditSession::SaveNonDestructiveEdits() {
   ShowOriginal(false);
+  if (!EditsUnsaved()) return;
   const EditStore store(storeFolder_.toStdString());
   const SaveEditsResult result = vantrel::SaveNonDestructiveEdits(
       store, md5Key_.toStdString(), view_->HasImage(), chain_.get(), isRaw_, rawSettingsChanged_, ioParams_,
       imageDataKey_);
   if (result.clearRawSettingsChanged) rawSettingsChanged_ = false;
+  MarkEditsSaved();
   if (result.chainWritten || result.chainDeleted) emit storedEditsChanged(fileName_);
 }
 

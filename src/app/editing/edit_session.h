@@ -113,7 +113,15 @@ class EditSession : public QObject {
   // No photo any more (the folder or the filter changed): view, chain and key cleared.
   void Forget();
   // Stores the open photo's edits: KEY.ndeg follows the chain, KEY.nder the changed RAW options.
+  // Only edits the user changed are written: a chain equal to the one the photo opened with (or
+  // to the one saved last) leaves the store untouched, so that merely viewing a photo never
+  // rewrites, re-encodes or deletes what is stored for it.
   void SaveNonDestructiveEdits();
+  // The chain as it is now is what the store holds for the open photo (the opening calls this
+  // once the panels have built their chain).
+  void MarkEditsSaved();
+  // The chain or the RAW options differ from what the store holds.
+  bool EditsUnsaved() const;
   // Develops the open RAW file again with the current options; the chain is carried over through
   // its stream form and `chainReloaded` tells the panels to re-sync.
   void ReloadRAW();
@@ -190,6 +198,7 @@ class EditSession : public QObject {
   QString editStoreProblem_;
   bool cameraUnsupported_ = false;
   std::unique_ptr<RawDevelopment> development_;
+  std::vector<uint8_t> savedChain_;  // the chain's stream form as the store holds it
 
   struct History {
     std::vector<std::vector<uint8_t>> undo, redo;

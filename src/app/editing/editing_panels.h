@@ -25,6 +25,11 @@ class EditingPanels {
   virtual void ShowRAWPanel(bool /*visible*/) {}
   virtual void ShowRAWParams() {}
   virtual void FillPanelsFromEffectsChain() {}
+  // After a photo opened, a development carried the chain over, or undo, redo or a paste
+  // replaced it: builds the twelve disabled slots when the chain is off. The Enabled flags of a
+  // chain that came back are left as they came: they are the photo's edits, and deriving them
+  // from the controls would switch on records stored switched off (the window would then draw,
+  // and the store receive, what the export of the stored chain never writes).
   virtual void SyncEffectsChain() {}
   // Toolbar and Image menu commands that act on the chain.
   virtual void QuarterTurn(int /*turn: 0 none, -1 left, 1 right*/) {}

@@ -189,14 +189,14 @@ void PanelSection::EditChanged(int row) {
     case PanelControlKind::GammaBox: {
       const double value = ParsePanelDecimal(text, DecimalSeparator()).value_or(c.fallback);
       Slider(row)->setValue(static_cast<int>(std::trunc(value * c.scale)));
-      host_.SyncEffectsChain();
+      host_.SyncEffectsChain(decl_.slot);
       SetEffectFieldNumber(Record(), c.field, value);
       break;
     }
     case PanelControlKind::AngleBox: {
       const double value = ParseLenientNumber(text, DecimalSeparator()).value_or(c.fallback);
       Slider(row)->setValue(static_cast<int>(std::nearbyint(value * c.scale)));  // halves to even
-      host_.SyncEffectsChain();
+      host_.SyncEffectsChain(decl_.slot);
       TIEImageEffect& r = Record();
       SetEffectFieldNumber(r, c.field, value);
       r.Rotate_AndCrop = true;
@@ -206,7 +206,7 @@ void PanelSection::EditChanged(int row) {
     }
     case PanelControlKind::LevelsBox:
     case PanelControlKind::ReadOnlyBox: {
-      host_.SyncEffectsChain();
+      host_.SyncEffectsChain(decl_.slot);
       const int32_t value = PanelIntegerOr(text, c.fallback);
       SetEffectFieldNumber(Record(), c.field, value);  // levels keep the low eight bits
       AfterEditWrite(row, value);
@@ -215,7 +215,7 @@ void PanelSection::EditChanged(int row) {
     default: {
       const int32_t value = PanelIntegerOr(text, c.fallback);
       if (QSlider* s = Slider(row)) s->setValue(value);  // clamps; the parameter does not
-      host_.SyncEffectsChain();
+      host_.SyncEffectsChain(decl_.slot);
       if (decl_.slot == kSlotLensDistortion) Record().OtherEffect_Method = kLensMethod;
       SetEffectFieldNumber(Record(), c.field, value);
       AfterEditWrite(row, value);
@@ -233,7 +233,7 @@ void PanelSection::ComboChanged(int row, int index) {
     return;
   }
   EditSession::SkipGuard guard(session_);
-  host_.SyncEffectsChain();
+  host_.SyncEffectsChain(decl_.slot);
   SetEffectFieldNumber(Record(), c.field, index);
   session_.RequestPreviewUpdate(false);
 }
@@ -242,7 +242,7 @@ void PanelSection::CheckChanged(int row, bool checked) {
   if (session_.SkipChanges()) return;
   EditSession::SkipGuard guard(session_);
   BeforeCheckWrite(row, checked);
-  host_.SyncEffectsChain();
+  host_.SyncEffectsChain(decl_.slot);
   SetEffectFieldNumber(Record(), decl_.controls[static_cast<size_t>(row)].field, checked ? 1 : 0);
   session_.RequestPreviewUpdate(false);
 }

@@ -6,7 +6,7 @@
 // and add them through the virtual hooks.
 //
 // A section reaches only the edit session (chain, guard, schedulers, history) and its host, the
-// column, for SyncEffectsChain; never the main window.
+// column, for SyncEffectsChain of its slot; never the main window.
 #include <QWidget>
 #include <vector>
 
@@ -34,7 +34,11 @@ class EditSession;
 class PanelHost {
  public:
   virtual ~PanelHost() = default;
-  virtual void SyncEffectsChain() = 0;
+  // A control of `slot` changed: the twelve-slot chain is built when the chain is off, and the
+  // Enabled flag of `slot` alone follows its controls. The other slots keep theirs: a stored
+  // chain may hold switched-off records with values, and moving Exposure must not switch its
+  // curve on.
+  virtual void SyncEffectsChain(int slot) = 0;
   // Re-lays out the column later (a panel collapsed, expanded or changed its height).
   virtual void PostRelayout() = 0;
 };

@@ -138,7 +138,7 @@ ReplaceColorPanel::ReplaceColorPanel(const PanelDecl& decl, EditSession& session
     // RulerHueRangeRulerPosChange: both grips, rounded, into the record.
     if (Session().SkipChanges()) return;
     EditSession::SkipGuard guard(Session());
-    Host().SyncEffectsChain();
+    Host().SyncEffectsChain(Decl().slot);
     Record().HSL_MinHue = Round(ruler_->GripPosition(0));
     Record().HSL_MaxHue = Round(ruler_->GripPosition(1));
     Session().RequestPreviewUpdate(false);
@@ -205,13 +205,13 @@ void CurvePanel::CurveChanged() {
   EditSession::SkipGuard guard(Session());
   TIEImageEffectsList& chain = Session().Chain();
   if (!chain.Enabled()) chain.SetEnabled(true);
-  if (chain.Count() == 0) Host().SyncEffectsChain();
+  if (chain.Count() == 0) Host().SyncEffectsChain(Decl().slot);
   if (chain.Count() <= kSlotCurves) return;  // not the editor's chain
   TIEImageEffect& r = Record();
   const TIEColorCurve& curve = editor_->Curve();
   r.ColorCurve_CurvePoints = curve.CurveSpecified() ? curve.WriteCurveToStr() : std::string();
   r.ColorCurve_Channel = curve.Channel();
-  Host().SyncEffectsChain();
+  Host().SyncEffectsChain(Decl().slot);
   Session().RequestPreviewUpdate(false);
 }
 

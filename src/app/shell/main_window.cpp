@@ -1150,6 +1150,8 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
     }
     panels_->FillPanelsFromEffectsChain();
     panels_->SyncEffectsChain();
+    // What the photo opened with is what the store holds: only a change of the user's is saved.
+    session_->MarkEditsSaved();
     if (session_->IsRAW()) session_->RawScheduler().Tick();
     session_->Chain().Update(true);
     imageView_->ImageChanged();

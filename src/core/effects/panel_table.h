@@ -5,7 +5,8 @@
 // is not a number, its default text, its scale and how it counts for the slot's Enabled flag.
 //
 // One declaration drives everything: the generic slider-panel widget builds its rows from it,
-// SyncEffectsChain derives each slot's Enabled flag from it, FillPanelsFromEffectsChain and
+// SyncEffectsChain derives a slot's Enabled flag from it when one of its controls changes (a chain
+// that comes back from the store keeps its own flags), FillPanelsFromEffectsChain and
 // "Set Defaults" read the fields and default texts from it. Panels with controls of their own
 // (the levels histogram and rulers, the curve editor, the hue ruler, the RAW options, rotation
 // and crop) name a body kind; their widget adds its code beside the declared rows.

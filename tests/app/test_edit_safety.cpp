@@ -1,0 +1,241 @@
+// Nothing changed, lost or wrong behind the photographer's back: a stored chain comes back and
+// is drawn exactly as stored (its switched-off records stay off, the window shows what the export
+// writes) and merely viewing a photo writes nothing.
+#include <QtTest/QtTest>
+
+#include <sys/stat.h>
+#include <QLineEdit>
+#include <QToolButton>
+#include <functional>
+
+#include "app/shell/main_window.h"
+#include "app/view/image_view.h"
+#include "app_test_support.h"
+#include "core/effects/effects_list.h"
+#include "core/effects/standard_chain.h"
+#include "core/export/export_photo.h"
+#include "core/i18n/translation.h"
+#include "core/io/image_io.h"
+#include "core/store/md5.h"
+#include "core/util/binary_stream.h"
+
+using vantrel::TIEImageEffectsList;
+using vantrel::app::MainWindow;
+using vantrel::test::Sandbox;
+
+namespace {
+
+constexpr const char* kCurve = "0,0,64,40,192,230,255,255|0,0,255,255|0,0,255,255|0,0,255,255";
+
+std::vector<uint8_t> StreamOf(const TIEImageEffectsList& chain) {
+  vantrel::BinaryWriter writer;
+  chain.SaveToStream(writer);
+  return writer.TakeData();
+}
+
+// What tells a file that was written again (atomically: a new inode) or touched in place.
+struct FileState {
+  ino_t inode = 0;
+  timespec modified{};
+  QByteArray bytes;
+  bool operator==(const FileState& o) const {
+    return inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && bytes == o.bytes;
+  }
+};
+
+FileState StateOf(const QString& path) {
+  FileState s;
+  struct stat st {};
+  if (::stat(path.toLocal8Bit().constData(), &st) == 0) {
+    s.inode = st.st_ino;
+    s.modified = st.st_mtim;
+  }
+  QFile f(path);
+  if (f.open(QIODevice::ReadOnly)) s.bytes = f.readAll();
+  return s;
+}
+
+// One photo and a stored chain for it, written as an earlier session (or another program of the
+// family) left it.
+struct StoredPhoto {
+  Sandbox box;
+  QString folder = box.Folder(QStringLiteral("photos"));
+  QString photo = folder + QStringLiteral("/p.png");
+  QString key;
+  QString ndeg;
+  std::vector<uint8_t> stored;
+
+  explicit StoredPhoto(const std::function<void(TIEImageEffectsList&)>& edit) {
+    vantrel::test::WritePhoto(photo, 64, 48, 3);
+    key = QString::fromStdString(vantrel::ComputeFileMD5(photo.toStdString()));
+    QDir().mkpath(box.paths.EditStoreFolder());
+    ndeg = box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg");
+    TIEImageEffectsList chain;
+    vantrel::AddStandardChain(chain);
+    edit(chain);
+    stored = StreamOf(chain);
+    vantrel::test::WriteFile(ndeg, QByteArray(reinterpret_cast<const char*>(stored.data()),
+                                              static_cast<int>(stored.size())));
+  }
+
+  // The photo as the export writes it with its stored edits, read back.
+  vantrel::TIEBitmap Exported() const {
+    vantrel::PhotoExportSettings settings;
+    settings.store = vantrel::EditStore(box.paths.EditStoreFolder().toStdString());
+    const std::string target = (box.dir.path() + QStringLiteral("/exported.png")).toStdString();
+    vantrel::ExportPhotoFile(photo.toStdString(), target, settings);
+    vantrel::TIEBitmap bitmap;
+    vantrel::TIOParams params;
+    vantrel::ReadImageFile(target, bitmap, params);
+    return bitmap;
+  }
+
+  QStringList StoreEntries() const {
+    return QDir(box.paths.EditStoreFolder())
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  }
+};
+
+// Values in switched-off slots, as chains copied slot by slot, set from the command line or
+// written by an older session hold them.
+void CurveAndHueRangeOff(TIEImageEffectsList& c) {
+  c.Items(vantrel::kSlotCurves).ColorCurve_CurvePoints = kCurve;
+  c.Items(vantrel::kSlotHueRange).HSL_H_ = 60;
+  c.Items(vantrel::kSlotHueRange).HSL_S_ = -40;
+  c.Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure = 20;
+  c.Items(vantrel::kSlotTone).Enabled = true;
+}
+
+}  // namespace
+
+class TestEditSafety : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    vantrel::GlobalTranslation().SetCurrentCode("en");
+    vantrel::GlobalTranslation().LoadFromFile(VANTREL_SOURCE_DIR "/data/transl.dt");
+    QLocale::setDefault(QLocale::c());
+  }
+
+  // The window opens a stored chain with its Enabled flags as stored, draws exactly what the
+  // export writes for it, and closing writes nothing (no new file, no index entry).
+  void viewingKeepsTheStoredChainAndDrawsWhatTheExportWrites_data() {
+    QTest::addColumn<int>("which");
+    QTest::newRow("curve and hue range off, tone on") << 0;
+    QTest::newRow("every slot off with values") << 1;
+    QTest::newRow("slots on at their neutral values") << 2;
+  }
+  void viewingKeepsTheStoredChainAndDrawsWhatTheExportWrites() {
+    QFETCH(int, which);
+    const std::function<void(TIEImageEffectsList&)> cases[] = {
+        CurveAndHueRangeOff,
+        [](TIEImageEffectsList& c) {
+          c.Items(vantrel::kSlotAutoEnhance).AutoEnhance_Method = 0;
+          c.Items(vantrel::kSlotQuarterTurn).Rotate_Angle = 90;
+          c.Items(vantrel::kSlotTone).BrightnessContrastExposure_Contrast = 50;
+          c.Items(vantrel::kSlotLevels).Levels_Highlight = 200;
+          c.Items(vantrel::kSlotTempTintSat).TempTintSat_Temp = 40;
+          c.Items(vantrel::kSlotColorBalance).RGB_R_ = 80;
+          c.Items(vantrel::kSlotHueRange).HSL_H_ = 90;
+          c.Items(vantrel::kSlotCurves).ColorCurve_CurvePoints = kCurve;
+          c.Items(vantrel::kSlotSepia).HSL_Col_Enabled = true;
+          c.Items(vantrel::kSlotLensDistortion).EfValue1 = 50;
+          c.Items(vantrel::kSlotStraighten).Rotate_Angle = 5;
+          c.Items(vantrel::kSlotCrop).Crop_Left = 5;
+          c.Items(vantrel::kSlotCrop).Crop_Bottom = 7;
+        },
+        [](TIEImageEffectsList& c) {
+          // Switched on with nothing that changes a pixel but the sepia tint and a crop.
+          c.Items(vantrel::kSlotTone).Enabled = true;
+          c.Items(vantrel::kSlotLevels).Enabled = true;
+          c.Items(vantrel::kSlotSepia).Enabled = true;
+          c.Items(vantrel::kSlotCrop).Enabled = true;
+          c.Items(vantrel::kSlotCrop).Crop_Top = 4;
+        },
+    };
+    StoredPhoto p(cases[which]);
+    const FileState before = StateOf(p.ndeg);
+    const vantrel::TIEBitmap exported = p.Exported();
+    {
+      MainWindow w(p.box.paths);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      w.OpenFolder(p.folder);
+      QCOMPARE(w.CurrentFileMD5Hash(), p.key);
+      QVERIFY(w.ImageIsLoadedAndUpdated());
+      QVERIFY(StreamOf(w.Chain()) == p.stored);
+      QVERIFY(w.View()->Bitmap().SamePixels(exported));
+      // Some time on the screen, long enough for anything that saves on its own.
+      QTest::qWait(1500);
+      w.close();
+    }
+    QVERIFY(StateOf(p.ndeg) == before);
+    QCOMPARE(p.StoreEntries(), QStringList{p.key + QStringLiteral(".ndeg")});
+  }
+
+  // A change of the user's switches on what it concerns and nothing else: moving Exposure or
+  // turning the photo leaves the stored-off curve off; touching Replace Color puts its stored
+  // values into force with the new one, as its panel shows them.
+  void aChangeSwitchesOnOnlyWhatItConcerns() {
+    StoredPhoto p(CurveAndHueRangeOff);
+    {
+      MainWindow w(p.box.paths);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      w.OpenFolder(p.folder);
+      auto* exposure = w.findChild<QLineEdit*>(QStringLiteral("edtExposure"));
+      exposure->setText(QStringLiteral("40"));
+      QCOMPARE(w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure, 40);
+      QVERIFY(w.Chain().Items(vantrel::kSlotTone).Enabled);
+      w.Button("btTurnLeft")->click();
+      QVERIFY(w.Chain().Items(vantrel::kSlotQuarterTurn).Enabled);
+      QVERIFY(!w.Chain().Items(vantrel::kSlotCurves).Enabled);
+      QVERIFY(!w.Chain().Items(vantrel::kSlotHueRange).Enabled);
+      w.findChild<QLineEdit*>(QStringLiteral("edtSaturation"))->setText(QStringLiteral("-30"));
+      QVERIFY(w.Chain().Items(vantrel::kSlotHueRange).Enabled);
+      QCOMPARE(w.Chain().Items(vantrel::kSlotHueRange).HSL_H_, 60);
+      QCOMPARE(w.Chain().Items(vantrel::kSlotHueRange).HSL_S_, -30);
+      QVERIFY(!w.Chain().Items(vantrel::kSlotCurves).Enabled);
+      w.SetImageIsLoadedAndUpdated(false);
+      w.RequestPreviewUpdate(true);
+      QTRY_VERIFY(w.ImageIsLoadedAndUpdated());
+      const vantrel::TIEBitmap shown = w.View()->Bitmap();
+      w.close();
+      // What the window showed is what the export of the saved chain writes.
+      QVERIFY(shown.SamePixels(p.Exported()));
+    }
+    TIEImageEffectsList saved;
+    saved.LoadFromFile(p.ndeg.toStdString());
+    QVERIFY(!saved.Items(vantrel::kSlotCurves).Enabled);
+    QCOMPARE(QString::fromStdString(saved.Items(vantrel::kSlotCurves).ColorCurve_CurvePoints),
+             QString::fromLatin1(kCurve));
+    QVERIFY(saved.Items(vantrel::kSlotTone).Enabled);
+    QCOMPARE(saved.Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure, 40);
+    QVERIFY(saved.Items(vantrel::kSlotHueRange).Enabled);
+  }
+
+  // Stepping through photos without touching them writes nothing either; a photo changed and
+  // changed back is left as it was stored.
+  void steppingThroughPhotosWritesNothing() {
+    StoredPhoto p(CurveAndHueRangeOff);
+    vantrel::test::WritePhoto(p.folder + QStringLiteral("/q.png"), 40, 30, 9);
+    const FileState before = StateOf(p.ndeg);
+    MainWindow w(p.box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(p.folder);
+    w.NextImage();
+    w.PreviousImage();
+    auto* exposure = w.findChild<QLineEdit*>(QStringLiteral("edtExposure"));
+    exposure->setText(QStringLiteral("35"));
+    exposure->setText(QStringLiteral("20"));
+    w.NextImage();
+    w.close();
+    QVERIFY(StateOf(p.ndeg) == before);
+    QCOMPARE(p.StoreEntries(), QStringList{p.key + QStringLiteral(".ndeg")});
+  }
+};
+
+QTEST_MAIN(TestEditSafety)
+#include "test_edit_safety.moc"
