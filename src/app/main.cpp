@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
   if (!StartupVersionCheck(paths)) return 0;
 
   MainWindow window(paths);
+  // A logout or a kill ends the program as closing the window does, the open photo's edits
+  // stored first.
+  window.CloseOnTerminationSignals();
   AttachInformationTools(window);
   AttachUpdateCheck(window, paths);
   if (qEnvironmentVariableIsSet("VANTREL_TIMING")) {

@@ -4,10 +4,13 @@
 #include <QtTest/QtTest>
 
 #include <sys/stat.h>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSlider>
 #include <QToolButton>
 #include <functional>
 
+#include "app/editing/edit_session.h"
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
 #include "app_test_support.h"
@@ -234,6 +237,60 @@ class TestEditSafety : public QObject {
     w.close();
     QVERIFY(StateOf(p.ndeg) == before);
     QCOMPARE(p.StoreEntries(), QStringList{p.key + QStringLiteral(".ndeg")});
+  }
+
+  // An edit is stored about a second after it was made, without leaving the photo: a kill -9
+  // later than that loses nothing. Before that second nothing is written.
+  void anEditIsStoredWithinASecond() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("photos"));
+    vantrel::test::WritePhoto(folder + QStringLiteral("/p.png"), 64, 48, 3);
+    const QString ndeg = box.paths.EditStoreFolder() + QLatin1Char('/') +
+                         QString::fromStdString(vantrel::ComputeFileMD5((folder + QStringLiteral("/p.png")).toStdString())) +
+                         QStringLiteral(".ndeg");
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    QElapsedTimer clock;
+    clock.start();
+    w.findChild<QLineEdit*>(QStringLiteral("edtExposure"))->setText(QStringLiteral("40"));
+    QVERIFY(!QFileInfo::exists(ndeg));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ndeg), 3000);
+    QVERIFY(clock.elapsed() >= vantrel::app::EditSession::kAutosaveMs - 50);
+    TIEImageEffectsList saved;
+    saved.LoadFromFile(ndeg.toStdString());
+    QVERIFY(saved.Items(vantrel::kSlotTone).Enabled);
+    QCOMPARE(saved.Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure, 40);
+    // Nothing more to store: no second write.
+    const FileState written = StateOf(ndeg);
+    QTest::qWait(vantrel::app::EditSession::kAutosaveMs + 300);
+    QVERIFY(StateOf(ndeg) == written);
+  }
+
+  // A drag that goes on for seconds is stored while it goes on, about once a second, not only
+  // a second after it ends.
+  void aLongDragIsStoredWhileItGoesOn() {
+    StoredPhoto p([](TIEImageEffectsList&) {});
+    MainWindow w(p.box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(p.folder);
+    auto* slider = w.findChild<QSlider*>(QStringLiteral("trkExposure"));
+    QElapsedTimer clock;
+    clock.start();
+    int position = 0;
+    while (clock.elapsed() < 2600) {
+      slider->setValue(++position);
+      QTest::qWait(50);
+    }
+    TIEImageEffectsList saved;
+    saved.LoadFromFile(p.ndeg.toStdString());
+    // At most about a second (twenty steps, with room for a slow machine) behind the slider.
+    QVERIFY2(saved.Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure >= position - 30,
+             qPrintable(QStringLiteral("stored %1, slider at %2")
+                            .arg(saved.Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure)
+                            .arg(position)));
   }
 };
 

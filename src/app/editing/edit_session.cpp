@@ -39,6 +39,9 @@ EditSession::EditSession(ImageView* view, QString editStoreFolder, QObject* pare
   });
   // The tick only starts the development; the photo is "loaded and updated" when it arrives.
   rawScheduler_ = std::make_unique<ThrottledScheduler>(kRawMinMs, kRawMaxMs, *rawTimer_, clock, [this] { ReloadRAW(); });
+  autosave_.setSingleShot(true);
+  autosave_.setInterval(kAutosaveMs);
+  connect(&autosave_, &QTimer::timeout, this, &EditSession::Autosave);
   connect(&timerUpdate_, &QTimer::timeout, this, [this] { RunTick(*previewScheduler_); });
   connect(&timerRAWReload_, &QTimer::timeout, this, [this] { RunTick(*rawScheduler_); });
 }
@@ -63,8 +66,37 @@ bool EditSession::AnyEffectEnabled() const {
 
 void EditSession::ResetRAWParams() { vantrel::ResetRAWParams(ioParams_); }
 
-void EditSession::RequestPreviewUpdate(bool immediate) { previewScheduler_->Request(immediate); }
-void EditSession::RequestRAWReload(bool immediate) { rawScheduler_->Request(immediate); }
+void EditSession::RequestPreviewUpdate(bool immediate) {
+  previewScheduler_->Request(immediate);
+  NoteChange();
+}
+
+void EditSession::RequestRAWReload(bool immediate) {
+  rawScheduler_->Request(immediate);
+  NoteChange();
+}
+
+void EditSession::NoteChange() {
+  // Not restarted by later changes: a long drag is stored while it goes on, not only after it.
+  if (!fileName_.isEmpty() && !autosave_.isActive()) autosave_.start();
+}
+
+void EditSession::Autosave() {
+  if (ShowingOriginal()) {
+    // The chain's flags are switched off for the moment; the edits are stored once they are back.
+    autosave_.start();
+    return;
+  }
+  if (!EditsUnsaved()) return;
+  try {
+    SaveNonDestructiveEdits();
+  } catch (const std::exception& e) {
+    if (!autosaveFailureTold_) {
+      autosaveFailureTold_ = true;
+      emit workFailed(QString::fromUtf8(e.what()));
+    }
+  }
+}
 
 void EditSession::CancelSchedulers() {
   previewScheduler_->Cancel();
@@ -79,6 +111,8 @@ void EditSession::DevelopAhead(const QString& path) {
 
 void EditSession::BeginPhoto(const QString& path, const PhotoKeys* knownKeys) {
   heldEnabled_.clear();
+  autosave_.stop();
+  autosaveFailureTold_ = false;
   development_->CancelOtherThan(path);
   // A new image resets the chain: records gone, original bitmap freed, chain off.
   chain_->IE_Reset(true);
@@ -105,6 +139,7 @@ QString EditSession::TakeEditStoreProblem() { return std::exchange(editStoreProb
 
 void EditSession::Forget() {
   heldEnabled_.clear();
+  autosave_.stop();
   CancelSchedulers();
   development_->Cancel();
   cameraUnsupported_ = false;
@@ -128,6 +163,7 @@ bool EditSession::EditsUnsaved() const {
 
 void EditSession::SaveNonDestructiveEdits() {
   ShowOriginal(false);
+  autosave_.stop();
   if (!EditsUnsaved()) return;
   const EditStore store(storeFolder_.toStdString());
   const SaveEditsResult result = vantrel::SaveNonDestructiveEdits(

@@ -122,6 +122,12 @@ class EditSession : public QObject {
   void MarkEditsSaved();
   // The chain or the RAW options differ from what the store holds.
   bool EditsUnsaved() const;
+  // Edits are also stored on their own, kAutosaveMs after the first change that followed a save
+  // (every preview or RAW request counts as a possible change; an unchanged chain writes
+  // nothing): while the user keeps changing a photo it is stored about once a second, so a
+  // crash or a kill -9 loses at most the last second. A failure is told once per photo.
+  static constexpr int kAutosaveMs = 1000;
+  bool AutosavePending() const { return autosave_.isActive(); }
   // Develops the open RAW file again with the current options; the chain is carried over through
   // its stream form and `chainReloaded` tells the panels to re-sync.
   void ReloadRAW();
@@ -180,6 +186,8 @@ class EditSession : public QObject {
 
  private:
   void RunTick(ThrottledScheduler& scheduler);
+  void NoteChange();
+  void Autosave();
   void ApplyDeveloped(RawDevelopment::Result& developed);
 
   ImageView* view_;
@@ -199,6 +207,8 @@ class EditSession : public QObject {
   bool cameraUnsupported_ = false;
   std::unique_ptr<RawDevelopment> development_;
   std::vector<uint8_t> savedChain_;  // the chain's stream form as the store holds it
+  QTimer autosave_;
+  bool autosaveFailureTold_ = false;
 
   struct History {
     std::vector<std::vector<uint8_t>> undo, redo;

@@ -56,6 +56,7 @@
 #include "app/shell/printing.h"
 #include "app/shell/recent_folders.h"
 #include "app/shell/settings.h"
+#include "app/shell/termination_signals.h"
 #include "app/shell/timing_probe.h"
 #include "app/view/image_view.h"
 #include "core/i18n/pack_messages.h"
@@ -652,9 +653,23 @@ void MainWindow::RunGuarded(const std::function<void()>& work) {
   try {
     work();
   } catch (const std::exception& e) {
+    if (errorsToStandardError_) {
+      std::fprintf(stderr, "vantrel: %s\n", e.what());
+      return;
+    }
     // The default error display: the message of the failure, translated.
     ShowError(this, QString::fromUtf8(e.what()));
   }
+}
+
+void MainWindow::CloseOnTerminationSignals() {
+  auto* termination = new TerminationSignals(this);
+  connect(termination, &TerminationSignals::requested, this, [this] {
+    if (!btnCancel_->isHidden()) btnCancel_->click();  // an export stops after its photo
+    errorsToStandardError_ = true;
+    close();
+    QCoreApplication::quit();
+  });
 }
 
 // ---- status and commands ---------------------------------------------------------------------

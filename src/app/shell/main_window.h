@@ -189,6 +189,11 @@ class MainWindow : public QMainWindow {
   void EnableTimingProbe(qint64 startedMsSinceEpoch);
   // The window title: the open photo's name and " - ", then "Vantrel 1.0".
   QString TitleText() const;
+  // SIGTERM, SIGHUP and SIGINT (a logout, a shutdown, Ctrl+C) end the program as closing the
+  // window does: a running export is cancelled, the open photo's edits stored and the settings
+  // written - a failure then goes to standard error, as no one may be there to answer a box -
+  // and the event loop ends.
+  void CloseOnTerminationSignals();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -280,6 +285,7 @@ class MainWindow : public QMainWindow {
   QLabel* lblMarked_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* btnCancel_ = nullptr;
+  bool errorsToStandardError_ = false;  // closing on a signal: no box waits for an answer
   QActionGroup* languageGroup_ = nullptr;
   QString currentFolder_;
   QString lastInfo_;  // the open photo's one-line description
