@@ -10,7 +10,9 @@
 #include <QToolButton>
 #include <functional>
 
+#include "../support/synthetic_dng.h"
 #include "app/editing/edit_session.h"
+#include "app/raw/raw_development.h"
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
 #include "app_test_support.h"
@@ -291,6 +293,80 @@ class TestEditSafety : public QObject {
              qPrintable(QStringLiteral("stored %1, slider at %2")
                             .arg(saved.Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure)
                             .arg(position)));
+  }
+
+  // A crop started while a camera RAW photo still shows its embedded preview (half the sensor's
+  // size here) is drawn on the developed picture, and the export of the photo is the crop drawn;
+  // a frame being drawn when another development replaces the picture keeps its place in it.
+  void aCropOnARawPhotoIsDrawnOnTheDevelopedPicture() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("photos"));
+    vantrel::test::WritePhoto(folder + QStringLiteral("/a.png"), 40, 30, 1);
+    const QString dng = folder + QStringLiteral("/shot.dng");
+    vantrel::test::WriteSyntheticDng(dng.toStdString(), 640, 480, true);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    // The once-a-run message of the crop tool, on the first photo.
+    vantrel::test::CloseModalBoxes([&] { w.Action("ActionCrop")->trigger(); });
+    QTest::keyClick(w.View(), Qt::Key_Escape);
+    QVERIFY(!w.View()->HasSelection());
+
+    w.NextImage();
+    QCOMPARE(w.View()->Bitmap().Width(), 320);  // the camera's preview; the development runs
+    QVERIFY(w.Session().RawDeveloper()->Busy());
+    w.Action("ActionCrop")->trigger();
+    QTRY_VERIFY(w.View()->HasSelection());
+    QCOMPARE(w.View()->Bitmap().Width(), 640);
+    QCOMPARE(w.View()->Selection(), QRect(0, 0, 640, 480));
+    // The left half, as the photographer draws it, and ENTER.
+    w.View()->SetSelection(QRect(0, 0, 320, 480));
+    QTest::keyClick(w.View(), Qt::Key_Return);
+    const vantrel::TIEImageEffect& crop = w.Chain().Items(vantrel::kSlotCrop);
+    QVERIFY(crop.Enabled);
+    QCOMPARE(crop.Crop_Left, 0);
+    QCOMPARE(crop.Crop_Top, 0);
+    QCOMPARE(crop.Crop_Right, 320);
+    QCOMPARE(crop.Crop_Bottom, 0);
+    QTRY_VERIFY(w.ImageIsLoadedAndUpdated() && w.View()->Bitmap().Width() == 320);
+    const vantrel::TIEBitmap drawn = w.View()->Bitmap();
+    w.SaveNonDestructiveEdits();
+    vantrel::PhotoExportSettings settings;
+    settings.store = vantrel::EditStore(box.paths.EditStoreFolder().toStdString());
+    settings.loadParams.Assign(w.IOParams());
+    // BMP: an 8-bit development like the window's (a PNG would keep the sensor's 16 bits).
+    const std::string target = (box.dir.path() + QStringLiteral("/crop.bmp")).toStdString();
+    vantrel::ExportPhotoFile(dng.toStdString(), target, settings);
+    vantrel::TIEBitmap exported;
+    vantrel::TIOParams params;
+    vantrel::ReadImageFile(target, exported, params);
+    QCOMPARE(exported.Width(), 320);
+    QCOMPARE(exported.Height(), 480);
+    QVERIFY(exported.SamePixels(drawn));
+
+    // A frame being drawn while a half-size development replaces the picture.
+    w.Action("ActionCrop")->trigger();
+    QTRY_VERIFY(w.View()->HasSelection());
+    w.View()->SetSelection(QRect(0, 0, 320, 480));
+    w.IOParams().RAW_HalfSize = true;
+    w.RequestRAWReload(true);
+    QTRY_VERIFY(!w.Session().RawDeveloper()->Busy() && w.View()->Bitmap().Width() == 320);
+    QCOMPARE(w.View()->Selection(), QRect(0, 0, 160, 240));
+    QTest::keyClick(w.View(), Qt::Key_Escape);
+    QVERIFY(!w.View()->HasSelection());
+
+    // ESC while the frame still waits: no frame comes.
+    w.IOParams().RAW_HalfSize = false;
+    w.ReloadRAW();
+    QVERIFY(w.Session().RawDeveloper()->Busy());
+    w.Action("ActionCrop")->trigger();
+    QVERIFY(!w.View()->HasSelection());
+    QTest::keyClick(w.View(), Qt::Key_Escape);
+    QTRY_VERIFY(!w.Session().RawDeveloper()->Busy() && w.View()->Bitmap().Width() == 640);
+    QTest::qWait(50);
+    QVERIFY(!w.View()->HasSelection());
+    QVERIFY(w.View()->Tool() == vantrel::app::ImageView::MouseTool::Scroll);
   }
 };
 

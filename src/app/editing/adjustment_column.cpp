@@ -136,6 +136,11 @@ bool AdjustmentColumn::CancelSelection() {
   return crop && crop->CancelSelection();
 }
 
+bool AdjustmentColumn::CropWaiting() const {
+  auto* crop = dynamic_cast<CropPanel*>(Section("catPanCrop"));
+  return crop && crop->WaitingForDevelopment();
+}
+
 void AdjustmentColumn::SyncEffectsChain() {
   TIEImageEffectsList& chain = session_.Chain();
   if (!chain.Enabled()) {

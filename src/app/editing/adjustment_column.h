@@ -50,6 +50,7 @@ class AdjustmentColumn : public EditingPanels, public PanelHost {
   void Crop() override;
   bool ApplySelection() override;
   bool CancelSelection() override;
+  bool CropWaiting() const override;
   void FillPanelsFromEffectsChain() override;
   void SyncEffectsChain() override;
   void SyncEffectsChain(int slot) override;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/editing/edit_session.h"
+#include "app/raw/raw_development.h"
 #include "app/i18n/translated_message.h"
 #include "app/view/image_view.h"
 #include "core/shell/crop_rotate_rules.h"
@@ -38,6 +39,7 @@ CropPanel::CropPanel(const PanelDecl& decl, EditSession& session, PanelHost& hos
   ExtraLayout()->addWidget(select_);
   connect(select_, &QPushButton::clicked, this, [this] { StartSelection(); });
   connect(aspect_, &QComboBox::currentIndexChanged, this, [this] { AspectChanged(); });
+  connect(session.RawDeveloper(), &RawDevelopment::idle, this, [this] { DevelopmentIdle(); });
   TranslateTexts();
 }
 
@@ -52,6 +54,7 @@ void CropPanel::TranslateTexts() {
 void CropPanel::StartSelection() {
   ImageView* view = Session().View();
   if (!view->HasImage()) return;
+  waitingFor_.clear();
   // The margins back to "0" through their handlers: slot 11 goes off, the preview is uncropped.
   for (int i = 0; i < 4; ++i) Edit(i)->setText(QStringLiteral("0"));
   view->Update();
@@ -60,13 +63,33 @@ void CropPanel::StartSelection() {
     gMessageShown = true;
     TranslatedMessageDlg(window(), message, MsgType::Information, QMessageBox::Ok);
   }
+  view->viewport()->setToolTip(message);
+  if (Session().RawDeveloper()->Busy()) {
+    // The picture on the screen is not the one the crop will cut: the frame follows it.
+    waitingFor_ = Session().FileName();
+    view->SetMouseTool(ImageView::MouseTool::None);
+    return;
+  }
+  ShowFrame();
+}
+
+void CropPanel::DevelopmentIdle() {
+  if (waitingFor_.isEmpty()) return;
+  ImageView* view = Session().View();
+  const bool stillWanted = waitingFor_ == Session().FileName() && view->HasImage() &&
+                           view->Tool() == ImageView::MouseTool::None;
+  waitingFor_.clear();
+  if (stillWanted) ShowFrame();
+}
+
+void CropPanel::ShowFrame() {
+  ImageView* view = Session().View();
   view->SetMouseTool(ImageView::MouseTool::Select);
   const TIEBitmap& b = view->Bitmap();
   const auto aspect = static_cast<CropAspect>(std::max(0, aspect_->currentIndex()));
   view->SetSelectionAspect(CropAspectRatio(aspect, b.Width(), b.Height()));
   const IntRect start = InitialCropFrame(aspect, b.Width(), b.Height());
   view->SetSelection(QRect(start.x, start.y, start.w, start.h));
-  view->viewport()->setToolTip(message);
 }
 
 void CropPanel::AspectChanged() {
@@ -99,6 +122,10 @@ bool CropPanel::ApplySelection() {
 
 bool CropPanel::CancelSelection() {
   ImageView* view = Session().View();
+  if (WaitingForDevelopment()) {
+    waitingFor_.clear();
+    return true;
+  }
   if (!view->HasSelection()) return false;
   view->ClearSelection();
   return true;

@@ -5,6 +5,14 @@
 // frame into margins of the full-resolution photo, ESC drops it. Photo editors offer more aspects
 // than the displayed picture's own, so the drop-down adds "Free", 1:1, 4:3, 3:2, 16:9 and their
 // portrait forms after "Original" (the default).
+//
+// A camera RAW photo shows its embedded preview while its development runs, and a RAW option
+// change develops it again. A frame drawn on the preview would be measured in the preview's
+// pixels, and the camera's preview need not even frame the sensor's picture the same way (another
+// aspect, a few rows more or less), so no scaling could tell where the photographer meant to
+// cut. The frame therefore waits for a development in flight and appears on the developed
+// picture, the one the crop will cut and the export develops again; a frame already drawn when a
+// development replaces the picture is carried over to it (EditSession).
 #include "app/editing/panel_section.h"
 
 class QComboBox;
@@ -28,12 +36,20 @@ class CropPanel : public PanelSection {
   // ENTER / ESC while the view has a selection; false when it has none. The window ends crop
   // mode after either (EndCropMode).
   bool ApplySelection();
+  // ESC also ends a selection still waiting for a development.
   bool CancelSelection();
+  // "Select..." was pressed while a development of the photo was in flight: the frame appears
+  // when the developed picture is on the screen.
+  bool WaitingForDevelopment() const { return !waitingFor_.isEmpty(); }
   // The information message is shown once per run of the program; tests reset it.
   static void ResetFirstTimeMessage();
 
  private:
   void AspectChanged();
+  // Step 4 of the start: the frame over the whole displayed picture, the selection tool.
+  void ShowFrame();
+  void DevelopmentIdle();
+  QString waitingFor_;  // the photo whose development the frame waits for
   QComboBox* aspect_;
   QPushButton* select_;
 };

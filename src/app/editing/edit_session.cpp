@@ -197,6 +197,9 @@ void EditSession::ApplyDeveloped(RawDevelopment::Result& developed) {
   // The chain as it is now (edits made during the development included) goes over to the
   // developed picture through its stream form.
   const std::vector<uint8_t> saved = ChainSnapshot();
+  // A crop frame being drawn goes over to the developed picture, at the same place in it.
+  const QRect frame = view_->Selection();
+  const QSize framedOn(view_->Bitmap().Width(), view_->Bitmap().Height());
   view_->SetBitmap(std::move(developed.bitmap));
   chain_->IE_Reset(true);
   // What the development says about the picture; the RAW options stay the session's own (a
@@ -217,6 +220,12 @@ void EditSession::ApplyDeveloped(RawDevelopment::Result& developed) {
     emit workFailed(QString::fromUtf8(e.what()));
   }
   view_->ImageChanged();
+  if (!frame.isEmpty() && !framedOn.isEmpty()) {
+    const double sx = static_cast<double>(view_->Bitmap().Width()) / framedOn.width();
+    const double sy = static_cast<double>(view_->Bitmap().Height()) / framedOn.height();
+    view_->SetSelection(QRect(QPoint(qRound(frame.left() * sx), qRound(frame.top() * sy)),
+                              QPoint(qRound((frame.right() + 1) * sx) - 1, qRound((frame.bottom() + 1) * sy) - 1)));
+  }
   imageIsLoadedAndUpdated_ = true;
   emit rawDeveloped();
 }

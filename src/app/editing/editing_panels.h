@@ -38,6 +38,8 @@ class EditingPanels {
   // Enter / Esc with a selection in the view (crop mode).
   virtual bool ApplySelection() { return false; }
   virtual bool CancelSelection() { return false; }
+  // Crop mode began but its frame waits for the photo's development (ESC or another photo ends it).
+  virtual bool CropWaiting() const { return false; }
 };
 
 // The headings of the eleven panels, all collapsed and without controls.

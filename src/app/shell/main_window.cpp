@@ -920,7 +920,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       });
       return true;
     }
-    if (type == QEvent::KeyPress && ke->key() == Qt::Key_Escape && imageView_->HasSelection()) {
+    if (type == QEvent::KeyPress && ke->key() == Qt::Key_Escape &&
+        (imageView_->HasSelection() || panels_->CropWaiting())) {
       RunGuarded([this] {
         if (panels_->CancelSelection()) EndCropMode(); else imageView_->ClearSelection();
       });
@@ -1087,7 +1088,8 @@ void MainWindow::MarkAll() {
 void MainWindow::OnStripCurrentChanged(int row) {
   // About to show another photo: store the edits of the one being left.
   RunGuarded([this] { SaveNonDestructiveEdits(); });
-  if (imageView_->HasSelection()) {
+  if (imageView_->HasSelection() || panels_->CropWaiting()) {
+    panels_->CancelSelection();
     imageView_->ClearSelection();
     EndCropMode();
   }
