@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -103,6 +104,15 @@ TEST(CliOddFiles, BigFilesAreNeverReadWhole) {
   ASSERT_NE(quality, std::string::npos) << info.out;
   const std::string line = info.out.substr(quality, info.out.find('\n', quality) - quality);
   EXPECT_EQ(line.back(), '%') << line;
+
+  // Nor does the DICOM reader parse what follows the pixels: 2 GB of zeros behind them once
+  // took DCMTK nine minutes and 2 GB, an element every eight bytes.
+  WritePhoto(d / "tail.dcm", 64, 48);
+  ExtendSparse(d / "tail.dcm", off_t{2} << 30);
+  const auto dicom = RunCli({"info", d / "tail.dcm"}, {.killAfterSeconds = 60});
+  EXPECT_EQ(dicom.exitCode, 0) << dicom.err;
+  EXPECT_LT(dicom.maxRssKb, 200 * 1024);
+  EXPECT_NE(dicom.out.find("Number of Unique Colors:  3072"), std::string::npos) << dicom.out;
 
   test::WriteText(d / "big.ndeg", "");
   ExtendSparse(d / "big.ndeg", off_t{17} << 20);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
@@ -36,6 +37,55 @@ void InitDcmtk() {
   });
 }
 
+uint32_t LE32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+
+// Where the Pixel Data element's value lies in the file.
+struct PixelDataValue {
+  size_t start = 0, end = 0;  // the value, items and their delimiter included when encapsulated
+  E_TransferSyntax xfer = EXS_Unknown;
+};
+
+// DCMTK parses the file up to the Pixel Data element (it stops past the element's tag and
+// length); the value's end is then read from that length, or from the items of encapsulated
+// data. nullopt when the file has no such element or it cannot be told (big-endian or deflated
+// data sets, damaged items): the file is then read whole, as DCMTK sees fit.
+std::optional<PixelDataValue> FindPixelData(Bytes data) {
+  DcmFileFormat probe;
+  DcmInputBufferStream in;
+  in.setBuffer(data.data(), static_cast<offile_off_t>(data.size()));
+  in.setEos();
+  probe.transferInit();
+  const OFCondition status = probe.readUntilTag(in, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, DCM_PixelData);
+  probe.transferEnd();
+  if (status.bad() || in.eos()) return std::nullopt;
+  PixelDataValue v;
+  v.xfer = probe.getDataset()->getOriginalXfer();
+  const DcmXfer xfer(v.xfer);
+  if (!xfer.isLittleEndian() || xfer.getStreamCompression() != ESC_none) return std::nullopt;
+  const auto at = static_cast<size_t>(in.tell());
+  const size_t header = xfer.isExplicitVR() ? 12 : 8;
+  static const uint8_t kTag[4] = {0xE0, 0x7F, 0x10, 0x00};
+  if (at < header || at > data.size() || std::memcmp(data.data() + at - header, kTag, 4) != 0) return std::nullopt;
+  const uint32_t length = LE32(data.data() + at - 4);
+  v.start = at;
+  if (length != 0xFFFFFFFFu) {
+    v.end = at + std::min<size_t>(length, data.size() - at);
+    return v;
+  }
+  // Encapsulated: items (FFFE,E000) with their lengths, up to the sequence delimiter.
+  for (size_t pos = at; data.size() - pos >= 8;) {
+    const uint8_t* item = data.data() + pos;
+    if (item[0] != 0xFE || item[1] != 0xFF) return std::nullopt;
+    if (item[2] == 0xDD && item[3] == 0xE0) {
+      v.end = pos + 8;
+      return v;
+    }
+    if (item[2] != 0x00 || item[3] != 0xE0 || LE32(item + 4) > data.size() - pos - 8) return std::nullopt;
+    pos += 8 + LE32(item + 4);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // "DICM" after the 128-byte preamble.
@@ -44,9 +94,13 @@ bool SniffDicom(Bytes h) { return h.size() >= 132 && std::memcmp(h.data() + 128,
 void ReadDicom(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   if (!SniffDicom(data)) ThrowDamaged(kDicom, "wrong signature");
   InitDcmtk();
+  // Nothing after the pixels is parsed: not the data set's trailing padding and signatures,
+  // nor whatever was appended to the file (gigabytes of it once took DCMTK minutes and as much
+  // memory, an element every eight bytes).
+  const std::optional<PixelDataValue> pixelData = FindPixelData(data);
   DcmFileFormat file;
   DcmInputBufferStream in;
-  in.setBuffer(data.data(), static_cast<offile_off_t>(data.size()));
+  in.setBuffer(data.data(), static_cast<offile_off_t>(pixelData ? pixelData->end : data.size()));
   in.setEos();
   file.transferInit();
   const OFCondition status = file.read(in, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
