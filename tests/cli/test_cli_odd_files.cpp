@@ -123,6 +123,38 @@ TEST(CliOddFiles, BigFilesAreNeverReadWhole) {
   EXPECT_EQ(Lines(chain.err), 1);
 }
 
+// A photo whose frame header claims more pixels than its bytes can hold (a JPEG of a few
+// kilobytes claiming 23170 x 23170) fails at once with one line and exit status 1: it once took
+// 1.6 GB and seconds, then wrote a grey photo of 8.4 MB and called it a success.
+TEST(CliOddFiles, FramesTheBytesCannotHoldFailTheExport) {
+  test::TempDir d;
+  WritePhoto(d / "p.jpg", 160, 120);
+  std::vector<uint8_t> bytes = test::ReadBytes(d / "p.jpg");
+  const uint8_t sof0[] = {0xFF, 0xC0};
+  const auto sof = std::search(bytes.begin(), bytes.end(), std::begin(sof0), std::end(sof0));
+  ASSERT_NE(sof, bytes.end());
+  for (const size_t at : {size_t{5}, size_t{7}}) {
+    sof[static_cast<long>(at)] = 0x5A;  // 23170 = 0x5A82
+    sof[static_cast<long>(at) + 1] = 0x82;
+  }
+  test::WriteBytes(d / "claims.jpg", bytes);
+  fs::create_directory(d / "out");
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", "--out", d / "out", "--store", d.Path(), d / "claims.jpg"},
+      {"resize", "--filter", "18", "--size", "100x100", d / "claims.jpg", d / "out/r.png"},
+  };
+  for (const auto& args : commands) {
+    const auto r = RunCli(args, {.killAfterSeconds = 60});
+    EXPECT_EQ(r.exitCode, 1) << args[0] << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("The JPEG file is damaged (23170 x 23170 pixels need at least"),
+              std::string::npos)
+        << r.err;
+    EXPECT_LT(r.maxRssKb, 200 * 1024) << args[0];
+  }
+  EXPECT_TRUE(fs::is_empty(d / "out"));
+}
+
 // Target sizes have the readers' limits (65,535 a side, 2^29 pixels): one line, no attempt.
 TEST(CliOddFiles, TargetsBeyondTheLimitsAreRefused) {
   test::TempDir d;

@@ -116,7 +116,22 @@ PixelMemory& PixelMemory::operator=(PixelMemory&& o) noexcept {
   return *this;
 }
 
+namespace {
+std::atomic<size_t> gLargestRequest{0};
+}  // namespace
+
+size_t PixelMemoryLargestRequest() {
+  return gLargestRequest.load(std::memory_order_relaxed);
+}
+void ResetPixelMemoryLargestRequest() {
+  gLargestRequest.store(0, std::memory_order_relaxed);
+}
+
 void PixelMemory::Allocate(size_t size) {
+  for (size_t seen = gLargestRequest.load(std::memory_order_relaxed);
+       size > seen &&
+       !gLargestRequest.compare_exchange_weak(seen, size, std::memory_order_relaxed);) {
+  }
   if (data_ && size <= capacity_ && (capacity_ < kPoolMin || size * 2 >= capacity_)) {
     size_ = size;
     return;

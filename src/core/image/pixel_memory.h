@@ -58,5 +58,9 @@ size_t PixelMemoryCachedBytes();
 void PixelMemoryTrim();  // frees every cached block
 // Upper bound of cached bytes (default 1 GiB, or VANTREL_POOL_MB from the environment).
 void SetPixelMemoryCacheLimit(size_t bytes);
+// The largest single request Allocate has served since the last reset: tests show that a reader
+// refused a damaged file before it asked for the memory its header claimed.
+size_t PixelMemoryLargestRequest();
+void ResetPixelMemoryLargestRequest();
 
 }  // namespace vantrel

@@ -86,6 +86,19 @@ std::optional<PixelDataValue> FindPixelData(Bytes data) {
   return std::nullopt;
 }
 
+// The fewest bytes the transfer syntax can code a rows x columns frame in: uncompressed, one
+// sample a pixel (no photometric interpretation stores fewer, 4:2:0 luma included); run-length,
+// two bytes for at most 128 of a segment; JPEG, one bit for every 8 x 8 block of the first
+// component (Huffman coding, the only one DICOM's JPEG processes use). 0 for the others.
+uint64_t SmallestFrameBytes(E_TransferSyntax syntax, uint64_t rows, uint64_t columns,
+                            uint64_t bitsAllocated) {
+  const DcmXfer xfer(syntax);
+  if (xfer.isNotEncapsulated()) return rows * columns * bitsAllocated / 8;
+  if (syntax == EXS_RLELossless) return rows * columns / 64;
+  if (xfer.getJPEGProcess8Bit() != 0) return rows * columns / 512;
+  return 0;
+}
+
 }  // namespace
 
 // "DICM" after the 128-byte preamble.
@@ -111,6 +124,13 @@ void ReadDicom(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   ds->findAndGetUint16(DCM_Rows, rows);
   ds->findAndGetUint16(DCM_Columns, columns);
   CheckImageSize(kDicom, columns, rows);
+  if (pixelData) {
+    Uint16 bitsAllocated = 8;
+    ds->findAndGetUint16(DCM_BitsAllocated, bitsAllocated);
+    RequireRoomForFrame(kDicom, columns, rows,
+                        SmallestFrameBytes(pixelData->xfer, rows, columns, bitsAllocated),
+                        pixelData->end - pixelData->start);
+  }
   DicomImage image(&file, ds->getOriginalXfer(), CIF_MayDetachPixelData, 0, 1);
   if (image.getStatus() != EIS_Normal) ThrowDamaged(kDicom, DicomImage::getString(image.getStatus()));
   const bool mono = image.isMonochrome();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/image/pixel_memory.h"
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
@@ -69,7 +70,6 @@ struct Frame {
   int delay = 0;
   bool interlaced = false;
   std::vector<TRGB> colours;
-  std::vector<uint8_t> pixels;
 };
 
 }  // namespace
@@ -91,8 +91,10 @@ void ReadGif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   const int wanted = std::max(0, params.ImageIndex);
 
   // The canvas (RGBA) with everything drawn so far; frames are read in order up to the one
-  // wanted, and the rest of the file is only counted.
-  std::vector<uint8_t> canvas(static_cast<size_t>(screenW) * screenH * 4, 0);
+  // wanted, and the rest of the file is only counted. It is set aside with the first frame, once
+  // the file has shown it can hold one; the frame's indices go through one buffer.
+  std::vector<uint8_t> canvas;
+  PixelMemory pixels;
   std::vector<uint8_t> saved;
   std::vector<std::string> comments;
   Frame pending;  // graphics control of the next frame
@@ -111,6 +113,15 @@ void ReadGif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
       if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > kMaxSide || desc.Height > kMaxSide ||
           int64_t{desc.Width} * desc.Height > kMaxPixels)
         ThrowDamaged("GIF", "bad frame size");
+      // The frame's LZW codes are at least (minimum code size + 1) bits long and none stands
+      // for more than 4096 pixels (the table's size): the data left must hold that many codes
+      // before the frame's pixels are set aside. giflib has just read the code size byte.
+      {
+        const size_t left = in.data.size() - in.pos;
+        const unsigned codeBits = in.pos > 0 ? std::min(in.data[in.pos - 1], uint8_t{11}) + 1u : 1u;
+        const uint64_t area = uint64_t(desc.Width) * uint64_t(desc.Height);
+        RequireRoomForFrame("GIF", desc.Width, desc.Height, area / 4096 * codeBits / 8, left);
+      }
       Frame f = pending;
       pending = Frame();
       f.left = desc.Left;
@@ -122,7 +133,7 @@ void ReadGif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
       if (map)
         for (int i = 0; i < map->ColorCount; ++i) f.colours.push_back(TRGB{map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red});
       const bool needed = frameCount <= wanted;
-      f.pixels.resize(static_cast<size_t>(f.width) * f.height);
+      pixels.Allocate(static_cast<size_t>(f.width) * f.height);
       // Interlaced frames arrive in four passes of rows.
       std::vector<int> order;
       if (f.interlaced) {
@@ -132,11 +143,13 @@ void ReadGif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
         for (int y = 0; y < f.height; ++y) order.push_back(y);
       }
       for (int y : order)
-        if (DGifGetLine(gif.get(), f.pixels.data() + static_cast<size_t>(y) * f.width, f.width) == GIF_ERROR) {
+        if (DGifGetLine(gif.get(), pixels.Data() + static_cast<size_t>(y) * f.width, f.width) ==
+            GIF_ERROR) {
           if (!needed) break;
           GifReader::Fail(gif->Error);
         }
       if (needed) {
+        if (canvas.empty()) canvas.assign(static_cast<size_t>(screenW) * screenH * 4, 0);
         // Dispose of the previous frame first.
         if (prevDisposal == DISPOSE_BACKGROUND) {
           for (int y = std::max(0, prevTop); y < std::min(screenH, prevTop + prevH); ++y)
@@ -152,7 +165,7 @@ void ReadGif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
           for (int x = 0; x < f.width; ++x) {
             const int cx = f.left + x;
             if (cx < 0 || cx >= screenW) continue;
-            const uint8_t index = f.pixels[static_cast<size_t>(y) * f.width + x];
+            const uint8_t index = pixels.Data()[static_cast<size_t>(y) * f.width + x];
             if (index == f.transparent) continue;
             uint8_t* d = &canvas[(static_cast<size_t>(cy) * screenW + cx) * 4];
             const TRGB c = index < f.colours.size() ? f.colours[index] : TRGB{};

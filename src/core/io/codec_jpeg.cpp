@@ -143,6 +143,23 @@ void ReadJpeg(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
     jpeg_destroy_decompress(&cinfo);
     CheckImageSize("JPEG", cinfo.image_width, cinfo.image_height);
   }
+  // In a Huffman-coded file every 8 x 8 block of every component costs at least one bit: its DC
+  // difference, in the first scan that codes the component (sequential or progressive; a code
+  // is at least one bit long). A file shorter than that cannot hold its frame, and libjpeg would
+  // pad the missing blocks with grey after setting aside the whole image (for a progressive
+  // file, its coefficients too). A genuine photo spends a hundred bits or more on a block, so
+  // one cut short still decodes as far as it goes. Arithmetic coding has no such floor: its
+  // adaptive coder spends far less than a bit on a long run of unchanged blocks.
+  if (!cinfo.arith_code) {
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+      blocks += uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+    if (data.size() < blocks / 8) {
+      const JDIMENSION width = cinfo.image_width, height = cinfo.image_height;
+      jpeg_destroy_decompress(&cinfo);
+      RequireRoomForFrame("JPEG", width, height, blocks / 8, data.size());
+    }
+  }
   const int denom = ScaleDenominator(params, cinfo.image_width, cinfo.image_height);
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(denom);

@@ -116,6 +116,15 @@ void DecodeJpeg2000(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool codeS
   const int64_t fullW = static_cast<int64_t>(g.image->x1) - g.image->x0, fullH = static_cast<int64_t>(g.image->y1) - g.image->y0;
   CheckImageSize("JPEG 2000", fullW, fullH);
   if (g.image->numcomps == 0) fail("no components");
+  // Every tile has at least one tile-part, a start-of-tile segment and a start-of-data marker
+  // (14 bytes) however little its packets hold; beyond that JPEG 2000 has no floor (an empty
+  // packet is one byte, whatever its size). A file shorter than its tiles is refused before
+  // OpenJPEG sets aside the components' samples.
+  if (opj_codestream_info_v2_t* info = opj_get_cstr_info(g.codec)) {
+    const uint64_t tiles = uint64_t{info->tw} * info->th;
+    opj_destroy_cstr_info(&info);
+    RequireRoomForFrame("JPEG 2000", fullW, fullH, tiles * 14, data.size());
+  }
   for (OPJ_UINT32 c = 0; c < g.image->numcomps; ++c)
     if (g.image->comps[c].dx == 0 || g.image->comps[c].dy == 0 || g.image->comps[c].prec == 0 || g.image->comps[c].prec > 31)
       fail("bad component");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/image/pixel_memory.h"
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
@@ -99,25 +100,32 @@ void ReadPsd(Bytes d, TIEBitmap& bitmap, TIOParams& params) {
   const unsigned used = colourChannels + (alpha ? 1 : 0);
   // Raw planes are read where they lie; packed ones are unpacked into buffers of their own.
   std::vector<const uint8_t*> planes(used);
-  std::vector<std::vector<uint8_t>> unpacked;
+  std::vector<PixelMemory> unpacked;
   if (compression == 0) {
     if ((d.size() - pos) / rowBytes / h < used) ThrowDamaged(kPsd, "it ends early");
     WillReadBytes(d.subspan(pos, used * rowBytes * h));
     for (unsigned c = 0; c < used; ++c) planes[c] = d.data() + pos + c * rowBytes * h;
   } else {
-    unpacked.assign(used, std::vector<uint8_t>(rowBytes * h));
-    for (unsigned c = 0; c < used; ++c) planes[c] = unpacked[c].data();
-    // Row byte counts for every channel's rows, then the rows.
+    // Row byte counts for every channel's rows, then the rows; a PackBits run gives at most 128
+    // bytes for two, so each row needs two bytes for every 128 of its own. Checked before the
+    // planes are set aside.
     const size_t countSize = big ? 4 : 2;
     const size_t rows = static_cast<size_t>(channels) * h;
     if ((d.size() - pos) / countSize < rows) ThrowDamaged(kPsd, "it ends early");
+    RequireRoomForFrame(kPsd, w, h, uint64_t{used} * h * 2 * ((rowBytes + 127) / 128),
+                        d.size() - pos - rows * countSize);
+    unpacked.resize(used);
+    for (unsigned c = 0; c < used; ++c) {
+      unpacked[c].Allocate(rowBytes * h);
+      planes[c] = unpacked[c].Data();
+    }
     size_t data = pos + rows * countSize;
     for (unsigned c = 0; c < used; ++c)
       for (uint32_t y = 0; y < h; ++y) {
         const size_t at = pos + (static_cast<size_t>(c) * h + y) * countSize;
         const size_t n = big ? GetU32BE(d, at, kPsd) : GetU16BE(d, at, kPsd);
         if (data > d.size() || d.size() - data < n) ThrowDamaged(kPsd, "it ends early");
-        UnpackBits(d, data, data + n, unpacked[c].data() + rowBytes * y, rowBytes);
+        UnpackBits(d, data, data + n, unpacked[c].Data() + rowBytes * y, rowBytes);
         data += n;
       }
   }

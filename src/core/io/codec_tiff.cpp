@@ -194,6 +194,49 @@ bool ReadPlainRows(TIFF* tif, TIEBitmap& out, int samples, bool grey, bool alpha
   return opaque;
 }
 
+// The fewest bytes the compression can code `raw` bytes of one plane in (`rows` rows of it): a
+// floor no valid file goes below. 0 where the coding has none worth stating: JPEG (its
+// arithmetic coding), LZMA, Zstandard, WebP, JBIG and the rarer schemes, whose runs can cost next
+// to nothing.
+uint64_t SmallestCodedBytes(uint16_t compression, uint64_t raw, uint32_t rows) {
+  switch (compression) {
+    case COMPRESSION_NONE:
+      return raw;
+    case COMPRESSION_PACKBITS:
+      return raw / 64;  // a run: two bytes for at most 128
+    case COMPRESSION_LZW:
+      return raw * 9 / 32768;  // a code: at least 9 bits for at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      return raw / 1032;  // deflate: two bits for at most 258 bytes
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+      return rows / 8;  // a fax row: at least one bit
+    default:
+      return 0;
+  }
+}
+
+// A page whose strips or tiles hold fewer bytes than its compression needs for its size is
+// damaged: refused before its pixels (and libtiff's whole-page raster) are set aside. Only the
+// strip and tile bytes inside the file count; one plane of separate planes must fit.
+void RequireRoomForPage(TIFF* tif, uint16_t compression, size_t fileSize, uint32_t w, uint32_t h,
+                        uint32_t planes) {
+  const bool tiled = TIFFIsTiled(tif);
+  const uint32_t striles = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  const uint64_t raw =
+      tiled ? TIFFTileSize64(tif) * (striles / std::max(planes, 1u)) : TIFFVStripSize64(tif, h);
+  const uint64_t smallest = SmallestCodedBytes(compression, raw, h);
+  uint64_t available = 0;
+  for (uint32_t i = 0; i < striles && available < smallest; ++i) {
+    const uint64_t at = TIFFGetStrileOffset(tif, i), n = TIFFGetStrileByteCount(tif, i);
+    if (at < fileSize) available += std::min<uint64_t>(n, fileSize - at);
+  }
+  RequireRoomForFrame("TIFF", w, h, smallest, available);
+}
+
 // `keep16`: 16-bit unsigned RGB or grey strips (contiguous samples, optionally with alpha) give
 // RGB48 or Gray16 with their samples as stored, the alpha plane reduced to 8 bits; every other
 // page is read as without it.
@@ -247,6 +290,8 @@ void ReadTiffSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep
   const PixelFormat format = grey && bits == 1 && !alpha ? PixelFormat::BW1
                              : grey && !alpha ? (wide ? PixelFormat::Gray16 : PixelFormat::Gray8)
                                               : (wide ? PixelFormat::RGB48 : PixelFormat::BGR24);
+  RequireRoomForPage(tif, compression, data.size(), w, h,
+                     planar == PLANARCONFIG_SEPARATE ? samples : 1);
   TIEBitmap out(iw, ih, format);
   if (alpha) out.AddAlpha();
   bool opaque = true;

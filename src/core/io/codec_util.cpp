@@ -134,4 +134,12 @@ void CheckImageSize(const char* format, int64_t width, int64_t height) {
                 " x " + std::to_string(height) + " pixels).");
 }
 
+void RequireRoomForFrame(const char* format, int64_t width, int64_t height, uint64_t smallestBytes,
+                         uint64_t availableBytes) {
+  if (availableBytes >= smallestBytes) return;
+  ThrowDamaged(format, std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels need at least " + std::to_string(smallestBytes) +
+                           " bytes; it has " + std::to_string(availableBytes));
+}
+
 }  // namespace vantrel::codecs

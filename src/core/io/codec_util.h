@@ -80,4 +80,14 @@ constexpr int kMaxSide = 65535;
 constexpr int64_t kMaxPixels = int64_t{1} << 29;
 void CheckImageSize(const char* format, int64_t width, int64_t height);
 
+// A frame whose pixels the file's bytes cannot hold is damaged, whatever its header says: a few
+// bytes claiming 23170 x 23170 pixels would otherwise have their gigabytes set aside (and a
+// decoder that pads what is missing would hand back a grey picture as if it were the photo).
+// `smallestBytes` is the format's smallest possible encoding of the frame (a lower bound that
+// no valid file goes below: each reader derives it from its coding), `availableBytes` what the
+// file holds for it. Readers call this before any pixel memory is set aside:
+// "The JPEG file is damaged (23170 x 23170 pixels need at least 1572864 bytes; it has 31744)."
+void RequireRoomForFrame(const char* format, int64_t width, int64_t height, uint64_t smallestBytes,
+                         uint64_t availableBytes);
+
 }  // namespace vantrel::codecs

@@ -30,6 +30,11 @@ void ReadWebp(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   WebPBitstreamFeatures f;
   if (WebPGetFeatures(data.data(), data.size(), &f) != VP8_STATUS_OK) ThrowDamaged("WebP", "bad header");
   CheckImageSize("WebP", f.width, f.height);
+  // The RIFF header says how long the file is. One cut short is refused before its pixels are
+  // set aside (libwebp refuses it too, but only once they are). WebP's own codings have no floor
+  // worth stating: the lossy one's boolean coder spends next to nothing on a plain macroblock,
+  // and the lossless one can code a plain picture in a few bytes.
+  if (uint64_t{GetU32LE(data, 4, "WebP")} + 8 > data.size()) ThrowDamaged("WebP", "it ends early");
   TIEBitmap out(f.width, f.height, PixelFormat::BGR24);
   if (f.has_alpha) {
     std::vector<uint8_t> bgra(static_cast<size_t>(f.width) * f.height * 4);
@@ -117,6 +122,10 @@ void ReadHeif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   check(heif_context_get_primary_image_handle(ctx.get(), &rawHandle));
   std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(rawHandle, heif_image_handle_release);
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+  // The size the container declares is held to the readers' limits before libheif decodes (and
+  // sets aside) anything; HEVC and AV1 have no floor of bytes per pixel worth stating.
+  CheckImageSize("HEIF", heif_image_handle_get_width(handle.get()),
+                 heif_image_handle_get_height(handle.get()));
   heif_image* rawImage = nullptr;
   check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
   std::unique_ptr<heif_image, void (*)(const heif_image*)> image(rawImage, heif_image_release);
