@@ -114,6 +114,26 @@ TEST(CliOddFiles, BigFilesAreNeverReadWhole) {
   EXPECT_LT(dicom.maxRssKb, 200 * 1024);
   EXPECT_NE(dicom.out.find("Number of Unique Colors:  3072"), std::string::npos) << dicom.out;
 
+  // Metadata is read from where it lies: a WebP whose RIFF holds a chunk of a gigabyte (exiv2
+  // set that much aside for a chunk it only passed), a CRW-signed file of a gigabyte (exiv2
+  // reads a CRW whole).
+  WritePhoto(d / "chunk.webp", 64, 48);
+  std::vector<uint8_t> webp = test::ReadBytes(d / "chunk.webp");
+  const uint32_t gigabyte = uint32_t{1} << 30;
+  const uint32_t riff = static_cast<uint32_t>(webp.size() - 8 + 8 + gigabyte);
+  for (int i = 0; i < 4; ++i)
+    webp[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riff >> (8 * i));
+  webp.insert(webp.end(), {'J', 'U', 'N', 'K', 0, 0, 0, 0x40});
+  test::WriteBytes(d / "chunk.webp", webp);
+  ExtendSparse(d / "chunk.webp", static_cast<off_t>(webp.size() + gigabyte));
+  test::WriteText(d / "big.crw", std::string("II\x1A\0\0\0HEAPCCDR", 14));
+  ExtendSparse(d / "big.crw", off_t{1} << 30);
+  for (const std::string& file : {d / "chunk.webp", d / "big.crw"}) {
+    const auto r = RunCli({"info", file}, {.killAfterSeconds = 60});
+    EXPECT_EQ(r.exitCode, 0) << file << r.err;
+    EXPECT_LT(r.maxRssKb, 200 * 1024) << file;
+  }
+
   test::WriteText(d / "big.ndeg", "");
   ExtendSparse(d / "big.ndeg", off_t{17} << 20);
   WritePhoto(d / "p.png");

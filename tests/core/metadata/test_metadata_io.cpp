@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -188,6 +189,68 @@ TEST(MetadataIO, OtherContainersThroughExiv2) {
   EXPECT_EQ(fromPng.EXIF_FNumber, 4);
   EXPECT_EQ(fromPng.Width, 2);
   EXPECT_FALSE(ReadFileMetadata(dir / "missing.png", fromPng));
+}
+
+// WebP keeps EXIF, XMP and the ICC profile in chunks of their own, found by their lengths (the
+// rest of the file is never read): what our writer puts there comes back, through the reader
+// and through the metadata of a file, with a prefix "Exif\0\0" as some writers add, and from a
+// file exiftool wrote.
+TEST(MetadataIO, WebpChunksComeBack) {
+  test::TempDir dir;
+  TIEBitmap bitmap(40, 30, PixelFormat::BGR24);
+  bitmap.Fill(TRGB{10, 20, 30});
+  TIOParams p;
+  FillRecord(p);
+  p.XMP_Info = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+  const std::string icc = "/usr/share/color/icc/ghostscript/srgb.icc";
+  if (std::filesystem::exists(icc)) p.InputICCProfile = test::ReadBytes(icc);
+  const std::string path = dir / "a.webp";
+  WriteImageFile(path, bitmap, p);
+
+  TIEBitmap back;
+  TIOParams read;
+  ReadImageFile(path, back, read);
+  EXPECT_EQ(read.EXIF_Model, "Model T");
+  EXPECT_EQ(read.EXIF_ExposureTime, 0.004);
+  EXPECT_EQ(read.XMP_Info, p.XMP_Info);
+  EXPECT_EQ(read.InputICCProfile, p.InputICCProfile);
+  TIOParams meta;
+  ASSERT_TRUE(ReadFileMetadata(path, meta, true));
+  EXPECT_EQ(meta.EXIF_LensModel, "Lens 50mm");
+  EXPECT_EQ(meta.Width, 40);
+  EXPECT_EQ(meta.Height, 30);
+
+  // The same EXIF chunk with the JPEG segment's identifier in front.
+  std::vector<uint8_t> file = test::ReadBytes(path);
+  const uint8_t exif[] = {'E', 'X', 'I', 'F'};
+  const auto at = static_cast<size_t>(
+      std::search(file.begin(), file.end(), std::begin(exif), std::end(exif)) - file.begin());
+  ASSERT_LT(at, file.size());
+  auto le32 = [&](size_t i) {
+    return uint32_t{file[i]} | uint32_t{file[i + 1]} << 8 | uint32_t{file[i + 2]} << 16 |
+           uint32_t{file[i + 3]} << 24;
+  };
+  auto put32 = [&](size_t i, uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+      file[i + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  file.insert(file.begin() + static_cast<long>(at + 8), {'E', 'x', 'i', 'f', 0, 0});
+  put32(at + 4, le32(at + 4) + 6);
+  put32(4, le32(4) + 6);
+  test::WriteBytes(dir / "prefixed.webp", file);
+  TIOParams prefixed;
+  ASSERT_TRUE(ReadFileMetadata(dir / "prefixed.webp", prefixed, false));
+  EXPECT_EQ(prefixed.EXIF_Make, "Vantrel Test");
+
+  if (!test::HaveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
+  WriteImageFile(dir / "plain.webp", bitmap, TIOParams());
+  const auto w = test::RunProcess(
+      "exiftool", {"-overwrite_original", "-Make=WebP Maker", "-FNumber=5.6", dir / "plain.webp"});
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  TIOParams fromExiftool;
+  ReadImageFile(dir / "plain.webp", back, fromExiftool);
+  EXPECT_EQ(fromExiftool.EXIF_Make, "WebP Maker");
+  EXPECT_EQ(fromExiftool.EXIF_FNumber, 5.6);
 }
 
 // Damaged EXIF samples from Debian's goexif package: they load without a crash.
