@@ -109,6 +109,35 @@ class TestDesktopThumbnails : public QObject {
     QVERIFY(cache.Read(a, 256).isNull());
   }
 
+  // A cached file larger than any thumbnail is not one, however current it claims to be: the
+  // strip never holds its picture (8000 x 4000 here, and it could be far larger); the photo's
+  // thumbnail is made again.
+  void cachedFilesLargerThanAThumbnailAreNotRead() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("c"));
+    const QString photo = folder + QStringLiteral("/a.jpg");
+    vantrel::test::WritePhoto(photo, 400, 300, 1);
+    const QString root = box.Folder(QStringLiteral("cache"));
+    const DesktopThumbnailCache cache(root);
+    const QString file = cache.FileFor(photo, "large");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QImage huge(8000, 4000, QImage::Format_Mono);
+    huge.fill(0);
+    huge.setText(QStringLiteral("Thumb::URI"),
+                 QString::fromStdString(vantrel::ThumbnailUriForPath(
+                     QFileInfo(photo).absoluteFilePath().toStdString())));
+    huge.setText(QStringLiteral("Thumb::MTime"),
+                 QString::number(QFileInfo(photo).lastModified().toSecsSinceEpoch()));
+    QVERIFY(huge.save(file, "png"));
+    QVERIFY(cache.Read(photo, 256).isNull());
+    ThumbnailModel m;
+    m.SetDesktopCacheRoot(root);
+    m.SetFolder(folder);
+    const QImage thumb = WaitForThumb(m, 0);
+    QVERIFY(!thumb.isNull());
+    QVERIFY(std::max(thumb.width(), thumb.height()) <= 256);
+  }
+
   // A cache that cannot be written is no error: thumbnails are still made.
   void unwritableCacheStillShowsThumbnails() {
     Sandbox box;

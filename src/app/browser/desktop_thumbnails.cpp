@@ -61,6 +61,10 @@ QImage DesktopThumbnailCache::Read(const QString& path, int side) const {
     const QString file = FileFor(path, kind);
     if (!QFileInfo::exists(file)) continue;
     QImageReader reader(file, "png");
+    // Another program's file: a thumbnail is at most `kLarge` a side, and a header claiming more
+    // is not one (a few bytes could ask for a picture of hundreds of megabytes, padded out).
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kLarge || size.height() > kLarge) continue;
     const QImage image = reader.read();
     if (image.isNull()) continue;  // damaged: it is replaced when this photo's thumbnail is made
     if (!ThumbnailIsCurrent(image.text(QStringLiteral("Thumb::URI")).toStdString(),
