@@ -201,17 +201,16 @@ void ReadPngSamples(Bytes data, TIEBitmap& bitmap, TIOParams& params, bool keep1
   png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
   if (int64_t{w} * h > kMaxPixels) png_error(png, "image too large");
   // The rows are deflated, and deflate's best is 258 bytes for two bits (a longest match and its
-  // distance, each coded in one bit): the data left must be at least 1/1032 of the rows' bytes
-  // (their filter bytes and the interlaced passes only add to them). Checked before the rows are
-  // set aside; libpng fails on rows it cannot fill in any case.
-  const uint64_t rowBytes = (uint64_t{w} * png_get_channels(png, info) *
-                                 static_cast<unsigned>(png_get_bit_depth(png, info)) +
-                             7) /
-                            8;
-  if ((data.size() - io.pos) < rowBytes * h / 1032) {
-    const uint64_t smallest = rowBytes * h / 1032, left = data.size() - io.pos;
+  // distance, each coded in one bit): the data left must be at least 1/1032 of the pixels' bits
+  // as bytes (the rows' byte padding, their filter bytes and the interlaced passes only add to
+  // them). Checked before the rows are set aside; libpng fails on rows it cannot fill in any
+  // case, or pads them out.
+  const uint64_t pixelBytes = uint64_t{w} * h * png_get_channels(png, info) *
+                              static_cast<unsigned>(png_get_bit_depth(png, info)) / 8;
+  if (data.size() - io.pos < pixelBytes / 1032) {
+    const uint64_t left = data.size() - io.pos;
     png_destroy_read_struct(&png, &info, nullptr);
-    RequireRoomForFrame("PNG", w, h, smallest, left);
+    RequireRoomForFrame("PNG", w, h, pixelBytes / 1032, left);
   }
   const int channels = png_get_channels(png, info);
   if (colorType == PNG_COLOR_TYPE_PALETTE) {

@@ -124,8 +124,9 @@ void ReadHeif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
   // The size the container declares is held to the readers' limits before libheif decodes (and
   // sets aside) anything; HEVC and AV1 have no floor of bytes per pixel worth stating.
-  CheckImageSize("HEIF", heif_image_handle_get_width(handle.get()),
-                 heif_image_handle_get_height(handle.get()));
+  const int declaredW = heif_image_handle_get_width(handle.get());
+  const int declaredH = heif_image_handle_get_height(handle.get());
+  if (declaredW > 0 || declaredH > 0) CheckImageSize("HEIF", declaredW, declaredH);
   heif_image* rawImage = nullptr;
   check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
   std::unique_ptr<heif_image, void (*)(const heif_image*)> image(rawImage, heif_image_release);
