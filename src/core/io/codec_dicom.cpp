@@ -4,8 +4,9 @@
 // (MONOCHROME2) or RGB, with fresh study/series/instance UIDs. DCMTK's log stays silent.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
-#include <optional>
+#include <string>
 
 #include "core/io/codec_util.h"
 #include "core/io/codecs.h"
@@ -37,54 +38,191 @@ void InitDcmtk() {
   });
 }
 
+uint16_t LE16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 uint32_t LE32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
-// Where the Pixel Data element's value lies in the file.
-struct PixelDataValue {
-  size_t start = 0, end = 0;  // the value, items and their delimiter included when encapsulated
-  E_TransferSyntax xfer = EXS_Unknown;
-};
+// The elements of a DICOM file walked by their tags and lengths, before DCMTK sees them. DCMTK
+// sets aside the length an element claims before it reads the value, so a few bytes claiming
+// gigabytes cost gigabytes: an element (at any depth) claiming more than the file holds makes
+// the file damaged. The walk also finds where the Pixel Data element ends: DCMTK is handed
+// the bytes up to there, so nothing appended behind the pixels is ever parsed (gigabytes of it
+// once took DCMTK minutes and as much memory, an element every eight bytes), and a data set
+// that ends without pixel data ends at its last element (a tag of group 0 is not one). Where
+// the walk cannot be sure (big-endian or deflated data sets, a value representation it does
+// not know), the file goes to DCMTK as it is.
+class DicomWalk {
+ public:
+  enum class Outcome { Walked, Damaged, Unsure };
 
-// DCMTK parses the file up to the Pixel Data element (it stops past the element's tag and
-// length); the value's end is then read from that length, or from the items of encapsulated
-// data. nullopt when the file has no such element or it cannot be told (big-endian or deflated
-// data sets, damaged items): the file is then read whole, as DCMTK sees fit.
-std::optional<PixelDataValue> FindPixelData(Bytes data) {
-  DcmFileFormat probe;
-  DcmInputBufferStream in;
-  in.setBuffer(data.data(), static_cast<offile_off_t>(data.size()));
-  in.setEos();
-  probe.transferInit();
-  const OFCondition status = probe.readUntilTag(in, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, DCM_PixelData);
-  probe.transferEnd();
-  if (status.bad() || in.eos()) return std::nullopt;
-  PixelDataValue v;
-  v.xfer = probe.getDataset()->getOriginalXfer();
-  const DcmXfer xfer(v.xfer);
-  if (!xfer.isLittleEndian() || xfer.getStreamCompression() != ESC_none) return std::nullopt;
-  const auto at = static_cast<size_t>(in.tell());
-  const size_t header = xfer.isExplicitVR() ? 12 : 8;
-  static const uint8_t kTag[4] = {0xE0, 0x7F, 0x10, 0x00};
-  if (at < header || at > data.size() || std::memcmp(data.data() + at - header, kTag, 4) != 0) return std::nullopt;
-  const uint32_t length = LE32(data.data() + at - 4);
-  v.start = at;
-  if (length != 0xFFFFFFFFu) {
-    v.end = at + std::min<size_t>(length, data.size() - at);
-    return v;
-  }
-  // Encapsulated: items (FFFE,E000) with their lengths, up to the sequence delimiter.
-  for (size_t pos = at; data.size() - pos >= 8;) {
-    const uint8_t* item = data.data() + pos;
-    if (item[0] != 0xFE || item[1] != 0xFF) return std::nullopt;
-    if (item[2] == 0xDD && item[3] == 0xE0) {
-      v.end = pos + 8;
-      return v;
+  explicit DicomWalk(Bytes data) : d_(data) {}
+
+  Outcome Run() {
+    size_t pos = 132;
+    // The meta group: explicit little endian, as long as the group is 0002.
+    std::string syntax;
+    while (d_.size() - pos >= 8 && LE16(d_.data() + pos) == 0x0002) {
+      const size_t at = pos;
+      if (!Element(pos, true, 0)) return outcome_;
+      if (LE16(d_.data() + at + 2) == 0x0010) {
+        const size_t header = pos - at - valueLength_;
+        syntax.assign(reinterpret_cast<const char*>(d_.data() + at + header), valueLength_);
+        while (!syntax.empty() && (syntax.back() == '\0' || syntax.back() == ' '))
+          syntax.pop_back();
+      }
     }
-    if (item[2] != 0x00 || item[3] != 0xE0 || LE32(item + 4) > data.size() - pos - 8) return std::nullopt;
-    pos += 8 + LE32(item + 4);
+    // Big endian and deflated data sets are left to DCMTK.
+    if (syntax == "1.2.840.10008.1.2.2" || syntax == "1.2.840.10008.1.2.1.99")
+      return Outcome::Unsure;
+    bool explicitVr = syntax != "1.2.840.10008.1.2";
+    if (syntax.empty()) {
+      // Not said: as DCMTK guesses, explicit when a value representation stands where it would;
+      // a group number that reads small only the other way round is big endian.
+      if (d_.size() - pos < 8) return Outcome::Unsure;
+      const uint16_t group = LE16(d_.data() + pos);
+      if (group > 0x00FF && static_cast<uint16_t>(group << 8 | group >> 8) <= 0x00FF)
+        return Outcome::Unsure;
+      explicitVr = IsLongVr(d_.data() + pos + 4) || IsShortVr(d_.data() + pos + 4);
+    }
+    static const uint8_t kNothing[8] = {};
+    while (d_.size() - pos >= 8 && !pixelEnd_) {
+      if (std::memcmp(d_.data() + pos, kNothing, 8) == 0) break;  // zeros: the data set has ended
+      if (!Element(pos, explicitVr, 0)) return outcome_;
+    }
+    end_ = pixelEnd_ ? pixelEnd_ : pos;
+    return Outcome::Walked;
   }
-  return std::nullopt;
-}
+
+  // Where DCMTK's bytes end, and the Pixel Data value (0 when there is none).
+  size_t End() const { return end_; }
+  size_t PixelStart() const { return pixelStart_; }
+  size_t PixelEnd() const { return pixelEnd_; }
+
+ private:
+  static constexpr uint32_t kUndefined = 0xFFFFFFFFu;
+  static constexpr int kDeepest = 16;
+
+  // Value representations with a 32-bit length (after two reserved bytes), and with a 16-bit one.
+  static bool IsVr(const uint8_t* p, std::initializer_list<const char*> list) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const char* v) { return p[0] == v[0] && p[1] == v[1]; });
+  }
+  static bool IsLongVr(const uint8_t* p) {
+    return IsVr(p, {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"});
+  }
+  static bool IsShortVr(const uint8_t* p) {
+    return IsVr(p, {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO",
+                    "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL", "US"});
+  }
+
+  bool Fail(Outcome outcome) {
+    outcome_ = outcome;
+    return false;
+  }
+  size_t Left(size_t pos) const { return d_.size() - pos; }
+  bool IsItemTag(size_t pos, uint16_t element) const {
+    return LE16(d_.data() + pos) == 0xFFFE && LE16(d_.data() + pos + 2) == element;
+  }
+
+  // One element at `pos` (moved past it). False with outcome_ set when the walk stops.
+  bool Element(size_t& pos, bool explicitVr, int depth) {
+    if (depth > kDeepest || Left(pos) < 8) return Fail(Outcome::Unsure);
+    const uint16_t group = LE16(d_.data() + pos), element = LE16(d_.data() + pos + 2);
+    if (group == 0xFFFE) return Fail(Outcome::Unsure);  // a stray item or delimiter
+    size_t header = 8;
+    uint32_t length = 0;
+    bool sequence = false;
+    if (explicitVr) {
+      const uint8_t* vrBytes = d_.data() + pos + 4;
+      const char vr[3] = {static_cast<char>(vrBytes[0]), static_cast<char>(vrBytes[1]), 0};
+      if (IsLongVr(vrBytes)) {
+        if (Left(pos) < 12) return Fail(Outcome::Unsure);
+        header = 12;
+        length = LE32(d_.data() + pos + 8);
+        sequence =
+            std::strcmp(vr, "SQ") == 0 || (std::strcmp(vr, "UN") == 0 && length == kUndefined);
+        // An undefined-length UN holds its items in implicit little endian.
+        if (std::strcmp(vr, "UN") == 0 && length == kUndefined) explicitVr = false;
+      } else if (IsShortVr(vrBytes)) {
+        length = LE16(d_.data() + pos + 6);
+      } else {
+        return Fail(Outcome::Unsure);
+      }
+    } else {
+      length = LE32(d_.data() + pos + 4);
+      sequence = length == kUndefined;
+    }
+    pos += header;
+    const bool pixelData = depth == 0 && group == 0x7FE0 && element == 0x0010;
+    if (length == kUndefined) {
+      if (pixelData) {
+        pixelStart_ = pos;
+        if (!Fragments(pos)) return false;
+        pixelEnd_ = pos;
+        return true;
+      }
+      if (!sequence) return Fail(Outcome::Unsure);
+      return Items(pos, d_.size(), true, explicitVr, depth + 1);
+    }
+    if (length > Left(pos)) return Fail(Outcome::Damaged);
+    if (pixelData) {
+      pixelStart_ = pos;
+      pixelEnd_ = pos + length;
+    }
+    valueLength_ = length;
+    if (sequence && length > 0 && !Items(pos, pos + length, false, explicitVr, depth + 1))
+      return false;
+    pos = pixelData || !sequence ? pos + length : pos;
+    return true;
+  }
+
+  // The items of a sequence from `pos` up to `end` (defined length) or its delimiter.
+  bool Items(size_t& pos, size_t end, bool delimited, bool explicitVr, int depth) {
+    while (delimited || pos < end) {
+      if (Left(pos) < 8 || end - pos < 8) return Fail(Outcome::Unsure);
+      if (delimited && IsItemTag(pos, 0xE0DD)) {
+        pos += 8;
+        return true;
+      }
+      if (!IsItemTag(pos, 0xE000)) return Fail(Outcome::Unsure);
+      const uint32_t length = LE32(d_.data() + pos + 4);
+      pos += 8;
+      if (length == kUndefined) {
+        while (!(Left(pos) >= 8 && IsItemTag(pos, 0xE00D)))
+          if (!Element(pos, explicitVr, depth)) return false;
+        pos += 8;
+      } else {
+        if (length > Left(pos)) return Fail(Outcome::Damaged);
+        const size_t itemEnd = pos + length;
+        while (pos < itemEnd)
+          if (!Element(pos, explicitVr, depth)) return false;
+        if (pos != itemEnd) return Fail(Outcome::Unsure);
+      }
+    }
+    return pos == end ? true : Fail(Outcome::Unsure);
+  }
+
+  // Encapsulated pixel data: fragments with their lengths, up to the sequence delimiter.
+  bool Fragments(size_t& pos) {
+    while (Left(pos) >= 8) {
+      if (IsItemTag(pos, 0xE0DD)) {
+        pos += 8;
+        return true;
+      }
+      if (!IsItemTag(pos, 0xE000)) return Fail(Outcome::Unsure);
+      const uint32_t length = LE32(d_.data() + pos + 4);
+      if (length > Left(pos + 8)) return Fail(Outcome::Damaged);
+      pos += 8 + length;
+    }
+    return Fail(Outcome::Unsure);
+  }
+
+  Bytes d_;
+  Outcome outcome_ = Outcome::Walked;
+  size_t end_ = 0, pixelStart_ = 0, pixelEnd_ = 0;
+  uint32_t valueLength_ = 0;
+};
 
 // The fewest bytes the transfer syntax can code a rows x columns frame in: uncompressed, one
 // sample a pixel (no photometric interpretation stores fewer, 4:2:0 luma included); run-length,
@@ -107,13 +245,14 @@ bool SniffDicom(Bytes h) { return h.size() >= 132 && std::memcmp(h.data() + 128,
 void ReadDicom(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   if (!SniffDicom(data)) ThrowDamaged(kDicom, "wrong signature");
   InitDcmtk();
-  // Nothing after the pixels is parsed: not the data set's trailing padding and signatures,
-  // nor whatever was appended to the file (gigabytes of it once took DCMTK minutes and as much
-  // memory, an element every eight bytes).
-  const std::optional<PixelDataValue> pixelData = FindPixelData(data);
+  DicomWalk walk(data);
+  const DicomWalk::Outcome walked = walk.Run();
+  if (walked == DicomWalk::Outcome::Damaged)
+    ThrowDamaged(kDicom, "an element claims more bytes than the file holds");
+  const bool sure = walked == DicomWalk::Outcome::Walked;
   DcmFileFormat file;
   DcmInputBufferStream in;
-  in.setBuffer(data.data(), static_cast<offile_off_t>(pixelData ? pixelData->end : data.size()));
+  in.setBuffer(data.data(), static_cast<offile_off_t>(sure ? walk.End() : data.size()));
   in.setEos();
   file.transferInit();
   const OFCondition status = file.read(in, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
@@ -124,12 +263,12 @@ void ReadDicom(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
   ds->findAndGetUint16(DCM_Rows, rows);
   ds->findAndGetUint16(DCM_Columns, columns);
   CheckImageSize(kDicom, columns, rows);
-  if (pixelData) {
+  if (sure && walk.PixelEnd() > 0) {
     Uint16 bitsAllocated = 8;
     ds->findAndGetUint16(DCM_BitsAllocated, bitsAllocated);
     RequireRoomForFrame(kDicom, columns, rows,
-                        SmallestFrameBytes(pixelData->xfer, rows, columns, bitsAllocated),
-                        pixelData->end - pixelData->start);
+                        SmallestFrameBytes(ds->getOriginalXfer(), rows, columns, bitsAllocated),
+                        walk.PixelEnd() - walk.PixelStart());
   }
   DicomImage image(&file, ds->getOriginalXfer(), CIF_MayDetachPixelData, 0, 1);
   if (image.getStatus() != EIS_Normal) ThrowDamaged(kDicom, DicomImage::getString(image.getStatus()));

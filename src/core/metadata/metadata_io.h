@@ -4,12 +4,13 @@
 //
 //   Readers: after decoding (or instead of decoding, for the information window), call
 //     ReadJpegMetadata / ReadTiffMetadata with the whole file's bytes, or ReadFileMetadata
-//     with a path for any format (camera RAW, PNG, WebP, HEIF, ... go through exiv2). They fill
-//     the EXIF record, the IPTC list, XMP_Info, the ICC profile (InputICCProfile, kept only when
-//     well-formed; JPEG chunks only as a complete sequence, see icc_profile.h) and, for JPEG,
-//     the marker list: every APPn and COM segment except those a writer regenerates from the
-//     set (APP0 JFIF, APP1 Exif, APP2 ICC, APP13 Photoshop, APP14 Adobe). They never throw on
-//     damaged metadata: what cannot be read is left unset.
+//     with a path for any format (WebP from its chunks; camera RAW, PNG, HEIF, ... through
+//     exiv2, which never sees a CRW file larger than a camera writes: it reads them whole).
+//     They fill the EXIF record, the IPTC list, XMP_Info, the ICC profile (InputICCProfile,
+//     kept only when well-formed; JPEG chunks only as a complete sequence, see icc_profile.h)
+//     and, for JPEG, the marker list: every APPn and COM segment except those a writer
+//     regenerates from the set (APP0 JFIF, APP1 Exif, APP2 ICC, APP13 Photoshop, APP14 Adobe).
+//     They never throw on damaged metadata: what cannot be read is left unset.
 //
 //   JPEG writer: write BuildExifApp1(params) as an APP1 segment (when non-empty),
 //     BuildIptcApp13(params) as an APP13 segment (when non-empty), then the JPEG_MarkerList
@@ -36,7 +37,8 @@ void ReadJpegMetadata(std::span<const uint8_t> file, TIOParams& params);
 // EXIF / GPS pointers, tag 33723 (IPTC), 34377 (Photoshop resources), 700 (XMP), 34675 (ICC).
 void ReadTiffMetadata(std::span<const uint8_t> file, TIOParams& params);
 
-// Any file: JPEG and TIFF by the functions above, everything else through exiv2. Fills the
+// Any file: JPEG and TIFF by the functions above, WebP from its EXIF, XMP and ICCP chunks (found
+// by their lengths; nothing else is read), everything else through exiv2. Fills the
 // image description fields a loader would when `fillImageInfo` is true (Width, Height,
 // OriginalWidth/Height, BitsPerSample, SamplesPerPixel, DpiX/DpiY, FileType) as far as the
 // container tells them without decoding. Returns false when the file cannot be read.
@@ -50,9 +52,9 @@ bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImage
 bool MergeFileMetadata(const std::string& path, TIOParams& params);
 
 // The same for a loader that already holds the whole file in memory (read in place, no second
-// read of the file): EXIF record, IPTC list and XMP through exiv2, and the ICC profile when
-// `withIccProfile` is true and the file has a well-formed one. Used by the camera RAW, WebP
-// and JPEG 2000 readers. Returns whether EXIF data was found.
+// read of the file): EXIF record, IPTC list and XMP (through exiv2; WebP's from its chunks), and
+// the ICC profile when `withIccProfile` is true and the file has a well-formed one. Used by the
+// camera RAW, WebP and JPEG 2000 readers. Returns whether EXIF data was found.
 bool MergeContainerMetadata(std::span<const uint8_t> file, TIOParams& params, bool withIccProfile);
 
 // Forgets the metadata of the image loaded before (EXIF record, IPTC list, XMP, input ICC
