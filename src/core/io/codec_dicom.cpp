@@ -144,10 +144,10 @@ class DicomWalk {
             std::strcmp(vr, "SQ") == 0 || (std::strcmp(vr, "UN") == 0 && length == kUndefined);
         // An undefined-length UN holds its items in implicit little endian.
         if (std::strcmp(vr, "UN") == 0 && length == kUndefined) explicitVr = false;
-      } else if (IsShortVr(vrBytes)) {
-        length = LE16(d_.data() + pos + 6);
       } else {
-        return Fail(Outcome::Unsure);
+        // The others, and (as DCMTK reads them) value representations it does not know: a
+        // 16-bit length.
+        length = LE16(d_.data() + pos + 6);
       }
     } else {
       length = LE32(d_.data() + pos + 4);

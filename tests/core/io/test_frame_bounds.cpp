@@ -277,7 +277,13 @@ TEST(FrameBounds, DicomElementsClaimingMoreThanTheFileHoldsAreRefused) {
       inserted({0x08, 0x00, 0x40, 0x11, 'S',  'Q',  0,    0,    0xFF, 0xFF, 0xFF, 0xFF,  // sequence
                 0xFE, 0xFF, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF,                          // item
                 0x08, 0x00, 0x55, 0x11, 'U',  'T',  0,    0,    0x00, 0x00, 0x00, 0xF0});
-  for (const Bytes& file : {pixelClaim, privateClaim, nestedClaim}) {
+  // After an element whose value representation is none DCMTK knows (read, as DCMTK does, with
+  // a 16-bit length).
+  Bytes unknownThenNested = nestedClaim;
+  const Bytes unknown = {0x09, 0x00, 0x10, 0x10, 'Q', '?', 2, 0, 'h', 'i'};
+  unknownThenNested.insert(unknownThenNested.begin() + static_cast<long>(pixels), unknown.begin(),
+                           unknown.end());
+  for (const Bytes& file : {pixelClaim, privateClaim, nestedClaim, unknownThenNested}) {
     TIEBitmap bitmap;
     TIOParams params;
     try {
@@ -289,11 +295,14 @@ TEST(FrameBounds, DicomElementsClaimingMoreThanTheFileHoldsAreRefused) {
     }
   }
   // The same elements with lengths the file holds are read past.
-  const Bytes fine = inserted({0x09, 0x00, 0x10, 0x10, 'U', 'T', 0, 0, 2, 0, 0, 0, 'h', 'i'});
-  TIEBitmap bitmap;
-  TIOParams params;
-  ReadImageMemory(fine, ".dcm", bitmap, params);
-  EXPECT_EQ(bitmap.Width(), 16);
+  for (const Bytes& fine :
+       {inserted({0x09, 0x00, 0x10, 0x10, 'U', 'T', 0, 0, 2, 0, 0, 0, 'h', 'i'}),
+        inserted(unknown)}) {
+    TIEBitmap bitmap;
+    TIOParams params;
+    ReadImageMemory(fine, ".dcm", bitmap, params);
+    EXPECT_EQ(bitmap.Width(), 16);
+  }
 }
 
 // The issue's own case: 23170 x 23170 in a JPEG of a few kilobytes, and the message it gets.
