@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QToolButton>
+#include <atomic>
+#include <cstdio>
 #include <functional>
 
 #include "../support/synthetic_dng.h"
@@ -23,6 +25,7 @@
 #include "core/io/image_io.h"
 #include "core/store/md5.h"
 #include "core/util/binary_stream.h"
+#include "core/util/file_io.h"
 
 using vantrel::TIEImageEffectsList;
 using vantrel::app::MainWindow;
@@ -101,6 +104,17 @@ struct StoredPhoto {
         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   }
 };
+
+// Replaces the watched photo (another one renamed over it) the first time the window's thread
+// opens it: a photo opened once keeps its own keys, pixels and edits.
+QString gWatched, gReplacement;
+std::atomic<int> gOpensOnWindowThread{0};
+void ReplaceOnFirstOpen(const std::string& path) {
+  if (QString::fromStdString(path) != gWatched || QThread::currentThread() != qApp->thread()) return;
+  // (QFile::rename never replaces a file; rename(2) does, in one step.)
+  if (gOpensOnWindowThread.fetch_add(1) == 0)
+    std::rename(gReplacement.toLocal8Bit().constData(), gWatched.toLocal8Bit().constData());
+}
 
 // Values in switched-off slots, as chains copied slot by slot, set from the command line or
 // written by an older session hold them.
@@ -367,6 +381,55 @@ class TestEditSafety : public QObject {
     QTest::qWait(50);
     QVERIFY(!w.View()->HasSelection());
     QVERIFY(w.View()->Tool() == vantrel::app::ImageView::MouseTool::Scroll);
+  }
+
+  // Opening a photo reads it once: the keys that find its edits, the pixels shown and a RAW
+  // photo's development come from the same bytes, even when another photo is renamed over it at
+  // the moment the window opens it.
+  void openingReadsThePhotoOnce_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << QStringLiteral("p.png");
+    QTest::newRow("camera RAW") << QStringLiteral("p.dng");
+  }
+  void openingReadsThePhotoOnce() {
+    QFETCH(QString, name);
+    const bool raw = name.endsWith(QStringLiteral(".dng"));
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("photos"));
+    const QString photo = folder + QLatin1Char('/') + name;
+    const QString other = box.dir.path() + QLatin1Char('/') + name;
+    auto write = [raw](const QString& path, int w, int h, int seed) {
+      if (raw)
+        vantrel::test::WriteSyntheticDng(path.toStdString(), w, h, true);
+      else
+        vantrel::test::WritePhoto(path, w, h, seed);
+    };
+    write(photo, 128, 96, 3);
+    write(other, 64, 48, 9);
+    const QString key = QString::fromStdString(vantrel::ComputeFileMD5(photo.toStdString()));
+    QDir().mkpath(box.paths.EditStoreFolder());
+    TIEImageEffectsList chain;
+    vantrel::AddStandardChain(chain);
+    chain.Items(vantrel::kSlotTone).Enabled = true;
+    chain.Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure = 40;
+    chain.SaveToFile((box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg")).toStdString());
+
+    gWatched = photo;
+    gReplacement = other;
+    gOpensOnWindowThread = 0;
+    vantrel::SetFileOpenObserverForTesting(&ReplaceOnFirstOpen);
+    MainWindow w(box.paths);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(folder);
+    QTRY_VERIFY(w.ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy());
+    vantrel::SetFileOpenObserverForTesting(nullptr);
+    QVERIFY(!QFileInfo::exists(other));  // it was renamed over the photo
+    QCOMPARE(gOpensOnWindowThread.load(), 1);
+    QCOMPARE(w.CurrentFileMD5Hash(), key);
+    QVERIFY(w.Chain().Items(vantrel::kSlotTone).Enabled);
+    QCOMPARE(w.View()->Bitmap().Width(), 128);  // the first photo's pixels (developed)
+    QCOMPARE(w.View()->Bitmap().Height(), 96);
   }
 };
 

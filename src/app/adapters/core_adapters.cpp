@@ -13,23 +13,32 @@
 
 namespace vantrel::app {
 
-void LoadPhoto(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+PhotoFile OpenPhoto(const std::string& path) { return OpenPhotoFile(path); }
+
+void LoadPhoto(const MappedFile& file, TIEBitmap& bitmap, TIOParams& params) {
   params.SetEnableAdjustOrientation(true);
-  if (IsRawFile(path)) {
-    LoadFromFileRAW(path, bitmap, params);
+  if (IsRawFile(file.Path())) {
+    LoadFromFileRAW(file, bitmap, params);
   } else {
-    ReadImageFile(path, bitmap, params);
+    ReadImageFile(file, bitmap, params);
   }
 }
 
-bool LoadRawPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& params, bool& cameraUnsupported) {
+void LoadPhotoWithKeys(const std::string& path, TIEBitmap& bitmap, TIOParams& params, PhotoKeys& keys) {
+  const std::unique_ptr<MappedFile> file = OpenPhotoFile(path);
+  LoadPhoto(*file, bitmap, params);
+  keys = ComputePhotoKeys(file->Bytes());
+  file->RequireUnchanged();
+}
+
+bool LoadRawPreview(const MappedFile& file, TIEBitmap& bitmap, TIOParams& params, bool& cameraUnsupported) {
   cameraUnsupported = false;
-  if (!IsRawFile(path)) return false;
+  if (!IsRawFile(file.Path())) return false;
   params.SetEnableAdjustOrientation(true);
   try {
     RawLoadOptions options;
     options.embeddedPreviewOnly = true;
-    cameraUnsupported = LoadFromFileRAW(path, bitmap, params, options).cameraUnsupported;
+    cameraUnsupported = LoadFromFileRAW(file, bitmap, params, options).cameraUnsupported;
     return true;
   } catch (const Error&) {
     return false;

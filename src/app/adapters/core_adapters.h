@@ -4,24 +4,36 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/color/display_transform.h"
 #include "core/image/bitmap.h"
 #include "core/params/io_params.h"
+#include "core/store/md5.h"
+#include "core/util/file_io.h"
 
 namespace vantrel::app {
+
+// The photo file opened once (OpenPhotoFile, mapped): its keys, its pixels and, for a camera RAW
+// photo, its preview and every development while it is open come from this one read, so a file
+// replaced under its name meanwhile can never pair one photo's edits with another's pixels.
+// Throws vantrel::Error as the readers do.
+using PhotoFile = std::shared_ptr<const MappedFile>;
+PhotoFile OpenPhoto(const std::string& path);
 
 // Decodes the whole photo into `bitmap` with the view's parameter set (turned upright by its
 // EXIF orientation; RAW files through the RAW engine with the set's RAW options). Throws
 // vantrel::Error with the codec's message on failure.
-void LoadPhoto(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+void LoadPhoto(const MappedFile& file, TIEBitmap& bitmap, TIOParams& params);
+// The same, with the photo's keys (ComputePhotoKeys) from the bytes decoded.
+void LoadPhotoWithKeys(const std::string& path, TIEBitmap& bitmap, TIOParams& params, PhotoKeys& keys);
 
 // For a camera RAW file: its embedded preview, upright, as the first picture while the
 // development runs (`cameraUnsupported`: LibRaw refused the file and this JPEG is all there is).
 // False for other files and for RAW files without a preview.
-bool LoadRawPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& params, bool& cameraUnsupported);
+bool LoadRawPreview(const MappedFile& file, TIEBitmap& bitmap, TIOParams& params, bool& cameraUnsupported);
 
 // A camera RAW file LibRaw refuses, whose only picture is the camera's embedded JPEG (read from
 // the file's description, nothing developed).

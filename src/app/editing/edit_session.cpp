@@ -103,13 +103,14 @@ void EditSession::CancelSchedulers() {
   rawScheduler_->Cancel();
 }
 
-void EditSession::DevelopAhead(const QString& path) {
+void EditSession::DevelopAhead(const QString& path, std::shared_ptr<const MappedFile> file) {
   TIOParams params(ioParams_);
   vantrel::ResetRAWParams(params);
-  development_->Develop(path, params);
+  development_->Develop(path, params, std::move(file));
 }
 
-void EditSession::BeginPhoto(const QString& path, const PhotoKeys* knownKeys) {
+void EditSession::BeginPhoto(const QString& path, const PhotoKeys* knownKeys,
+                             std::shared_ptr<const MappedFile> file) {
   heldEnabled_.clear();
   autosave_.stop();
   autosaveFailureTold_ = false;
@@ -119,11 +120,15 @@ void EditSession::BeginPhoto(const QString& path, const PhotoKeys* knownKeys) {
   rawSettingsChanged_ = false;
   fileName_ = path;
   // One read for both keys: the MD5 names the store's files, the image-data key lets edits
-  // follow the photo through a rewrite of its metadata elsewhere.
-  const PhotoKeys keys = knownKeys ? *knownKeys : ComputePhotoKeys(path.toStdString());
+  // follow the photo through a rewrite of its metadata elsewhere. It is the read the pixels came
+  // from, so a file replaced under its name meanwhile cannot get another photo's edits.
+  const PhotoKeys keys = knownKeys ? *knownKeys
+                         : file    ? ComputePhotoKeys(file->Bytes())
+                                   : ComputePhotoKeys(path.toStdString());
   md5Key_ = QString::fromStdString(keys.md5);
   imageDataKey_ = keys.imageData;
   isRaw_ = IsRawFile(path.toStdString());
+  rawFile_ = isRaw_ ? std::move(file) : nullptr;
   // RAW options back to their reset values, then the photo's own from KEY.nder; the chain from
   // KEY.ndeg (or from the files the image-data index leads to), or switched off.
   const EditStore store(storeFolder_.toStdString());
@@ -148,6 +153,7 @@ void EditSession::Forget() {
   md5Key_.clear();
   imageDataKey_.clear();
   isRaw_ = false;
+  rawFile_.reset();
   rawSettingsChanged_ = false;
   fileName_.clear();
   savedChain_.clear();
@@ -179,7 +185,7 @@ void EditSession::ReloadRAW() {
   // while another photo is open, and LibRaw would only fail on it with an error box.
   if (fileName_.isEmpty() || !isRaw_ || cameraUnsupported_) return;
   imageIsLoadedAndUpdated_ = false;
-  development_->Develop(fileName_, ioParams_);
+  development_->Develop(fileName_, ioParams_, rawFile_);
 }
 
 void EditSession::ApplyDeveloped(RawDevelopment::Result& developed) {

@@ -100,13 +100,16 @@ class EditSession : public QObject {
   // switched off; when the MD5 key has no stored files, edits stored for the same image data
   // under another key are found through the store's index (and kept under this key too). A
   // damaged stored file under the photo's own key fails with its format error. `knownKeys`: the
-  // file's keys read with its pixels (a photo read ahead), so the file is not read again for them.
-  void BeginPhoto(const QString& path, const PhotoKeys* knownKeys = nullptr);
-  // A camera RAW photo whose embedded preview the view shows now: its development starts at once
-  // with the options a photo without stored ones gets, before the keys are read and the store is
-  // asked. When BeginPhoto finds the same options the development in flight is the one used;
-  // stored options that differ supersede it.
-  void DevelopAhead(const QString& path);
+  // file's keys read with its pixels (a photo read ahead), so the file is not read again for them;
+  // else they come from `file`, the read the view's pixels came from (kept for the developments of
+  // a RAW photo while it is open). Only without either is the file read again by its name.
+  void BeginPhoto(const QString& path, const PhotoKeys* knownKeys = nullptr,
+                  std::shared_ptr<const MappedFile> file = nullptr);
+  // A camera RAW photo whose embedded preview the view shows now (read from `file`): its
+  // development starts at once with the options a photo without stored ones gets, before the keys
+  // are read and the store is asked. When BeginPhoto finds the same options the development in
+  // flight is the one used; stored options that differ supersede it.
+  void DevelopAhead(const QString& path, std::shared_ptr<const MappedFile> file = nullptr);
   // Why the edit store cannot be read (it would open every photo unedited), the first time a
   // photo meets it in this session; empty afterwards and while the store is fine.
   QString TakeEditStoreProblem();
@@ -206,6 +209,7 @@ class EditSession : public QObject {
   QString editStoreProblem_;
   bool cameraUnsupported_ = false;
   std::unique_ptr<RawDevelopment> development_;
+  std::shared_ptr<const MappedFile> rawFile_;  // the open RAW photo's bytes, read once
   std::vector<uint8_t> savedChain_;  // the chain's stream form as the store holds it
   QTimer autosave_;
   bool autosaveFailureTold_ = false;

@@ -174,8 +174,8 @@ void PhotoPrefetch::Run() {
     PhotoKeys keys;
     bool ok = false;
     try {
-      LoadPhoto(path, bitmap, params);
-      keys = ComputePhotoKeys(path);
+      // The keys from the bytes decoded: one read of the file.
+      LoadPhotoWithKeys(path, bitmap, params, keys);
       ok = !keys.md5.empty() && before.size >= 0 && StampOf(path) == before;
     } catch (const std::exception&) {
       ok = false;  // the window's own read of the file says what is wrong

@@ -9,6 +9,7 @@ namespace vantrel::app {
 
 struct RawDevelopment::Job {
   Result result;
+  std::shared_ptr<const MappedFile> file;
   TIOParams requested;  // what was asked for (result.params belongs to the worker while it runs)
   RawCancel cancel;
   std::thread thread;
@@ -29,14 +30,16 @@ bool RawDevelopment::Busy() const {
   return (running_ && !running_->cancel.Cancelled()) || pending_ != nullptr;
 }
 
-void RawDevelopment::Develop(const QString& path, const TIOParams& params) {
+void RawDevelopment::Develop(const QString& path, const TIOParams& params,
+                             std::shared_ptr<const MappedFile> file) {
   if (running_ && !running_->cancel.Cancelled() && running_->result.path == path &&
-      SameRawDevelopment(running_->requested, params)) {
+      running_->file == file && SameRawDevelopment(running_->requested, params)) {
     pending_.reset();
     return;
   }
   auto job = std::make_shared<Job>();
   job->result.path = path;
+  job->file = std::move(file);
   job->result.params = params;
   job->requested = params;
   if (running_) {
@@ -69,7 +72,9 @@ void RawDevelopment::Start(std::shared_ptr<Job> job) {
   j->thread = std::thread([this, j] {
     Result& r = j->result;
     try {
-      r.outcome = LoadFromFileRAW(r.path.toStdString(), r.bitmap, r.params, RawLoadOptions{&j->cancel, false});
+      const RawLoadOptions options{&j->cancel, false};
+      r.outcome = j->file ? LoadFromFileRAW(*j->file, r.bitmap, r.params, options)
+                          : LoadFromFileRAW(r.path.toStdString(), r.bitmap, r.params, options);
     } catch (const std::exception& e) {
       r.error = QString::fromUtf8(e.what());
     }

@@ -36,8 +36,11 @@ class RawDevelopment : public QObject {
 
   // Develops `path` with a copy of `params`; cancels and supersedes what is in flight or waiting,
   // except a development in flight of the same path with the same RAW options
-  // (SameRawDevelopment): that one goes on and is the answer (what waits is dropped).
-  void Develop(const QString& path, const TIOParams& params);
+  // (SameRawDevelopment) from the same `file`: that one goes on and is the answer (what waits is
+  // dropped). `file`, when given, is the photo as the window read it (its keys came from these
+  // bytes): the development reads it instead of opening the path again.
+  void Develop(const QString& path, const TIOParams& params,
+               std::shared_ptr<const MappedFile> file = nullptr);
   // Drops what is in flight or waiting (another photo, or none, is shown now).
   void Cancel();
   // The same, but a development of `path` goes on: the photo whose development was started

@@ -1103,24 +1103,31 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
   if (timing_) timing_->PhotoOpening(path);
   QApplication::setOverrideCursor(Qt::BusyCursor);
   openedKeys_.reset();
+  openedFile_.reset();
   try {
     TIEBitmap bitmap;
-    // A RAW photo shows its embedded preview at once; its development follows on a worker.
+    // One read of the file: the pixels shown, the keys that find the photo's edits and, for a RAW
+    // photo, every development come from the same bytes. A RAW photo shows its embedded preview
+    // at once; its development follows on a worker, its keys are computed after the preview is
+    // on the screen.
     bool cameraUnsupported = false;
-    const bool preview =
-        LoadRawPreview(path.toStdString(), bitmap, session_->IOParams(), cameraUnsupported);
-    if (!preview) {
+    bool preview = false;
+    if (IsRawFile(path.toStdString())) {
+      openedFile_ = OpenPhoto(path.toStdString());
+      preview = LoadRawPreview(*openedFile_, bitmap, session_->IOParams(), cameraUnsupported);
+      if (!preview) LoadPhoto(*openedFile_, bitmap, session_->IOParams());
+    } else {
       TIOParams filled;
       PhotoKeys keys;
       if (prefetch_->Take(path.toStdString(), session_->IOParams(), bitmap, filled, keys)) {
         session_->IOParams().Assign(filled);
-        openedKeys_ = std::move(keys);
       } else {
-        LoadPhoto(path.toStdString(), bitmap, session_->IOParams());
+        LoadPhotoWithKeys(path.toStdString(), bitmap, session_->IOParams(), keys);
       }
+      openedKeys_ = std::move(keys);
     }
     const bool rawPreview = preview && !cameraUnsupported;
-    if (rawPreview) session_->DevelopAhead(path);
+    if (rawPreview) session_->DevelopAhead(path, openedFile_);
     imageView_->SetDisplayTransform(DisplayTransformFor(session_->IOParams().InputICCProfile));
     imageView_->SetBitmap(std::move(bitmap));
     // A new image resets the chain: records gone, original bitmap freed, chain off.
@@ -1131,6 +1138,8 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
     lastInfo_ = QString::fromStdString(session_->IOParams().ImageInfoStr());
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
+    openedKeys_.reset();
+    openedFile_.reset();
     session_->Forget();
     lastInfo_.clear();
     strCaptionAdd_CardPrepare_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
@@ -1156,8 +1165,9 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
   RunGuarded([&] {
     rightColumn_->setEnabled(true);
     // Key, RAW flag, RAW options reset and restored from KEY.nder, chain from KEY.ndeg or off.
-    session_->BeginPhoto(path, openedKeys_ ? &*openedKeys_ : nullptr);
+    session_->BeginPhoto(path, openedKeys_ ? &*openedKeys_ : nullptr, std::move(openedFile_));
     openedKeys_.reset();
+    openedFile_.reset();
     if (const QString problem = session_->TakeEditStoreProblem(); !problem.isEmpty()) ShowError(this, problem);
     panels_->ShowRAWPanel(session_->IsRAW());
     session_->CancelSchedulers();

@@ -21,6 +21,7 @@
 #include "core/effects/effects_list.h"
 #include "core/params/io_params.h"
 #include "core/shell/throttled_scheduler.h"
+#include "core/util/file_io.h"
 
 class QAction;
 class QComboBox;
@@ -291,7 +292,8 @@ class MainWindow : public QMainWindow {
   QString lastInfo_;  // the open photo's one-line description
   std::unique_ptr<PhotoPrefetch> prefetch_;
   std::function<std::vector<int>(int row)> prefetchOrder_;
-  std::optional<PhotoKeys> openedKeys_;  // the keys that came with a photo read ahead
+  std::optional<PhotoKeys> openedKeys_;  // the keys that came with the pixels of the photo opening
+  std::shared_ptr<const MappedFile> openedFile_;  // a RAW photo's one read: preview, keys, developments
   void PrefetchAfter(const QString& path);
   // Panel sizes: the centre takes every change of the window's size.
   int leftWidth_ = 329;

@@ -115,18 +115,19 @@ bool SixteenBitTarget(const std::string& target, const PhotoExportSettings& sett
          WritesSixteenBitSamples(target, settings.outputParams);
 }
 
-// Reads `source` and applies the edits found for it (`chain`: its stored records, read from
-// `edits`; the crop margins may be scaled). With draftSide > 0 a JPEG is decoded at
+// Decodes the photo from `file` (the bytes its keys were computed from) and applies the edits
+// found for it (`chain`: its stored records, read from `edits`; the crop margins may be scaled).
+// With draftSide > 0 a JPEG is decoded at
 // the strongest DCT reduction (1/2, 1/4, 1/8) that still covers the photo fitted into a square
 // of that side (square because the orientation may still turn the photo), and the chain's crop
 // margins are scaled as the fast preview scales them. Returns the decode's scale.
 // With sixteenBits (see SixteenBitExport) a file with 16-bit samples is read and edited at 16
 // bits.
-DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettings& settings,
+DecodeScale LoadAndApplyEdits(const MappedFile* file, const PhotoExportSettings& settings,
                               const StoredEdits& edits, TIEImageEffectsList& chain, bool isRaw,
                               int draftSide, TIEBitmap& bitmap, TIOParams& params,
                               bool sixteenBits = false, DecodedPhoto* decoded = nullptr) {
-  if (decoded && !isRaw && !sixteenBits && draftSide == 0 && !decoded->bitmap.Empty()) {
+  if (decoded && !file) {
     bitmap = std::move(decoded->bitmap);  // the caller's copy is empty afterwards
     params.Assign(decoded->params);
     ApplyStoredChain(chain, DecodeScale{}, bitmap);
@@ -148,11 +149,11 @@ DecodeScale LoadAndApplyEdits(const std::string& source, const PhotoExportSettin
     // Without stored options the photo is developed with the options given.
     RawLoadOptions options;
     options.keep16BitSamples = sixteenBits;
-    const RawLoadOutcome outcome = LoadFromFileRAW(source, bitmap, params, options);
+    const RawLoadOutcome outcome = LoadFromFileRAW(*file, bitmap, params, options);
     // The camera's JPEG in place of a development is not what an export promises.
     if (outcome.cameraUnsupported && !settings.allowCameraJpeg) throw Error(kCameraJpegNotWritten);
   } else {
-    ReadImageFile(source, bitmap, params, ImageReadOptions{sixteenBits});
+    ReadImageFile(*file, bitmap, params, ImageReadOptions{sixteenBits});
   }
   const DecodeScale scale = draftSide > 0 ? ScaleOfDecode(bitmap, params) : DecodeScale{};
   ApplyStoredChain(chain, scale, bitmap);
@@ -194,12 +195,14 @@ void LoadPhotoWithStoredEdits(const std::string& source, const PhotoExportSettin
                               TIEBitmap& bitmap, TIOParams& params) {
   // The keys are taken from the file as it is now: a copy under any name finds the same edits,
   // and so does the photo after another program rewrote its metadata (the image-data index).
-  const PhotoKeys keys = ComputePhotoKeys(source);
+  // They and the pixels come from one read.
+  const std::unique_ptr<MappedFile> file = OpenPhotoFile(source);
+  const PhotoKeys keys = ComputePhotoKeys(file->Bytes());
   const bool isRaw = IsRawFile(source);
   const StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
   TIEImageEffectsList chain;
   ReadStoredChain(edits, chain);
-  LoadAndApplyEdits(source, settings, edits, chain, isRaw, 0, bitmap, params);
+  LoadAndApplyEdits(file.get(), settings, edits, chain, isRaw, 0, bitmap, params);
 }
 
 void PreparePhotoForExport(const std::string& source, const PhotoExportSettings& settings,
@@ -207,14 +210,38 @@ void PreparePhotoForExport(const std::string& source, const PhotoExportSettings&
                            const std::string& target, DecodedPhoto* decoded) {
   const bool isRaw = IsRawFile(source);
   const int draftSide = settings.draft && !isRaw ? DraftBoxSide(settings.size) : 0;
-  if (isRaw || draftSide > 0 || (decoded && decoded->keys.md5.empty())) decoded = nullptr;
-  const PhotoKeys keys = decoded ? decoded->keys : ComputePhotoKeys(source);
-  const StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
+  if (isRaw || draftSide > 0 || (decoded && (decoded->keys.md5.empty() || decoded->bitmap.Empty())))
+    decoded = nullptr;
+  // One read of the photo: the keys that find its edits and the pixels they are applied to come
+  // from the same bytes (a photo handed over decoded came with the keys of its own read).
+  std::unique_ptr<MappedFile> file;
+  PhotoKeys keys;
+  if (decoded) {
+    keys = decoded->keys;
+  } else {
+    file = OpenPhotoFile(source);
+    keys = ComputePhotoKeys(file->Bytes());
+  }
+  StoredEdits edits = ReadPhotoEdits(settings.store, keys, isRaw);
   TIEImageEffectsList chain;
   ReadStoredChain(edits, chain);
+  bool sixteenBits = SixteenBitTarget(target, settings) && ChainRunsAtSixteenBits(chain);
+  if (decoded && sixteenBits) {
+    // The handed-over pixels are 8-bit: the file is read after all, and its edits are those of
+    // this read's keys (the file may have been replaced since the window read it).
+    decoded = nullptr;
+    file = OpenPhotoFile(source);
+    const PhotoKeys now = ComputePhotoKeys(file->Bytes());
+    if (now.md5 != keys.md5 || now.imageData != keys.imageData) {
+      keys = now;
+      edits = ReadPhotoEdits(settings.store, keys, isRaw);
+      chain.Clear();
+      ReadStoredChain(edits, chain);
+      sixteenBits = SixteenBitTarget(target, settings) && ChainRunsAtSixteenBits(chain);
+    }
+  }
   TIOParams params;
-  const bool sixteenBits = SixteenBitTarget(target, settings) && ChainRunsAtSixteenBits(chain);
-  const DecodeScale scale = LoadAndApplyEdits(source, settings, edits, chain, isRaw, draftSide,
+  const DecodeScale scale = LoadAndApplyEdits(file.get(), settings, edits, chain, isRaw, draftSide,
                                               bitmap, params, sixteenBits, decoded);
 
   // The target is worked out from the size the edited photo has at full resolution, so the
@@ -230,7 +257,7 @@ void PreparePhotoForExport(const std::string& source, const PhotoExportSettings&
     // decode would have to be enlarged, so the photo takes the default path after all.
     TIEImageEffectsList fullChain;  // the first pass scaled `chain`'s crop margins
     ReadStoredChain(edits, fullChain);
-    LoadAndApplyEdits(source, settings, edits, fullChain, isRaw, 0, bitmap, params);
+    LoadAndApplyEdits(file.get(), settings, edits, fullChain, isRaw, 0, bitmap, params);
     std::tie(width, height) = ExportTargetSize(settings.size, bitmap.Width(), bitmap.Height());
   }
   warning = params.LoadWarning;

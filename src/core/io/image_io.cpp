@@ -211,6 +211,12 @@ void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params
   // Mapped, not read: the format is chosen from the first bytes, and a decoder that stops at
   // the end of its data never touches what follows (a JPEG with gigabytes of zeros behind it).
   const MappedFile file(path);
+  ReadImageFile(file, bitmap, params, options);
+}
+
+void ReadImageFile(const MappedFile& file, TIEBitmap& bitmap, TIOParams& params,
+                   const ImageReadOptions& options) {
+  const std::string& path = file.Path();
   params.FileName = path;
   try {
     ReadImageMemory(file.Bytes(), path, bitmap, params, options);
@@ -219,6 +225,28 @@ void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params
     throw;
   }
   file.RequireUnchanged();
+}
+
+namespace {
+
+// The camera RAW engine's messages for a file it cannot even open (other than one that is not a
+// regular file, which says so).
+std::unique_ptr<MappedFile> MapForRawEngine(const std::string& path) {
+  try {
+    return std::make_unique<MappedFile>(path);
+  } catch (const NotRegularFileError&) {
+    throw;
+  } catch (const Error&) {
+    if (ResolvedCameraRawEngine() == RawEngine::WIC)
+      throw Error("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.");
+    throw Error("This image could not be loaded.");
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<MappedFile> OpenPhotoFile(const std::string& path) {
+  return IsRawFile(path) ? MapForRawEngine(path) : std::make_unique<MappedFile>(path);
 }
 
 namespace {
@@ -290,17 +318,12 @@ void LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& para
 
 RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params,
                                const RawLoadOptions& options) {
-  std::unique_ptr<MappedFile> file;
-  try {
-    file = std::make_unique<MappedFile>(path);
-  } catch (const NotRegularFileError&) {
-    throw;
-  } catch (const Error&) {
-    if (ResolvedCameraRawEngine() == RawEngine::WIC)
-      throw Error("This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.");
-    throw Error("This image could not be loaded.");
-  }
-  params.FileName = path;
+  return LoadFromFileRAW(*MapForRawEngine(path), bitmap, params, options);
+}
+
+RawLoadOutcome LoadFromFileRAW(const MappedFile& file, TIEBitmap& bitmap, TIOParams& params,
+                               const RawLoadOptions& options) {
+  params.FileName = file.Path();
   TIEBitmap loaded;
   ClearLoadedMetadata(params);
   params.SetTIFF_Orientation(0);
@@ -310,12 +333,12 @@ RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOPa
   control.previewOnly = options.embeddedPreviewOnly;
   control.sixteenBits = options.keep16BitSamples;
   try {
-    codecs::ReadRawWith(file->Bytes(), loaded, params, control);
+    codecs::ReadRawWith(file.Bytes(), loaded, params, control);
   } catch (...) {
-    file->RequireUnchanged();
+    file.RequireUnchanged();
     throw;
   }
-  file->RequireUnchanged();
+  file.RequireUnchanged();
   if (params.EnableAdjustOrientation && params.EXIF_Orientation >= 2 && params.EXIF_Orientation <= 8) {
     ApplyExifOrientation(loaded, params.EXIF_Orientation);
     params.SetTIFF_Orientation(1);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -120,6 +121,16 @@ struct ImageReadOptions {
 };
 void ReadImageFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params,
                    const ImageReadOptions& options);
+
+// A photo file opened once for every use of one read: its keys (ComputePhotoKeys of its bytes),
+// its metadata and its pixels all come from this mapping, so a file replaced under its name in
+// the middle cannot mix two photos. Fails as the readers below do when the file cannot be opened
+// (a camera RAW file: "This image could not be loaded.", or the WIC engine's message, unless it is
+// not a regular file).
+std::unique_ptr<MappedFile> OpenPhotoFile(const std::string& path);
+// ReadImageFile and LoadFromFileRAW of a file already opened (file.Path() names it).
+void ReadImageFile(const MappedFile& file, TIEBitmap& bitmap, TIOParams& params,
+                   const ImageReadOptions& options = {});
 void ReadImageMemory(std::span<const uint8_t> data, std::string_view nameHint, TIEBitmap& bitmap,
                      TIOParams& params, const ImageReadOptions& options);
 
@@ -211,6 +222,8 @@ struct RawLoadOutcome {
 };
 RawLoadOutcome LoadFromFileRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params,
                                const RawLoadOptions& options);
+RawLoadOutcome LoadFromFileRAW(const MappedFile& file, TIEBitmap& bitmap, TIOParams& params,
+                               const RawLoadOptions& options = {});
 // True when loading a camera RAW file with `a` and with `b` gives the same development: every
 // RAW_ option and the switches a load reads besides them (orientation, thumbnail, metadata)
 // are equal.

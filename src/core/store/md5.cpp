@@ -149,6 +149,33 @@ PhotoKeys ComputePhotoKeys(const std::string& path) {
   return keys;
 }
 
+PhotoKeys ComputePhotoKeys(std::span<const uint8_t> file) {
+  DigestContext ctx = NewMd5();
+  if (!ctx) return {};
+  // The pages of a mapped file are brought in by the kernel in one go, not one fault at a time.
+  WillReadBytes(file);
+  constexpr size_t kHead = size_t{1} << 20;  // what the streamed form sees first
+  ImageDataDigest imageData(file.first(std::min(kHead, file.size())), file.size(),
+                            [file](uint64_t offset, uint8_t* out, size_t count) -> size_t {
+                              if (offset >= file.size()) return 0;
+                              const size_t n = std::min<uint64_t>(count, file.size() - offset);
+                              std::memcpy(out, file.data() + offset, n);
+                              return n;
+                            });
+  // Both digests take the bytes in turns, a piece small enough to stay in the core's own cache
+  // between them, as the streamed form does.
+  constexpr size_t kPiece = size_t{64} << 10;
+  for (size_t at = 0; at < file.size(); at += kPiece) {
+    const size_t piece = std::min(kPiece, file.size() - at);
+    EVP_DigestUpdate(ctx.get(), file.data() + at, piece);
+    imageData.Update(file.data() + at, piece);
+  }
+  PhotoKeys keys;
+  keys.md5 = Finish(ctx.get());
+  if (!keys.md5.empty()) keys.imageData = imageData.Finish();
+  return keys;
+}
+
 std::string ComputeMD5(const void* data, size_t size) {
   DigestContext ctx = NewMd5();
   if (!ctx) return {};

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace vantrel {
@@ -17,6 +19,10 @@ struct PhotoKeys {
   std::string imageData;
 };
 PhotoKeys ComputePhotoKeys(const std::string& path);
+// The same from a file's whole content held in memory or mapped (OpenPhotoFile): a use that
+// reads the photo's pixels takes its keys from the very bytes it decodes, so a file replaced
+// under its name meanwhile can never pair one photo's edits with another's pixels.
+PhotoKeys ComputePhotoKeys(std::span<const uint8_t> file);
 // The same, but a file that cannot be digested throws FileError saying why (missing, not a
 // regular file - a FIFO would block and a device never end -, unreadable).
 std::string ComputeFileMD5OrThrow(const std::string& path);

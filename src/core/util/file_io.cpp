@@ -185,6 +185,12 @@ bool FolderExists(const std::string& path) {
 
 void RequireRegularFile(const std::string& path) { ::close(OpenRegularFile(path)); }
 
+namespace {
+std::atomic<FileOpenObserver> gOpenObserver{nullptr};
+}  // namespace
+
+void SetFileOpenObserverForTesting(FileOpenObserver observer) { gOpenObserver.store(observer); }
+
 int OpenRegularFile(const std::string& path) {
   // The type is checked before opening: opening a FIFO blocks, and opening some devices has
   // effects of its own. The open itself does not block either, and the descriptor is checked
@@ -199,6 +205,7 @@ int OpenRegularFile(const std::string& path) {
     ThrowNotRegular(path, mode);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (const FileOpenObserver observer = gOpenObserver.load()) observer(path);
   return fd;
 }
 

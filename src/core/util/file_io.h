@@ -33,6 +33,12 @@ void RequireRegularFile(const std::string& path);
 // returns the descriptor; the caller closes it.
 int OpenRegularFile(const std::string& path);
 
+// Tests watch the files opened for reading: `observer` is called with the path of every file
+// OpenRegularFile has just opened, on the thread that opened it, and may act on the file then
+// (replace it under its name, to prove that a use of a photo reads it once). nullptr stops it.
+using FileOpenObserver = void (*)(const std::string& path);
+void SetFileOpenObserverForTesting(FileOpenObserver observer);
+
 // Our own small files (a twelve-slot chain is about 5 KB): anything above is not one of them.
 inline constexpr size_t kSmallFileLimit = size_t{16} << 20;
 
@@ -54,6 +60,7 @@ class MappedFile {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
   std::span<const uint8_t> Bytes() const { return {data_, size_}; }
+  const std::string& Path() const { return path_; }
 
   // True once a page past the file's end was touched: the bytes read were not all the file's.
   bool Changed() const;
