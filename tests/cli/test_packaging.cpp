@@ -30,7 +30,7 @@ TEST(Packaging, ManualPagesFormatCleanlyAndNameEveryCommand) {
   }
   const std::string cli = test::ReadText(kLinux + "vantrel-cli.1");
   const std::string help = test::RunCli({"--help"}).out;
-  for (const char* command : {"export", "apply", "preview", "resize", "info", "chain", "params", "md5"}) {
+  for (const char* command : {"export", "apply", "preview", "resize", "info", "chain", "params", "md5", "tag"}) {
     EXPECT_NE(help.find(std::string("  ") + command + " "), std::string::npos) << command;
     EXPECT_NE(cli.find(std::string(".B ") + command + " "), std::string::npos) << command;
   }

@@ -11,6 +11,7 @@
 #include "cli/args.h"
 #include "cli/command.h"
 #include "cli/file_checks.h"
+#include "core/culling/photo_culling.h"
 #include "core/export/export_list.h"
 #include "core/export/export_photo.h"
 #include "core/io/format_options.h"
@@ -86,6 +87,44 @@ std::pair<int, int> ParseShard(const std::string& text) {
   return {k, n};
 }
 
+// --min-rating N and --label NAME (any of those given).
+TagFilter ParseSelection(const Args& args) {
+  TagFilter filter;
+  if (const auto text = args.Value("--min-rating")) {
+    if (text->size() != 1 || (*text)[0] < '0' || (*text)[0] > '5')
+      throw UsageError{"bad value \"" + *text + "\" for --min-rating (0-5)"};
+    filter.minRating = (*text)[0] - '0';
+  }
+  for (const std::string& name : args.Values("--label")) {
+    const auto label = ColourLabelFromName(name);
+    if (!label)
+      throw UsageError{"unknown label \"" + name + "\" for --label (Red, Yellow, Green, Blue or Purple)"};
+    filter.labels.push_back(*label);
+  }
+  return filter;
+}
+
+// Keeps the photos the selection passes, by their sidecars and XMP. A photo whose sidecar cannot
+// be read is not exported (its rating is unknown) and is reported; a missing photo stays for the
+// export to report. Returns the number reported.
+int SelectByTags(std::vector<std::string>& sources, const TagFilter& filter, Context& context) {
+  if (!filter.minRating && filter.labels.empty()) return 0;
+  const std::vector<PhotoTagRead> reads = ReadTagsOfPhotos(sources);
+  std::vector<std::string> kept;
+  int problems = 0;
+  for (const PhotoTagRead& r : reads) {
+    if (!r.problem.empty()) {
+      ++problems;
+      context.err << "vantrel-cli export: " << r.path << ": " << OneLine(r.problem) << "\n";
+    } else if (!r.stamp.photo.exists || filter.Passes(r.tags)) {
+      kept.push_back(r.path);
+    }
+  }
+  context.out << "selected " << kept.size() << " of " << sources.size() << " photos\n";
+  sources = std::move(kept);
+  return problems;
+}
+
 // One line on a terminal that is drawn again for every photo.
 void DrawProgressBar(std::ostream& out, int done, int total, const std::string& name) {
   constexpr int kWidth = 30;
@@ -100,7 +139,7 @@ void DrawProgressBar(std::ostream& out, int done, int total, const std::string& 
 int RunExportCommand(const std::vector<std::string>& arguments, Context& context) {
   const Args args(arguments,
                   {"--out", "--format", "--size", "--scale", "--fit", "--params", "--store", "--jobs",
-                   "--quality", "--set", "--shard"},
+                   "--quality", "--set", "--shard", "--min-rating", "--label"},
                   {"--keep-both", "--overwrite", "--skip-existing", "--enlarge", "--keep-metadata",
                    "--strip-gps", "--draft", "--allow-embedded-preview"});
   args.ExpectPositional(1, -1);
@@ -119,6 +158,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   }
   std::pair<int, int> shard{0, 1};
   if (auto text = args.Value("--shard")) shard = ParseShard(*text);
+  const TagFilter selection = ParseSelection(args);
   if (!FolderExists(*out)) throw Error("The output folder \"" + *out + "\" does not exist");
 
   PhotoExportSettings settings;
@@ -145,6 +185,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   ExportRequest request;
   for (const std::string& source : args.Positional())
     if (ExportShardOf(source, shard.second) == shard.first) request.sources.push_back(source);
+  const int notReadable = SelectByTags(request.sources, selection, context);
   request.folder = *out;
   request.extension = extension;
   request.keepBoth = args.Has("--keep-both");
@@ -212,7 +253,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
     context.err << "vantrel-cli export: Cancelled!\n";
     return 1;
   }
-  return summary.failed > 0 ? 1 : 0;
+  return summary.failed > 0 || notReadable > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -222,7 +263,7 @@ VANTREL_CLI_COMMAND(
     "export --out DIR [--format EXT] [--size WxH | --fit WxH [--enlarge] | --scale P%] "
     "[--quality N] [--set FIELD=VALUE]... [--params FILE] [--store DIR] "
     "[--keep-both | --overwrite | --skip-existing] [--keep-metadata [--strip-gps]] [--shard K/N] "
-    "[--draft] [--allow-embedded-preview] [--jobs N] FILE...",
+    "[--min-rating N] [--label NAME]... [--draft] [--allow-embedded-preview] [--jobs N] FILE...",
     "Writes each photo with its stored edits into DIR in one format, optionally resized.",
     "  --out DIR            the output folder (must exist)\n"
     "  --format EXT         output format by extension (jpg png bmp tif gif tga psd ico pdf jp2 j2k\n"
@@ -243,6 +284,10 @@ VANTREL_CLI_COMMAND(
     "  --strip-gps          drop the GPS block even with --keep-metadata\n"
     "  --shard K/N          export only the FILEs of shard K (0 <= K < N) by a stable hash of the\n"
     "                       file name: N runs over the same list split it without overlap\n"
+    "  --min-rating N       only photos rated N (0-5) or more in their sidecars or XMP; rejected\n"
+    "                       photos never pass\n"
+    "  --label NAME         (repeatable) only photos with one of these colour labels (Red, Yellow,\n"
+    "                       Green, Blue, Purple)\n"
     "  --draft              JPEGs whose --size/--fit target is at most half the photo are decoded\n"
     "                       reduced (DCT scaling): faster, not pixel-identical to the default\n"
     "  --allow-embedded-preview  a RAW file whose camera this build cannot develop is written\n"

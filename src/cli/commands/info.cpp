@@ -4,6 +4,7 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
+#include "core/culling/photo_culling.h"
 #include "core/image/bitmap.h"
 #include "core/io/image_io.h"
 #include "core/params/io_params.h"
@@ -62,6 +63,10 @@ int RunInfo(const std::vector<std::string>& arguments, Context& context) {
   const auto exif = ExifInfoRows(path, params);
   const auto iptc = IptcInfoRows(path, params, true);
   const auto iptcRaw = IptcInfoRows(path, params, false);
+  // The photo's sidecars and its own XMP: a damaged sidecar is told, the other sources still read.
+  const PhotoTagRead tags = ReadPhotoTags(path);
+  if (!tags.problem.empty()) context.err << "vantrel-cli info: warning: " << OneLine(tags.problem) << "\n";
+  const std::vector<std::string> keywords = tags.tags.keywords.Shown();
 
   if (args.Has("--json")) {
     JsonWriter j;
@@ -78,6 +83,12 @@ int RunInfo(const std::vector<std::string>& arguments, Context& context) {
       j.EndArray();
     }
     j.EndArray();
+    j.Key("rating").Int(tags.tags.rating);
+    if (tags.tags.label == ColourLabel::None) j.Key("label").Null();
+    else j.Key("label").String(ColourLabelName(tags.tags.label));
+    j.Key("keywords").BeginArray(true);
+    for (const std::string& k : keywords) j.String(k);
+    j.EndArray();
     j.EndObject();
     context.out << j.Take();
     return 0;
@@ -89,6 +100,14 @@ int RunInfo(const std::vector<std::string>& arguments, Context& context) {
   PrintRows(context.out, "IPTC (Photoshop fields)", iptc);
   context.out << "\n";
   PrintRows(context.out, "IPTC (raw)", iptcRaw);
+  context.out << "\n";
+  std::string keywordList;
+  for (const std::string& k : keywords) keywordList += (keywordList.empty() ? "" : ", ") + k;
+  const char* rating[] = {"rejected", "unrated", "1 star", "2 stars", "3 stars", "4 stars", "5 stars"};
+  PrintRows(context.out, "Rating, label and keywords",
+            {{"Rating", rating[tags.tags.rating + 1]},
+             {"Label", tags.tags.label == ColourLabel::None ? "none" : std::string(ColourLabelName(tags.tags.label))},
+             {"Keywords", keywordList}});
   return 0;
 }
 
@@ -96,7 +115,8 @@ int RunInfo(const std::vector<std::string>& arguments, Context& context) {
 
 VANTREL_CLI_COMMAND("info", "info [--json] FILE",
                     "Prints the image information window's General, EXIF and IPTC data.",
-                    "  --json  one JSON object (general, exif_enabled, exif, iptc, iptc_raw) instead of text\n"
+                    "  --json  one JSON object (general, exif_enabled, exif, iptc, iptc_raw, rating, label,\n"
+                    "          keywords) instead of text\n"
                     "  FILE    the image to describe\n",
                     RunInfo);
 

@@ -369,6 +369,7 @@ void ReadInfe(std::span<const uint8_t> contents, std::map<uint32_t, Item>& items
     c.Uint(2);  // protection index
     const uint64_t type = c.Uint(4);
     for (int i = 0; i < 4; ++i) item.type[i] = static_cast<char>(type >> (24 - 8 * i));
+    c.CString();  // name
     if (std::memcmp(item.type, "mime", 4) == 0) {
       item.contentType = c.CString();
       if (c.ok && c.pos < contents.size()) item.encoding = c.CString();

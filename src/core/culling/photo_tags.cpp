@@ -147,6 +147,11 @@ void PhotoKeywords::Remove(const std::string& keyword) {
     if (!IsLevelOfAny(hierarchical, level)) Erase(flat, level);
 }
 
+bool TagFilter::Passes(const PhotoTags& tags) const {
+  if (minRating && (tags.rating == kRatingRejected || tags.rating < *minRating)) return false;
+  return labels.empty() || std::find(labels.begin(), labels.end(), tags.label) != labels.end();
+}
+
 std::string NormaliseKeyword(std::string_view keyword) {
   const std::string quoted = "\"" + std::string(keyword) + "\"";
   if (!IsUtf8(keyword)) throw Error("The keyword " + quoted + " is not UTF-8 text");

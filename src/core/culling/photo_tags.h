@@ -64,4 +64,11 @@ struct PhotoTags {
   bool operator==(const PhotoTags&) const = default;
 };
 
+// Which photos a selection keeps (the export's --min-rating and --label, the browser's filters).
+struct TagFilter {
+  std::optional<int> minRating;     // 0 to 5: at least this rating; a rejected photo never passes
+  std::vector<ColourLabel> labels;  // any of these labels; empty: any label or none
+  bool Passes(const PhotoTags& tags) const;
+};
+
 }  // namespace vantrel

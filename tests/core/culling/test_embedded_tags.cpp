@@ -98,6 +98,7 @@ Bytes Infe(uint16_t id, const char* type, const std::string& contentType) {
   Be16(c, id);
   Be16(c, 0);
   Append(c, std::string(type, 4));
+  c.push_back(0);  // no name
   if (!contentType.empty()) Append(c, contentType + std::string(1, '\0'));
   return FullBox("infe", 2, c);
 }

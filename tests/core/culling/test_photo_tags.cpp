@@ -175,5 +175,31 @@ TEST(PhotoTags, KeywordsKeptInStep) {
   }
 }
 
+TEST(PhotoTags, FilterKeepsRatingsAndLabels) {
+  auto tags = [](int rating, ColourLabel label) { return PhotoTags{rating, label, {}}; };
+  const TagFilter none, atLeast0{0, {}}, atLeast3{3, {}},
+      redOrBlue{std::nullopt, {ColourLabel::Red, ColourLabel::Blue}}, both{2, {ColourLabel::Red}};
+  const struct {
+    PhotoTags tags;
+    bool none, atLeast0, atLeast3, redOrBlue, both;
+  } cases[] = {
+      {tags(-1, ColourLabel::Red), true, false, false, true,
+       false},  // rejected: no minimum keeps it
+      {tags(0, ColourLabel::None), true, true, false, false, false},
+      {tags(3, ColourLabel::Blue), true, true, true, true, false},
+      {tags(5, ColourLabel::Red), true, true, true, true, true},
+      {tags(2, ColourLabel::Green), true, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string what =
+        std::to_string(c.tags.rating) + " " + std::string(ColourLabelName(c.tags.label));
+    EXPECT_EQ(none.Passes(c.tags), c.none) << what;
+    EXPECT_EQ(atLeast0.Passes(c.tags), c.atLeast0) << what;
+    EXPECT_EQ(atLeast3.Passes(c.tags), c.atLeast3) << what;
+    EXPECT_EQ(redOrBlue.Passes(c.tags), c.redOrBlue) << what;
+    EXPECT_EQ(both.Passes(c.tags), c.both) << what;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
