@@ -53,6 +53,7 @@ class Source {
 
   bool Read(uint64_t offset, void* out, size_t n) {
     if (offset > size_ || n > size_ - offset || n > budget_) return false;
+    if (n == 0) return true;
     budget_ -= n;
     if (offset + n <= head_.size()) {
       std::memcpy(out, head_.data() + offset, n);
