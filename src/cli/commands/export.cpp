@@ -141,12 +141,18 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
                   {"--out", "--format", "--size", "--scale", "--fit", "--params", "--store", "--jobs",
                    "--quality", "--set", "--shard", "--min-rating", "--label"},
                   {"--keep-both", "--overwrite", "--skip-existing", "--enlarge", "--keep-metadata",
-                   "--strip-gps", "--draft", "--allow-embedded-preview"});
+                   "--strip-gps", "--strip-location", "--draft", "--allow-embedded-preview"});
   args.ExpectPositional(1, -1);
   const auto out = args.Value("--out");
   if (!out || out->empty()) throw UsageError{"--out DIR is required"};
   if (int(args.Has("--keep-both")) + int(args.Has("--overwrite")) + int(args.Has("--skip-existing")) > 1)
     throw UsageError{"--keep-both, --overwrite and --skip-existing exclude each other"};
+  // Without --keep-metadata nothing of the photo's own metadata is written, so there is nothing
+  // to strip: accepting the option would let a script believe it asked for something.
+  for (const char* strip : {"--strip-gps", "--strip-location"})
+    if (args.Has(strip) && !args.Has("--keep-metadata"))
+      throw UsageError{std::string(strip) +
+                       " needs --keep-metadata (without it no metadata of the photos is written)"};
   const ExportSize size = ParseExportSize(args);
   const std::string extension = NormalizeExportExtension(args.ValueOr("--format", ".jpg"));
   if (extension.size() < 2 || !IsWritableExtension(extension))
@@ -165,7 +171,8 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   settings.store = ChooseEditStore(args);
   settings.size = size;
   settings.keepMetadata = args.Has("--keep-metadata");
-  settings.stripGps = args.Has("--strip-gps");
+  settings.stripLocation = args.Has("--strip-location");
+  settings.stripGps = args.Has("--strip-gps") || settings.stripLocation;
   settings.draft = args.Has("--draft");
   settings.allowCameraJpeg = args.Has("--allow-embedded-preview");
   // There is no previous photo: RAW files without stored options are developed with the
@@ -262,8 +269,9 @@ VANTREL_CLI_COMMAND(
     "export",
     "export --out DIR [--format EXT] [--size WxH | --fit WxH [--enlarge] | --scale P%] "
     "[--quality N] [--set FIELD=VALUE]... [--params FILE] [--store DIR] "
-    "[--keep-both | --overwrite | --skip-existing] [--keep-metadata [--strip-gps]] [--shard K/N] "
-    "[--min-rating N] [--label NAME]... [--draft] [--allow-embedded-preview] [--jobs N] FILE...",
+    "[--keep-both | --overwrite | --skip-existing] "
+    "[--keep-metadata [--strip-gps] [--strip-location]] [--shard K/N] [--min-rating N] [--label NAME]... "
+    "[--draft] [--allow-embedded-preview] [--jobs N] FILE...",
     "Writes each photo with its stored edits into DIR in one format, optionally resized.",
     "  --out DIR            the output folder (must exist)\n"
     "  --format EXT         output format by extension (jpg png bmp tif gif tga psd ico pdf jp2 j2k\n"
@@ -280,8 +288,12 @@ VANTREL_CLI_COMMAND(
     "  --keep-both          an existing target is kept; the photo is written as NAME New.EXT\n"
     "  --overwrite          existing targets are replaced\n"
     "  --skip-existing      existing targets are left alone (the default)\n"
-    "  --keep-metadata      keep EXIF (orientation 1, no thumbnail), IPTC and XMP; embed sRGB\n"
-    "  --strip-gps          drop the GPS block even with --keep-metadata\n"
+    "  --keep-metadata      keep EXIF (maker notes too), IPTC and XMP as they are, but\n"
+    "                       orientation 1, the new size, no thumbnail, sRGB colour space\n"
+    "  --strip-gps          (with --keep-metadata) leave out every coordinate: EXIF GPS,\n"
+    "                       XMP GPS* and the like\n"
+    "  --strip-location     (with --keep-metadata) also the names of places (IPTC and XMP city,\n"
+    "                       sub-location, state, country, location); implies --strip-gps\n"
     "  --shard K/N          export only the FILEs of shard K (0 <= K < N) by a stable hash of the\n"
     "                       file name: N runs over the same list split it without overlap\n"
     "  --min-rating N       only photos rated N (0-5) or more in their sidecars or XMP; rejected\n"

@@ -7,7 +7,6 @@
 #include "core/effects/effects_list.h"
 #include "core/io/image_io.h"
 #include "core/metadata/color_convert.h"
-#include "core/params/exif_tiff.h"
 #include "core/proc/geometry.h"
 #include "core/resample/resample.h"
 #include "core/store/md5.h"
@@ -269,12 +268,17 @@ void PreparePhotoForExport(const std::string& source, const PhotoExportSettings&
   // The file is written without the photo's profile, so its pixels must be sRGB. Converting
   // after the resize touches fewer pixels; the resize is the same in either space up to
   // rounding.
-  ConvertExportedPixelsToSrgb(bitmap, params);
+  const bool converted = ConvertExportedPixelsToSrgb(bitmap, params);
 
   // The export's set replaces everything the photo brought with it (EXIF, IPTC, XMP, ICC
   // profiles, resolution); the pixels are upright, so the orientation written is 1.
   output.Assign(settings.outputParams);
-  if (settings.keepMetadata) KeepSourceMetadata(output, params, settings.stripGps, width, height);
+  if (settings.keepMetadata) {
+    const KeepMetadataOptions options{width, height, converted, settings.stripGps,
+                                      settings.stripLocation};
+    const std::string lost = KeepSourceMetadata(output, source, params, options);
+    if (!lost.empty()) warning = warning.empty() ? lost : warning + " " + lost;
+  }
   output.SetEXIF_Orientation(1);
   output.SetEnableAdjustOrientation(true);
 }
@@ -308,26 +312,18 @@ void ExportPhotoFile(const std::string& source, const std::string& target,
   ExportPhoto({source, target, TargetClaim::Replace}, settings);
 }
 
-void KeepSourceMetadata(TIOParams& output, const TIOParams& loaded, bool stripGps, int width,
-                        int height) {
-  static_cast<ExifRecord&>(output) = static_cast<const ExifRecord&>(loaded);
-  // The thumbnail shows the photo as it was, not as written.
-  output.EXIF_ThumbnailData.clear();
-  output.EXIF_Bitmap.Clear();
-  if (output.EXIF_HasEXIFData) {
-    output.EXIF_ExifImageWidth = width;
-    output.EXIF_ExifImageHeight = height;
-  }
-  if (stripGps) ClearExifGps(output);
-  output.IPTC_Info = loaded.IPTC_Info;
-  output.XMP_Info = loaded.XMP_Info;
-  // A JPEG's XMP packet travels among its kept APP1 markers.
-  static constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
+std::string KeepSourceMetadata(TIOParams& output, const std::string& source,
+                               const TIOParams& loaded, const KeepMetadataOptions& options) {
+  KeptMetadata kept = KeptMetadataOfFile(source, loaded, options);
+  output.KeptMetadata = std::move(kept.blocks);
+  // JFIF, PNG and TIFF state a resolution of their own: the photo's, so that they agree with
+  // the EXIF resolution kept (and with the photo's JFIF density when it names no other).
+  output.DpiX = kept.dpiX > 0 ? std::max(1, Round(kept.dpiX)) : loaded.DpiX;
+  output.DpiY = kept.dpiY > 0 ? std::max(1, Round(kept.dpiY)) : loaded.DpiY;
   for (const JpegMarkerSegment& m : loaded.JPEG_MarkerList)
-    if (m.type == 0xE1 && m.data.size() >= sizeof kXmpId &&
-        std::equal(kXmpId, kXmpId + sizeof kXmpId - 1, m.data.begin()))
-      output.JPEG_MarkerList.push_back(m);
+    if (m.type == 0xFE) output.JPEG_MarkerList.push_back(m);  // the JPEG comment
   output.InputICCProfile = SrgbProfileBytes();
+  return kept.warning;
 }
 
 }  // namespace vantrel

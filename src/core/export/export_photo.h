@@ -9,6 +9,7 @@
 
 #include "core/export/export_list.h"
 #include "core/image/bitmap.h"
+#include "core/metadata/kept_metadata.h"
 #include "core/params/io_params.h"
 #include "core/store/edit_store.h"
 #include "core/store/md5.h"
@@ -24,11 +25,15 @@ struct PhotoExportSettings {
   // The set a photo is loaded with (the GUI passes its main view's; RAW options of a photo
   // without a stored ".nder" come from here).
   TIOParams loadParams;
-  // Keep the photo's EXIF (orientation written as 1, its embedded thumbnail dropped), IPTC and
-  // XMP, and embed the sRGB profile of the converted pixels. Without it nothing of the photo's
-  // own metadata is written.
+  // Keep the photo's EXIF (maker note included), IPTC and XMP as they are but for what the
+  // export changes (see core/metadata/kept_metadata.h: orientation 1, the pixel size, no
+  // thumbnail, the colour space after the conversion to sRGB), and embed the sRGB profile of the
+  // converted pixels. Without it nothing of the photo's own metadata is written.
   bool keepMetadata = false;
-  bool stripGps = false;  // with keepMetadata: the GPS block is dropped all the same
+  // With keepMetadata: every coordinate is left out (stripGps), and the names of places too
+  // (stripLocation, which implies stripGps).
+  bool stripGps = false;
+  bool stripLocation = false;
   // Draft: a JPEG whose target (a pixel size or a fit box) is at most half the photo is decoded
   // reduced by DCT scaling (the strongest of 1/2, 1/4, 1/8 whose decode still covers the photo
   // fitted into a square of the box's longer side), and the stored chain's crop margins are scaled
@@ -56,10 +61,13 @@ struct DecodedPhoto {
 constexpr const char* kCameraJpegNotWritten =
     "The RAW data of this camera cannot be developed by this build; its embedded JPEG was not written.";
 
-// The photo's own metadata onto the output set (see keepMetadata): `loaded` is the set the
-// photo was read with, width x height the size written.
-void KeepSourceMetadata(TIOParams& output, const TIOParams& loaded, bool stripGps, int width,
-                        int height);
+// The photo's own metadata onto the output set (see keepMetadata): read from `source` with exiv2
+// (KeptMetadataOfFile; `loaded`, the set the photo was read with, stands in for what exiv2
+// cannot read) into output.KeptMetadata, which the writers embed; the resolution written
+// (JFIF, PNG, TIFF) is the kept EXIF resolution; a JPEG's comments are kept. Returns what could
+// not be kept, one sentence, or nothing.
+std::string KeepSourceMetadata(TIOParams& output, const std::string& source,
+                               const TIOParams& loaded, const KeepMetadataOptions& options);
 
 // Reads `source` upright and applies its stored edits at full resolution (never a draft): for a camera RAW
 // file the stored RAW options (KEY.nder) when present, then the stored chain (KEY.ndeg) when

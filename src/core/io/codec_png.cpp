@@ -15,8 +15,10 @@
 #include "core/io/codecs.h"
 #include "core/io/image_io.h"
 #include "core/io/quantize.h"
-#include "core/params/exif_tiff.h"
 #include "core/metadata/icc_profile.h"
+#include "core/metadata/kept_metadata.h"
+#include "core/metadata/metadata_io.h"
+#include "core/params/exif_tiff.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
 #include "core/util/text.h"
@@ -137,9 +139,38 @@ void WritePngMetadata(png_structp png, png_infop info, const TIOParams& params, 
   const std::span<const uint8_t> icc = IccProfileToEmbed(params, colorChannels);
   if (!icc.empty())
     png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, icc.data(), static_cast<png_uint_32>(icc.size()));
+  // EXIF in its eXIf chunk (the TIFF form), XMP in its iTXt chunk, and the Photoshop resources
+  // with the IPTC record as ImageMagick's "Raw profile type iptc", where exiftool and exiv2 read
+  // them.
+  const std::vector<uint8_t> exif = ExifTiffToEmbed(params);
+  if (!exif.empty())
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()),
+                   const_cast<png_bytep>(exif.data()));
+  const std::string& xmp = XmpPacketToEmbed(params);
+  const std::vector<uint8_t>& resources = params.KeptMetadata.photoshop;
   const size_t n = std::min(params.PNG_TextKeys.size(), params.PNG_TextValues.size());
   storage.clear();
-  storage.reserve(2 * n);  // no reallocation: the chunks point into these strings
+  storage.reserve(2 * n + 4);  // no reallocation: the chunks point into these strings
+  if (!xmp.empty()) {
+    png_text t{};
+    storage.emplace_back(kXmpKeyword);
+    t.key = storage.back().data();
+    storage.push_back(xmp);
+    t.text = storage.back().data();
+    t.itxt_length = xmp.size();
+    t.compression = PNG_ITXT_COMPRESSION_NONE;  // uncompressed, so that any reader finds it
+    texts.push_back(t);
+  }
+  if (params.KeptMetadata.present && !resources.empty()) {
+    png_text t{};
+    storage.emplace_back("Raw profile type iptc");
+    t.key = storage.back().data();
+    storage.push_back(PngRawProfileText("iptc", resources));
+    t.text = storage.back().data();
+    t.text_length = storage.back().size();
+    t.compression = PNG_TEXT_COMPRESSION_zTXt;
+    texts.push_back(t);
+  }
   for (size_t i = 0; i < n; ++i) {
     std::string key, value;
     if (!Utf8ToLatin1(params.PNG_TextKeys[i], key) || !IsValidPngKeyword(key) || key == kXmpKeyword) continue;
@@ -399,6 +430,8 @@ std::vector<uint8_t> EncodePng(const TIEBitmap& bitmap, const TIOParams& params)
   png_set_benign_errors(png, 1);
   WritePngMetadata(png, info, params, bilevel || wideGrey ? 1 : 3, textStorage, texts);
   png_write_info(png, info);
+  // libpng 1.6.39 writes an eXIf chunk still in the set again after the image data.
+  png_free_data(png, info, PNG_FREE_EXIF, -1);
   if (!bilevel && !paletted && !wide) png_set_bgr(png);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass) {

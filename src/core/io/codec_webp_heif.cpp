@@ -159,15 +159,6 @@ void ReadHeif(Bytes data, TIEBitmap& bitmap, TIOParams& params) {
 // ---- Writers -------------------------------------------------------------------------------
 
 namespace vantrel::codecs {
-namespace {
-
-// The EXIF block a writer of these formats may carry: the TIFF form of the record when the set
-// holds EXIF data.
-std::vector<uint8_t> ExifTiffToEmbed(const TIOParams& params) {
-  return params.EXIF_HasEXIFData ? WriteExifTiff(params) : std::vector<uint8_t>();
-}
-
-}  // namespace
 
 std::vector<uint8_t> EncodeWebp(const TIEBitmap& bitmap, const TIOParams& params) {
   RequireImage(bitmap);
@@ -204,7 +195,8 @@ std::vector<uint8_t> EncodeWebp(const TIEBitmap& bitmap, const TIOParams& params
   // Metadata needs the extended form: EXIF, XMP and ICCP chunks through the muxer.
   const std::vector<uint8_t> exif = ExifTiffToEmbed(params);
   const std::span<const uint8_t> icc = IccProfileToEmbed(params, 3);
-  if (exif.empty() && icc.empty() && params.XMP_Info.empty()) return out;
+  const std::string& xmp = XmpPacketToEmbed(params);
+  if (exif.empty() && icc.empty() && xmp.empty()) return out;
   std::unique_ptr<WebPMux, void (*)(WebPMux*)> mux(WebPMuxNew(), WebPMuxDelete);
   const WebPData image{out.data(), out.size()};
   if (!mux || WebPMuxSetImage(mux.get(), &image, 1) != WEBP_MUX_OK) throw Error("The WebP muxer failed.");
@@ -214,7 +206,7 @@ std::vector<uint8_t> EncodeWebp(const TIEBitmap& bitmap, const TIOParams& params
   };
   chunk("EXIF", exif.data(), exif.size());
   chunk("ICCP", icc.data(), icc.size());
-  chunk("XMP ", reinterpret_cast<const uint8_t*>(params.XMP_Info.data()), params.XMP_Info.size());
+  chunk("XMP ", reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size());
   WebPData assembled{nullptr, 0};
   if (WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) throw Error("The WebP muxer failed.");
   out.assign(assembled.bytes, assembled.bytes + assembled.size);
@@ -279,8 +271,10 @@ std::vector<uint8_t> EncodeAvif(const TIEBitmap& bitmap, const TIOParams& params
   std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(rawHandle, heif_image_handle_release);
   const std::vector<uint8_t> exif = ExifTiffToEmbed(params);
   if (!exif.empty()) check(heif_context_add_exif_metadata(ctx.get(), handle.get(), exif.data(), static_cast<int>(exif.size())));
-  if (!params.XMP_Info.empty())
-    check(heif_context_add_XMP_metadata(ctx.get(), handle.get(), params.XMP_Info.data(), static_cast<int>(params.XMP_Info.size())));
+  const std::string& xmp = XmpPacketToEmbed(params);
+  if (!xmp.empty())
+    check(heif_context_add_XMP_metadata(ctx.get(), handle.get(), xmp.data(),
+                                        static_cast<int>(xmp.size())));
   std::vector<uint8_t> out;
   heif_writer writer{1, WriteToVector};
   check(heif_context_write(ctx.get(), &writer, &out));

@@ -1,5 +1,7 @@
 #include "core/io/jpeg_metadata_glue.h"
 
+#include <cstring>
+
 #include "core/metadata/icc_profile.h"
 #include "core/metadata/metadata_io.h"
 #include "core/util/error.h"
@@ -25,10 +27,19 @@ std::vector<std::vector<uint8_t>> JpegMetadataSegments(const TIOParams& params, 
   add(0xE1, BuildExifApp1(params));
   for (const auto& chunk : BuildIccApp2Payloads(IccProfileToEmbed(params, colorComponents))) add(0xE2, chunk);
   add(0xED, BuildIptcApp13(params));
-  // Other application segments kept from the file the set was read from (XMP, comments ...).
-  for (const auto& m : params.JPEG_MarkerList)
+  add(0xE1, BuildKeptXmpApp1(params));
+  // Other application segments kept from the file the set was read from (XMP, comments ...);
+  // kept metadata brings its own XMP.
+  static constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
+  const auto isXmp = [](const JpegMarkerSegment& m) {
+    return m.type == 0xE1 && m.data.size() >= sizeof kXmpId &&
+           std::memcmp(m.data.data(), kXmpId, sizeof kXmpId) == 0;
+  };
+  for (const auto& m : params.JPEG_MarkerList) {
+    if (params.KeptMetadata.present && isXmp(m)) continue;
     if (m.type >= 0xE0 && m.type != 0xE0 && m.type != 0xEE) add(m.type, m.data);
     else if (m.type == 0xFE) add(m.type, m.data);
+  }
   return segments;
 }
 

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include <exiv2/exiv2.hpp>
 
-#include "core/params/io_params.h"
+#include "core/metadata/icc_profile.h"
+#include "core/metadata/kept_metadata.h"
 #include "core/params/exif_table.h"
 #include "core/params/exif_tiff.h"
-#include "core/metadata/icc_profile.h"
+#include "core/params/exiv2_setup.h"
+#include "core/params/io_params.h"
 #include "core/params/tiff_structure.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
@@ -107,16 +108,6 @@ JpegInfo ReadJpegInfo(std::span<const uint8_t> file) {
     }
   });
   return info;
-}
-
-void MuteExiv2() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize();
-    // ISO base media files (HEIF, AVIF, Canon CR3) are read only when asked for.
-    Exiv2::enableBMFF(true);
-  });
 }
 
 void FillFromTiffDirectory(std::span<const uint8_t> file, TIOParams& params) {
@@ -216,7 +207,7 @@ namespace {
 // `open` gives the exiv2 image (of a path or of bytes in memory).
 template <typename Open>
 bool ReadWithExiv2(Open&& open, TIOParams& params, bool fillImageInfo) {
-  MuteExiv2();
+  PrepareExiv2();
   try {
     auto image = open();
     if (!image.get()) return false;
@@ -426,7 +417,23 @@ void ClearLoadedMetadata(TIOParams& params) {
   params.PNG_TextValues.clear();
 }
 
+std::vector<uint8_t> ExifTiffToEmbed(const TIOParams& params) {
+  if (params.KeptMetadata.present) return params.KeptMetadata.exif;
+  return params.EXIF_HasEXIFData ? WriteExifTiff(params) : std::vector<uint8_t>();
+}
+
+const std::string& XmpPacketToEmbed(const TIOParams& params) {
+  return params.KeptMetadata.present ? params.KeptMetadata.xmp : params.XMP_Info;
+}
+
 std::vector<uint8_t> BuildExifApp1(const TIOParams& params) {
+  if (params.KeptMetadata.present) {
+    const std::vector<uint8_t>& exif = params.KeptMetadata.exif;
+    if (exif.empty() || exif.size() + 6 > kMaxSegmentPayload) return {};
+    std::vector<uint8_t> out(kExifId, kExifId + 6);
+    out.insert(out.end(), exif.begin(), exif.end());
+    return out;
+  }
   if (!params.EXIF_HasEXIFData) return {};
   std::vector<uint8_t> out(kExifId, kExifId + 6);
   std::vector<uint8_t> tiffForm = WriteExifTiff(params);
@@ -442,6 +449,13 @@ std::vector<uint8_t> BuildExifApp1(const TIOParams& params) {
 }
 
 std::vector<uint8_t> BuildIptcApp13(const TIOParams& params) {
+  if (params.KeptMetadata.present) {
+    const std::vector<uint8_t>& resources = params.KeptMetadata.photoshop;
+    if (resources.empty() || resources.size() + sizeof kPhotoshopId > kMaxSegmentPayload) return {};
+    std::vector<uint8_t> out(kPhotoshopId, kPhotoshopId + sizeof kPhotoshopId);
+    out.insert(out.end(), resources.begin(), resources.end());
+    return out;
+  }
   if (params.IPTC_Info.Empty()) return {};
   const std::vector<uint8_t> iptc = BuildIPTCBlock(params.IPTC_Info);
   std::vector<uint8_t> out(kPhotoshopId, kPhotoshopId + sizeof kPhotoshopId);
@@ -455,10 +469,25 @@ std::vector<uint8_t> BuildIptcApp13(const TIOParams& params) {
   return out;
 }
 
+std::vector<uint8_t> BuildKeptXmpApp1(const TIOParams& params) {
+  const std::string& xmp = params.KeptMetadata.xmp;
+  if (!params.KeptMetadata.present || xmp.empty() ||
+      xmp.size() + sizeof kXmpId > kMaxSegmentPayload)
+    return {};
+  std::vector<uint8_t> out(kXmpId, kXmpId + sizeof kXmpId);
+  out.insert(out.end(), xmp.begin(), xmp.end());
+  return out;
+}
+
 void EmbedMetadataInTiff(std::vector<uint8_t>& file, const TIOParams& params) {
+  if (params.KeptMetadata.present) {
+    EmbedKeptMetadataInTiff(file, params.KeptMetadata);
+    return;
+  }
   const bool withExif = params.EXIF_HasEXIFData;
   const bool withIptc = !params.IPTC_Info.Empty();
-  if (!withExif && !withIptc) return;
+  const bool withXmp = !params.XMP_Info.empty();
+  if (!withExif && !withIptc && !withXmp) return;
   const tiff::Reader rd(file);
   if (!rd.Valid()) throw Error("The file is not a TIFF file");
   uint32_t next = 0;
@@ -474,7 +503,9 @@ void EmbedMetadataInTiff(std::vector<uint8_t>& file, const TIOParams& params) {
     e.tag = rd.U16At(at);
     e.type = rd.U16At(at + 2);
     e.count = rd.U32At(at + 4);
-    if (e.tag == 34665 || e.tag == 34853 || e.tag == 33723 || (withIptc && e.tag == 34377)) continue;
+    if (e.tag == 34665 || e.tag == 34853 || e.tag == 33723 || (withIptc && e.tag == 34377) ||
+        (withXmp && e.tag == 700))
+      continue;
     e.raw = true;
     std::memcpy(e.rawValue.data(), file.data() + at + 8, 4);
     present.push_back(e.tag);
@@ -485,6 +516,11 @@ void EmbedMetadataInTiff(std::vector<uint8_t>& file, const TIOParams& params) {
     std::vector<uint8_t> iptc = BuildIPTCBlock(params.IPTC_Info);
     const auto n = static_cast<uint32_t>(iptc.size());
     ifds[0].Add(33723, tiff::kUndefined, n, std::move(iptc));
+  }
+  if (withXmp) {
+    std::vector<uint8_t> xmp(params.XMP_Info.begin(), params.XMP_Info.end());
+    const auto n = static_cast<uint32_t>(xmp.size());
+    ifds[0].Add(700, tiff::kByte, n, std::move(xmp));
   }
   if (file.size() & 1) file.push_back(0);
   const auto base = static_cast<uint32_t>(file.size());

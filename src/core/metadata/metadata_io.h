@@ -62,12 +62,27 @@ bool MergeContainerMetadata(std::span<const uint8_t> file, TIOParams& params, bo
 // metadata never shows another photo's.
 void ClearLoadedMetadata(TIOParams& params);
 
-// APP1 payload "Exif\0\0" + WriteExifTiff(params) when EXIF_HasEXIFData, else empty.
+// The blocks a writer embeds. While the set holds a photo's kept metadata (KeptMetadata, see
+// core/metadata/kept_metadata.h), they are its blocks, and nothing is built from the EXIF record,
+// the IPTC list or XMP_Info.
+//
+// The EXIF block in TIFF form: the kept one, else WriteExifTiff(params) when EXIF_HasEXIFData,
+// else empty.
+std::vector<uint8_t> ExifTiffToEmbed(const TIOParams& params);
+// The XMP packet: the kept one, else XMP_Info.
+const std::string& XmpPacketToEmbed(const TIOParams& params);
+// APP1 payload "Exif\0\0" + ExifTiffToEmbed(params), else empty. Oversized (beyond one
+// segment): the record's maker note goes first; a kept block has been fitted by exiv2 already.
 std::vector<uint8_t> BuildExifApp1(const TIOParams& params);
-// APP13 payload "Photoshop 3.0\0" + 8BIM resource 0x0404 holding the IPTC list, else empty.
+// APP13 payload "Photoshop 3.0\0" + the kept Photoshop resources, or + 8BIM resource 0x0404
+// holding the IPTC list; else empty.
 std::vector<uint8_t> BuildIptcApp13(const TIOParams& params);
+// APP1 payload "http://ns.adobe.com/xap/1.0/\0" + the kept XMP packet; empty without kept
+// metadata (a JPEG's own XMP then travels among its kept APP1 markers) or when it does not fit.
+std::vector<uint8_t> BuildKeptXmpApp1(const TIOParams& params);
 
-// Adds the metadata to a classic TIFF file produced by another writer (see above). Throws
+// Adds the metadata to a classic TIFF file produced by another writer (see above; the kept
+// metadata through exiv2, EmbedKeptMetadataInTiff; otherwise also XMP_Info as tag 700). Throws
 // vantrel::Error when the bytes are not a TIFF file.
 void EmbedMetadataInTiff(std::vector<uint8_t>& tiff, const TIOParams& params);
 

@@ -127,6 +127,21 @@ struct TIEWicCodecInfo {
   friend bool operator==(const TIEWicCodecInfo&, const TIEWicCodecInfo&) = default;
 };
 
+// The photo's own metadata an export carries over whole (--keep-metadata), as blocks ready to
+// embed: read from the photo's file with exiv2, with only what the export changes changed
+// (orientation, pixel size, thumbnail, colour space, and the places stripped on request). While
+// `present`, the JPEG, TIFF, PNG, WebP and AVIF writers embed these instead of what they would
+// build from the EXIF record, the IPTC list and XMP_Info, so the record keeps its own form for
+// the window and the stored sets. Never stored.
+struct KeptMetadataBlocks {
+  bool present = false;
+  std::vector<uint8_t> exif;  // TIFF form: header, directory 0, its sub-directories; may be empty
+  std::vector<uint8_t> iptc;  // IPTC-IIM datasets (TIFF tag 33723); may be empty
+  std::vector<uint8_t> photoshop;  // Photoshop image resources with `iptc` as resource 0x0404
+  std::string xmp;                 // XMP packet; may be empty
+  friend bool operator==(const KeptMetadataBlocks&, const KeptMetadataBlocks&) = default;
+};
+
 struct IcoSize {
   int32_t width = 0;
   int32_t height = 0;
@@ -365,7 +380,8 @@ enum class IOEnc : uint8_t {
   X(XMP_MergePending, bool, false, None, 0, -1)                                            \
   /* what the decoder had to work around (a file that ends early), one English sentence */ \
   X(LoadWarning, std::string, {}, None, 0, -1)                                             \
-  X(ImagingAnnot, ByteArray, {}, None, 0, -1)
+  X(ImagingAnnot, ByteArray, {}, None, 0, -1)                                              \
+  X(KeptMetadata, KeptMetadataBlocks, {}, None, 0, -1)
 
 // Today's local date as a date-time (whole days since 1899-12-30).
 double TodayAsDateTime();

@@ -1,8 +1,8 @@
 #include "core/params/xmp_dictionary.h"
 
-#include <mutex>
-
 #include <exiv2/exiv2.hpp>
+
+#include "core/params/exiv2_setup.h"
 
 namespace vantrel {
 
@@ -20,11 +20,7 @@ DictValue* MemberOf(std::vector<DictMember>& members, const std::string& key) {
 TIEDictionary XmpToDictionary(const std::string& packet) {
   TIEDictionary dict;
   if (packet.empty()) return dict;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize();
-  });
+  PrepareExiv2();
   try {
     Exiv2::XmpData data;
     if (Exiv2::XmpParser::decode(data, packet) != 0) return dict;
