@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/support/camera_exif.h"
 #include "core/effects/effects_list.h"
 #include "core/effects/standard_chain.h"
 #include "core/export/export_photo.h"
 #include "core/io/image_io.h"
+#include "core/metadata/kept_metadata.h"
 #include "core/resample/resample.h"
 #include "core/store/md5.h"
 #include "core/util/binary_stream.h"
@@ -84,11 +86,47 @@ struct Photo {
     TIOParams params;
     params.JPEG_Quality = 92;
     WriteImageFile(path, b, params);
+    // The same photo as a camera writes it: EXIF with a maker note, GPS and a thumbnail, and an
+    // XMP packet (--keep-metadata carries them over).
+    cameraPath = folder + "/camera.jpg";
+    TIEBitmap thumb(160, 107, PixelFormat::BGR24);
+    WriteImageFile(folder + "/thumb.jpg", thumb, params);
+    const auto thumbnail = ReadAll(folder + "/thumb.jpg");
+    std::vector<uint8_t> camera = test::JpegWithExif(
+        ReadAll(path), test::CameraExifBlock(test::MakerNoteKind::Sony, thumbnail));
+    const std::string xmp = "http://ns.adobe.com/xap/1.0/" + std::string(1, '\0') + kXmp;
+    std::vector<uint8_t> app1 = {0xFF, 0xE1, static_cast<uint8_t>((xmp.size() + 2) >> 8),
+                                 static_cast<uint8_t>(xmp.size() + 2)};
+    app1.insert(app1.end(), xmp.begin(), xmp.end());
+    const size_t afterExif = 4 + ((size_t{camera[4]} << 8) | camera[5]);
+    camera.insert(camera.begin() + static_cast<long>(afterExif), app1.begin(), app1.end());
+    std::FILE* c = std::fopen(cameraPath.c_str(), "wb");
+    std::fwrite(camera.data(), 1, camera.size(), c);
+    std::fclose(c);
     const auto bytes = ChainBytes();
-    std::FILE* f = std::fopen((store + "/" + ComputeFileMD5(path) + ".ndeg").c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    for (const std::string& photo : {path, cameraPath}) {
+      std::FILE* f = std::fopen((store + "/" + ComputeFileMD5(photo) + ".ndeg").c_str(), "wb");
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
   }
+  std::string cameraPath;
+  static std::vector<uint8_t> ReadAll(const std::string& file) {
+    std::vector<uint8_t> bytes(std::filesystem::file_size(file));
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+    std::fclose(f);
+    return bytes;
+  }
+  static constexpr const char* kXmp =
+      "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+      "rdf:about=\"\" "
+      "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" xmp:Rating=\"4\" tiff:Orientation=\"6\">"
+      "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour at "
+      "dawn</rdf:li></rdf:Alt></dc:title>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
   ~Photo() { std::filesystem::remove_all(folder); }
 };
 
@@ -164,6 +202,29 @@ void BM_ExportPhoto24MP(benchmark::State& state) {
   for (auto _ : state) ExportPhotoFile(ThePhoto().path, out, settings);
 }
 BENCHMARK(BM_ExportPhoto24MP)->Unit(benchmark::kMillisecond);
+
+// The camera photo's metadata as --keep-metadata keeps it: exiv2 reads the file's EXIF (with the
+// maker note), XMP and IPTC, the export's changes, and exiv2 encodes the blocks again.
+void BM_KeptMetadataOfCameraPhoto(benchmark::State& state) {
+  TIOParams loaded;
+  const KeepMetadataOptions options{1920, 1258};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(KeptMetadataOfFile(ThePhoto().cameraPath, loaded, options));
+}
+BENCHMARK(BM_KeptMetadataOfCameraPhoto)->Unit(benchmark::kMillisecond);
+
+// The whole export of the camera photo without (0) and with (1) --keep-metadata; run with
+// repetitions, the two interleave.
+void BM_ExportCameraPhoto24MP(benchmark::State& state) {
+  PhotoExportSettings settings;
+  settings.store = EditStore(ThePhoto().store);
+  settings.size = {ExportSizeMode::Pixels, 1920, 1258};
+  settings.outputParams.JPEG_Quality = 90;
+  settings.keepMetadata = state.range(0) != 0;
+  const std::string out = ThePhoto().folder + "/exported-camera.jpg";
+  for (auto _ : state) ExportPhotoFile(ThePhoto().cameraPath, out, settings);
+}
+BENCHMARK(BM_ExportCameraPhoto24MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Opening: key, decode, and the stored chain on the reduced preview of the main view.
 void BM_OpenPhoto24MP(benchmark::State& state) {

@@ -268,24 +268,28 @@ struct SourceMetadata {
 
 // What exiv2 reads from the file, with the record of `loaded` standing in for a block it found
 // none of.
+void ReadWithExiv2(std::span<const uint8_t> file, SourceMetadata& s) {
+  if (file.empty()) return;
+  try {
+    auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
+    if (!image.get()) return;
+    image->readMetadata();
+    s.exif = image->exifData();
+    if (image->byteOrder() != Exiv2::invalidByteOrder) s.byteOrder = image->byteOrder();
+    s.iptc = image->iptcData();
+    image->writeXmpFromPacket(true);  // the packet as read, not serialized anew from the data
+    s.xmpPacket = image->xmpPacket();
+    s.xmp = image->xmpData();
+  } catch (const Exiv2::AnyError&) {
+    s = SourceMetadata();
+  } catch (const std::exception&) {
+    s = SourceMetadata();
+  }
+}
+
 SourceMetadata ReadSource(std::span<const uint8_t> file, const TIOParams& loaded) {
   SourceMetadata s;
-  try {
-    auto image = file.empty()
-                     ? Exiv2::Image::AutoPtr()
-                     : Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
-    if (image.get()) {
-      image->readMetadata();
-      s.exif = image->exifData();
-      if (image->byteOrder() != Exiv2::invalidByteOrder) s.byteOrder = image->byteOrder();
-      s.iptc = image->iptcData();
-      image->writeXmpFromPacket(true);  // the packet as read, not serialized anew from the data
-      s.xmpPacket = image->xmpPacket();
-      s.xmp = image->xmpData();
-    }
-  } catch (const Exiv2::AnyError&) {
-  } catch (const std::exception&) {
-  }
+  ReadWithExiv2(file, s);
   try {
     if (s.exif.empty() && loaded.EXIF_HasEXIFData) {
       const std::vector<uint8_t> tiff = WriteExifTiff(loaded);
