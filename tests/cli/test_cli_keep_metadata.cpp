@@ -22,6 +22,7 @@
 #include "core/io/image_io.h"
 #include "core/params/io_params.h"
 #include "support/camera_exif.h"
+#include "support/synthetic_dng.h"
 #include "support/test_support.h"
 
 namespace vantrel {
@@ -363,6 +364,58 @@ TEST(CliKeepMetadata, StripGpsAndLocationInEveryFormat) {
     EXPECT_TRUE(output.warnings.empty() || format == "tif")
         << format << ": " << *output.warnings.begin();
   }
+}
+
+// A camera RAW file's directory 0 describes its preview and its sub-directories the mosaic: the
+// photo's metadata is kept, the file's structure (sizes, strips, sub-images, DNG tags) is not,
+// and its XMP packet (tag 700) goes out as it was.
+TEST(CliKeepMetadata, CameraRawKeepsItsMetadataNotItsFileStructure) {
+  if (!test::HaveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
+  Dirs d;
+  const std::string dng = d.in + "/raw.dng";
+  test::WriteSyntheticDng(dng, 128, 96, true);
+  auto r = RunProcess("exiftool",
+                      {"-q", "-overwrite_original", "-Artist=Ann Example", "-XMP-dc:Title=Dunes",
+                       "-GPSLatitude=10.5", "-GPSLatitudeRef=N", dng});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Reading source = ReadWithExiftool(dng);
+  ASSERT_TRUE(source.Has("IFD0:DNGVersion") && source.Has("SubIFD:StripOffsets"));
+  r = d.Export({"--keep-metadata"}, {dng});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Reading output = ReadWithExiftool(d.out + "/raw.jpg");
+  for (const char* key : {"IFD0:Make", "IFD0:Model", "IFD0:Artist", "GPS:GPSLatitude",
+                          "XMP-dc:Title", "XMP-x:XMPToolkit"})
+    EXPECT_EQ(output.One(key), source.One(key)) << key;
+  for (const auto& [key, values] : output.tags) {
+    EXPECT_NE(GroupOf(key), "SubIFD") << key;
+    for (const char* structure :
+         {"IFD0:ImageWidth", "IFD0:StripOffsets", "IFD0:SubfileType", "IFD0:DNGVersion",
+          "IFD0:ColorMatrix1", "IFD0:ThumbnailTIFF", "IFD0:BitsPerSample"})
+      EXPECT_NE(key, structure);
+  }
+}
+
+// An Adobe RGB photo (its profile embedded, EXIF "Uncalibrated" with the interoperability index
+// R03, as cameras mark it) comes out in sRGB pixels, and its colour-space tags say so.
+TEST(CliKeepMetadata, ColourSpaceTagsFollowTheConversionToSrgb) {
+  constexpr const char* kA98 = "/usr/share/color/icc/ghostscript/a98.icc";
+  if (!test::HaveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
+  if (!fs::exists(kA98)) GTEST_SKIP() << "Ghostscript's a98.icc not installed";
+  Dirs d;
+  const std::string photo = WriteCameraJpeg(d.in + "/adobe.jpg", test::MakerNoteKind::Canon);
+  auto r =
+      RunProcess("exiftool", {"-q", "-overwrite_original", std::string("-ICC_Profile<=") + kA98,
+                              "-ExifIFD:ColorSpace=Uncalibrated", "-InteropIndex=R03", photo});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Reading source = ReadWithExiftool(photo);
+  ASSERT_EQ(source.One("ExifIFD:ColorSpace"), "Uncalibrated");
+  r = d.Export({"--keep-metadata"}, {photo});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Reading output = ReadWithExiftool(d.out + "/adobe.jpg");
+  EXPECT_EQ(output.One("ExifIFD:ColorSpace"), "sRGB");
+  EXPECT_EQ(output.One("InteropIFD:InteropIndex"), "R98 - DCF basic file (sRGB)");
+  EXPECT_EQ(output.One("ICC_Profile:ProfileDescription"), "sRGB built-in");
+  EXPECT_EQ(output.One("Canon:OwnerName"), "Harbour Photo Club");
 }
 
 TEST(CliKeepMetadata, StripOptionsNeedKeepMetadata) {

@@ -264,6 +264,9 @@ struct SourceMetadata {
   Exiv2::XmpData xmp;
   bool xmpParsed = false;
   std::vector<uint8_t> imageResources;
+  // Directory 0 describes the file's own pixels (a TIFF or a TIFF-based camera RAW file), so
+  // its size tags are the file's, not the photo's.
+  bool tiffStructured = false;
 };
 
 // What exiv2 reads from the file, with the record of `loaded` standing in for a block it found
@@ -280,6 +283,13 @@ void ReadWithExiv2(std::span<const uint8_t> file, SourceMetadata& s) {
     image->writeXmpFromPacket(true);  // the packet as read, not serialized anew from the data
     s.xmpPacket = image->xmpPacket();
     s.xmp = image->xmpData();
+    // A TIFF-based file's packet is its tag 700, which exiv2 decodes without keeping the text.
+    const auto packet = s.exif.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+    if (s.xmpPacket.empty() && packet != s.exif.end() && packet->size() > 0) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(packet->size()));
+      packet->copy(bytes.data(), s.byteOrder);
+      s.xmpPacket.assign(bytes.begin(), bytes.end());
+    }
   } catch (const Exiv2::AnyError&) {
     s = SourceMetadata();
   } catch (const std::exception&) {
@@ -290,6 +300,8 @@ void ReadWithExiv2(std::span<const uint8_t> file, SourceMetadata& s) {
 SourceMetadata ReadSource(std::span<const uint8_t> file, const TIOParams& loaded) {
   SourceMetadata s;
   ReadWithExiv2(file, s);
+  s.tiffStructured = file.size() >= 4 && ((file[0] == 'I' && file[1] == 'I' && file[3] == 0) ||
+                                          (file[0] == 'M' && file[1] == 'M' && file[2] == 0));
   try {
     if (s.exif.empty() && loaded.EXIF_HasEXIFData) {
       const std::vector<uint8_t> tiff = WriteExifTiff(loaded);
@@ -331,17 +343,18 @@ double ResolutionInInches(const Exiv2::ExifData& exif, const char* key) {
   return static_cast<double>(r.first) / r.second * (centimetres ? 2.54 : 1.0);
 }
 
-void ChangeExif(Exiv2::ExifData& exif, const KeepMetadataOptions& o) {
+void ChangeExif(Exiv2::ExifData& exif, const KeepMetadataOptions& o, bool tiffStructured) {
   const bool stripGps = o.stripGps || o.stripLocation;
   for (auto it = exif.begin(); it != exif.end();) {
     const std::string group = it->groupName();
     const uint16_t tag = it->tag();
     bool erase = !IsKeptExifGroup(group);
     if (group == "Image") {
-      erase = erase || IsStorageTag(tag) || (stripGps && tag == 0x8825);  // GPSTag
-      if (tag == 0x0112) SetNumber(*it, 1);                               // Orientation
-      if (tag == 0x0100) SetNumber(*it, o.width);                         // ImageWidth
-      if (tag == 0x0101) SetNumber(*it, o.height);                        // ImageLength
+      erase = erase || IsStorageTag(tag) || (stripGps && tag == 0x8825) ||  // GPSTag
+              (tiffStructured && (tag == 0x0100 || tag == 0x0101));
+      if (tag == 0x0112) SetNumber(*it, 1);         // Orientation
+      if (tag == 0x0100) SetNumber(*it, o.width);   // ImageWidth
+      if (tag == 0x0101) SetNumber(*it, o.height);  // ImageLength
       if (o.convertedToSrgb && (tag == 0x013E || tag == 0x013F))
         erase = true;  // WhitePoint, Primaries
     } else if (group == "Photo") {
@@ -407,7 +420,7 @@ KeptMetadata Keep(SourceMetadata s, const KeepMetadataOptions& o) {
   kept.blocks.present = true;
   const bool strip = o.stripGps || o.stripLocation;
 
-  ChangeExif(s.exif, o);
+  ChangeExif(s.exif, o, s.tiffStructured);
   kept.dpiX = ResolutionInInches(s.exif, "Exif.Image.XResolution");
   kept.dpiY = ResolutionInInches(s.exif, "Exif.Image.YResolution");
   if (!s.exif.empty()) {
