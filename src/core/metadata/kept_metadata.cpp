@@ -11,6 +11,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "core/metadata/metadata_io.h"
 #include "core/params/exif_tiff.h"
 #include "core/params/exiv2_setup.h"
 #include "core/params/iptc.h"
@@ -274,6 +275,18 @@ struct SourceMetadata {
 void ReadWithExiv2(std::span<const uint8_t> file, SourceMetadata& s) {
   if (file.empty()) return;
   try {
+    if (!Exiv2MayReadMetadataOf(file)) {
+      // A WebP file's blocks are taken from its chunks (exiv2 would set every chunk aside);
+      // an oversized CRW file is left to the record.
+      const WebpMetadataChunks chunks = FindWebpMetadataChunks(file);
+      if (!chunks.exif.empty()) {
+        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
+            s.exif, chunks.exif.data(), static_cast<uint32_t>(chunks.exif.size()));
+        if (order != Exiv2::invalidByteOrder) s.byteOrder = order;
+      }
+      s.xmpPacket.assign(chunks.xmp.begin(), chunks.xmp.end());
+      return;
+    }
     auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
     if (!image.get()) return;
     image->readMetadata();

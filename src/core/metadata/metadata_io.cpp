@@ -253,8 +253,7 @@ bool ReadWithExiv2(Open&& open, TIOParams& params, bool fillImageInfo) {
 // WebP's extended form keeps EXIF, XMP and the ICC profile in chunks of their own ("EXIF",
 // "XMP ", "ICCP"). They are found by walking the chunks by their lengths, so nothing else is
 // read: exiv2 sets memory aside for every chunk it passes, the picture's too (a chunk of a
-// gigabyte cost a gigabyte). Fills what the exiv2 path filled; the size from the canvas
-// ("VP8X") or the frame header ("VP8 ", "VP8L") when `fillImageInfo` is set.
+// gigabyte cost a gigabyte). `visit(fourcc, payload)` for each whole chunk.
 bool IsWebpFile(std::span<const uint8_t> file) {
   return file.size() >= 12 && std::memcmp(file.data(), "RIFF", 4) == 0 &&
          std::memcmp(file.data() + 8, "WEBP", 4) == 0;
@@ -264,49 +263,54 @@ uint32_t LE32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
+template <typename Visit>
+void WalkWebpChunks(std::span<const uint8_t> file, Visit&& visit) {
+  if (!IsWebpFile(file)) return;
+  const size_t end = std::min<uint64_t>(file.size(), uint64_t{LE32(file.data() + 4)} + 8);
+  for (size_t pos = 12; pos + 8 <= end;) {
+    const uint8_t* chunk = file.data() + pos;
+    const size_t size = LE32(chunk + 4);
+    if (size > end - pos - 8) break;
+    visit(chunk, file.subspan(pos + 8, size));
+    pos += 8 + size + (size & 1);
+  }
+}
+
+// Fills what the exiv2 path filled; the size from the canvas ("VP8X") or the frame header
+// ("VP8 ", "VP8L") when `fillImageInfo` is set.
 void ReadWebpMetadata(std::span<const uint8_t> file, TIOParams& params, bool fillImageInfo) {
   params.ResetEXIF();
   params.IPTC_Info.Clear();
   params.IPTC_Info.SetUserChanged(false);
   params.XMP_Info.clear();
   params.InputICCProfile.clear();
-  const size_t end = std::min<uint64_t>(file.size(), uint64_t{LE32(file.data() + 4)} + 8);
-  bool exifSeen = false, sized = false;
-  for (size_t pos = 12; pos + 8 <= end;) {
-    const uint8_t* chunk = file.data() + pos;
-    const size_t size = LE32(chunk + 4);
-    if (size > end - pos - 8) break;
-    const std::span<const uint8_t> payload = file.subspan(pos + 8, size);
-    if (std::memcmp(chunk, "EXIF", 4) == 0 && !exifSeen) {
-      // Some writers put the JPEG segment's "Exif\0\0" in front of the TIFF form.
-      ReadExifTiff(StartsWith(payload, kExifId, 6) ? payload.subspan(6) : payload, params);
-      exifSeen = true;
-    } else if (std::memcmp(chunk, "XMP ", 4) == 0) {
-      params.XMP_Info.assign(payload.begin(), payload.end());
-    } else if (std::memcmp(chunk, "ICCP", 4) == 0) {
-      if (IsWellFormedIccProfile(payload))
-        params.InputICCProfile.assign(payload.begin(), payload.end());
-    } else if (fillImageInfo && !sized) {
-      int w = 0, h = 0;
-      if (std::memcmp(chunk, "VP8X", 4) == 0 && size >= 10) {
-        w = static_cast<int>((payload[4] | payload[5] << 8 | payload[6] << 16) + 1);
-        h = static_cast<int>((payload[7] | payload[8] << 8 | payload[9] << 16) + 1);
-      } else if (std::memcmp(chunk, "VP8 ", 4) == 0 && size >= 10) {
-        w = (payload[6] | payload[7] << 8) & 0x3FFF;
-        h = (payload[8] | payload[9] << 8) & 0x3FFF;
-      } else if (std::memcmp(chunk, "VP8L", 4) == 0 && size >= 5) {
-        const uint32_t bits = LE32(payload.data() + 1);
-        w = static_cast<int>((bits & 0x3FFF) + 1);
-        h = static_cast<int>(((bits >> 14) & 0x3FFF) + 1);
-      }
-      if (w > 0 && h > 0) {
-        sized = true;
-        params.Width = params.OriginalWidth = w;
-        params.Height = params.OriginalHeight = h;
-      }
+  const WebpMetadataChunks chunks = FindWebpMetadataChunks(file);
+  if (!chunks.exif.empty()) ReadExifTiff(chunks.exif, params);
+  params.XMP_Info.assign(chunks.xmp.begin(), chunks.xmp.end());
+  if (IsWellFormedIccProfile(chunks.icc))
+    params.InputICCProfile.assign(chunks.icc.begin(), chunks.icc.end());
+  if (!fillImageInfo) return;
+  bool sized = false;
+  WalkWebpChunks(file, [&](const uint8_t* chunk, std::span<const uint8_t> payload) {
+    if (sized) return;
+    int w = 0, h = 0;
+    if (std::memcmp(chunk, "VP8X", 4) == 0 && payload.size() >= 10) {
+      w = static_cast<int>((payload[4] | payload[5] << 8 | payload[6] << 16) + 1);
+      h = static_cast<int>((payload[7] | payload[8] << 8 | payload[9] << 16) + 1);
+    } else if (std::memcmp(chunk, "VP8 ", 4) == 0 && payload.size() >= 10) {
+      w = (payload[6] | payload[7] << 8) & 0x3FFF;
+      h = (payload[8] | payload[9] << 8) & 0x3FFF;
+    } else if (std::memcmp(chunk, "VP8L", 4) == 0 && payload.size() >= 5) {
+      const uint32_t bits = LE32(payload.data() + 1);
+      w = static_cast<int>((bits & 0x3FFF) + 1);
+      h = static_cast<int>(((bits >> 14) & 0x3FFF) + 1);
     }
-    pos += 8 + size + (size & 1);
-  }
+    if (w > 0 && h > 0) {
+      sized = true;
+      params.Width = params.OriginalWidth = w;
+      params.Height = params.OriginalHeight = h;
+    }
+  });
 }
 
 // exiv2 reads a CRW (CIFF) file whole into memory to read its metadata, whose directory lies
@@ -319,6 +323,27 @@ bool IsOversizedCrw(std::span<const uint8_t> file) {
 }
 
 }  // namespace
+
+WebpMetadataChunks FindWebpMetadataChunks(std::span<const uint8_t> file) {
+  WebpMetadataChunks found;
+  bool exifSeen = false;
+  WalkWebpChunks(file, [&](const uint8_t* chunk, std::span<const uint8_t> payload) {
+    if (std::memcmp(chunk, "EXIF", 4) == 0 && !exifSeen) {
+      // Some writers put the JPEG segment's "Exif\0\0" in front of the TIFF form.
+      found.exif = StartsWith(payload, kExifId, 6) ? payload.subspan(6) : payload;
+      exifSeen = true;
+    } else if (std::memcmp(chunk, "XMP ", 4) == 0) {
+      found.xmp = payload;
+    } else if (std::memcmp(chunk, "ICCP", 4) == 0) {
+      found.icc = payload;
+    }
+  });
+  return found;
+}
+
+bool Exiv2MayReadMetadataOf(std::span<const uint8_t> file) {
+  return !IsWebpFile(file) && !IsOversizedCrw(file);
+}
 
 bool ReadFileMetadata(const std::string& path, TIOParams& params, bool fillImageInfo) {
   // Mapped: the metadata sits near the start, and nothing but regular files is opened.

@@ -57,6 +57,19 @@ bool MergeFileMetadata(const std::string& path, TIOParams& params);
 // camera RAW, WebP and JPEG 2000 readers. Returns whether EXIF data was found.
 bool MergeContainerMetadata(std::span<const uint8_t> file, TIOParams& params, bool withIccProfile);
 
+// The metadata chunks of a WebP file, found by walking its chunks by their lengths (nothing else
+// is read): the "EXIF" chunk's TIFF form (a "Exif\0\0" some writers put in front left out), the
+// "XMP " packet and the "ICCP" profile; empty where absent or when `file` is no WebP.
+struct WebpMetadataChunks {
+  std::span<const uint8_t> exif, xmp, icc;
+};
+WebpMetadataChunks FindWebpMetadataChunks(std::span<const uint8_t> file);
+
+// Whether exiv2 may be handed `file` to read its metadata: not a WebP file (exiv2 sets memory
+// aside for every chunk it passes, the picture's too; FindWebpMetadataChunks reads them) and not
+// a CRW file larger than a camera writes (exiv2 reads those whole).
+bool Exiv2MayReadMetadataOf(std::span<const uint8_t> file);
+
 // Forgets the metadata of the image loaded before (EXIF record, IPTC list, XMP, input ICC
 // profile, JPEG markers, PNG texts); loading an image starts with this, so a file without
 // metadata never shows another photo's.

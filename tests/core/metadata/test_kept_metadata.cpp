@@ -320,6 +320,32 @@ TEST(KeptMetadata, TiffWithKeptMetadataKeepsItsPixels) {
   }
 }
 
+// A photo written with kept metadata keeps it again when it is the source: WebP (whose blocks
+// are read from its chunks, not by exiv2), PNG and TIFF, each read back through the same path.
+TEST(KeptMetadata, WrittenBlocksReadBackFromEveryFormat) {
+  test::TempDir dir;
+  const std::vector<uint8_t> jpeg = test::JpegWithExif(
+      SmallJpeg(), test::CameraExifBlock(test::MakerNoteKind::Sony, SmallJpeg(16, 12)));
+  const std::string packet =
+      R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="3"/></rdf:RDF></x:xmpmeta><?xpacket end="w"?>)";
+  const KeptMetadata first =
+      KeptMetadataOfBytes(WithSegment(jpeg, 0xE1, XmpApp1(packet)), TIOParams(), {30, 20});
+  ASSERT_EQ(first.blocks.xmp, packet);
+  TIEBitmap b(30, 20, PixelFormat::BGR24);
+  for (const char* name : {"a.webp", "a.png", "a.tif", "a.jpg"}) {
+    TIOParams params;
+    params.KeptMetadata = first.blocks;
+    WriteImageFile(dir / name, b, params);
+    const KeptMetadata again =
+        KeptMetadataOfBytes(test::ReadBytes(dir / name), TIOParams(), {30, 20});
+    EXPECT_EQ(again.blocks.xmp, packet) << name;
+    TIOParams back;
+    ReadExifTiff(again.blocks.exif, back);
+    EXPECT_EQ(back.EXIF_Model, "ILCE-6000") << name;
+    EXPECT_FALSE(back.EXIF_MakerNote.Empty()) << name;
+  }
+}
+
 TEST(KeptMetadata, PngRawProfileText) {
   std::vector<uint8_t> bytes(37);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
