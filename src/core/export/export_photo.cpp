@@ -209,7 +209,10 @@ void PreparePhotoForExport(const std::string& source, const PhotoExportSettings&
                            const std::string& target, DecodedPhoto* decoded) {
   const bool isRaw = IsRawFile(source);
   const int draftSide = settings.draft && !isRaw ? DraftBoxSide(settings.size) : 0;
-  if (isRaw || draftSide > 0 || (decoded && (decoded->keys.md5.empty() || decoded->bitmap.Empty())))
+  // Kept metadata comes from the read its pixels come from, so a photo handed over decoded is
+  // read after all.
+  if (isRaw || draftSide > 0 || settings.keepMetadata ||
+      (decoded && (decoded->keys.md5.empty() || decoded->bitmap.Empty())))
     decoded = nullptr;
   // One read of the photo: the keys that find its edits and the pixels they are applied to come
   // from the same bytes (a photo handed over decoded came with the keys of its own read).
@@ -276,7 +279,9 @@ void PreparePhotoForExport(const std::string& source, const PhotoExportSettings&
   if (settings.keepMetadata) {
     const KeepMetadataOptions options{width, height, converted, settings.stripGps,
                                       settings.stripLocation};
-    const std::string lost = KeepSourceMetadata(output, source, params, options);
+    const std::span<const uint8_t> bytes =
+        file && !file->Changed() ? file->Bytes() : std::span<const uint8_t>();
+    const std::string lost = KeepSourceMetadata(output, bytes, params, options);
     if (!lost.empty()) warning = warning.empty() ? lost : warning + " " + lost;
   }
   output.SetEXIF_Orientation(1);
@@ -312,9 +317,9 @@ void ExportPhotoFile(const std::string& source, const std::string& target,
   ExportPhoto({source, target, TargetClaim::Replace}, settings);
 }
 
-std::string KeepSourceMetadata(TIOParams& output, const std::string& source,
+std::string KeepSourceMetadata(TIOParams& output, std::span<const uint8_t> photoFile,
                                const TIOParams& loaded, const KeepMetadataOptions& options) {
-  KeptMetadata kept = KeptMetadataOfFile(source, loaded, options);
+  KeptMetadata kept = KeptMetadataOfBytes(photoFile, loaded, options);
   output.KeptMetadata = std::move(kept.blocks);
   // JFIF, PNG and TIFF state a resolution of their own: the photo's, so that they agree with
   // the EXIF resolution kept (and with the photo's JFIF density when it names no other).

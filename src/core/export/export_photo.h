@@ -5,6 +5,7 @@
 // parameters. A 16-bit photo going to PNG or TIFF with nothing but crops, mirrors and quarter
 // turns in its chain stays at 16 bits per sample all the way (SixteenBitExport). The GUI and the
 // CLI both call this through RunExport.
+#include <span>
 #include <string>
 
 #include "core/export/export_list.h"
@@ -50,8 +51,9 @@ struct PhotoExportSettings {
 // A photo the caller already holds decoded as the export would read it (upright, full size, the
 // same load set), with the set the reader left and the photo's keys: the window's view has just
 // shown the photo it exports, and reading the file again would cost a second whole decode. Only
-// a photo that is not camera RAW, on the default path (never the draft), is taken from here;
-// the export may move the pixels out.
+// a photo that is not camera RAW, on the default path (never the draft), and without kept
+// metadata (which comes from the read the pixels come from) is taken from here; the export may
+// move the pixels out.
 struct DecodedPhoto {
   TIEBitmap bitmap;
   TIOParams params;
@@ -61,12 +63,12 @@ struct DecodedPhoto {
 constexpr const char* kCameraJpegNotWritten =
     "The RAW data of this camera cannot be developed by this build; its embedded JPEG was not written.";
 
-// The photo's own metadata onto the output set (see keepMetadata): read from `source` with exiv2
-// (KeptMetadataOfFile; `loaded`, the set the photo was read with, stands in for what exiv2
-// cannot read) into output.KeptMetadata, which the writers embed; the resolution written
-// (JFIF, PNG, TIFF) is the kept EXIF resolution; a JPEG's comments are kept. Returns what could
-// not be kept, one sentence, or nothing.
-std::string KeepSourceMetadata(TIOParams& output, const std::string& source,
+// The photo's own metadata onto the output set (see keepMetadata): read with exiv2 from
+// `photoFile`, the bytes of the read its pixels came from (KeptMetadataOfBytes; `loaded`, the set
+// the photo was read with, stands in for what exiv2 cannot read) into output.KeptMetadata, which
+// the writers embed; the resolution written (JFIF, PNG, TIFF) is the kept EXIF resolution; a
+// JPEG's comments are kept. Returns what could not be kept, one sentence, or nothing.
+std::string KeepSourceMetadata(TIOParams& output, std::span<const uint8_t> photoFile,
                                const TIOParams& loaded, const KeepMetadataOptions& options);
 
 // Reads `source` upright and applies its stored edits at full resolution (never a draft): for a camera RAW
