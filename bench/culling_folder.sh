@@ -4,7 +4,9 @@
 #   - bench_culling (Google Benchmark): the core's bulk reader over the whole folder, warm disk,
 #     on all cores and on one, and the pieces (one sidecar's parse, one photo's head);
 #   - exiftool reading the same fields of the same folder, in the same run, as the peer.
-#   bench/culling_folder.sh [BUILD_BIN_DIR [COUNT]]     (default build/bin 10000)
+#   bench/culling_folder.sh [BUILD_BIN_DIR [COUNT [FOLDER]]]     (default build/bin 10000)
+# FOLDER, when given, is where the photos go and is kept (for runs of bench_culling alone:
+# VANTREL_CULLING_FOLDER=FOLDER build/bin/bench_culling).
 # The folder: 70 % camera JPEGs (640 x 480, EXIF with maker, exposure, dates and a 160 x 120
 # thumbnail, no XMP), 20 % camera JPEGs that also carry a small XMP packet (as Canon's and
 # phones' do: xmp:Rating 0, dates, tool), 10 % TIFF-structured RAW files (.dng) each with a
@@ -18,7 +20,8 @@ command -v exiftool >/dev/null || { echo "needs exiftool (libimage-exiftool-perl
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 T=$TMP/templates
-mkdir -p "$T" "$TMP/folder"
+FOLDER=${3:-$TMP/folder}
+mkdir -p "$T" "$FOLDER"
 
 python3 - "$T" <<'PY'
 import sys
@@ -81,7 +84,7 @@ cat >"$T/sidecar.xmp" <<'XMP'
 </x:xmpmeta>
 XMP
 
-python3 - "$T" "$TMP/folder" "$COUNT" <<'PY'
+python3 - "$T" "$FOLDER" "$COUNT" <<'PY'
 import os, shutil, sys
 t, folder, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
 for i in range(count):
@@ -97,14 +100,14 @@ for i in range(count):
         size = 6 << 20
     os.truncate(folder + "/" + name, size)  # a sparse tail: a photo's size, no disk
 PY
-echo "$COUNT photos in $TMP/folder ($(ls "$TMP/folder" | wc -l) files, $(du -sh "$TMP/folder" | cut -f1) on disk);" \
+echo "$COUNT photos in $FOLDER ($(ls "$FOLDER" | wc -l) files, $(du -sh "$FOLDER" | cut -f1) on disk);" \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-VANTREL_CULLING_FOLDER=$TMP/folder "$BIN/bench_culling" --benchmark_min_time=1 \
+VANTREL_CULLING_FOLDER=$FOLDER "$BIN/bench_culling" --benchmark_min_time=1 \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 # The peer, warm as well: the same three fields of every photo (the sidecars are separate files
 # to exiftool, so the photos' own XMP and EXIF only - less than the core reads).
-exiftool -q -fast2 -T -XMP-xmp:Rating -XMP-xmp:Label -IFD0:Rating -ext jpg -ext dng "$TMP/folder" >/dev/null
+exiftool -q -fast2 -T -XMP-xmp:Rating -XMP-xmp:Label -IFD0:Rating -ext jpg -ext dng "$FOLDER" >/dev/null
 start=$(date +%s.%N)
-exiftool -q -fast2 -T -XMP-xmp:Rating -XMP-xmp:Label -IFD0:Rating -ext jpg -ext dng "$TMP/folder" >/dev/null
+exiftool -q -fast2 -T -XMP-xmp:Rating -XMP-xmp:Label -IFD0:Rating -ext jpg -ext dng "$FOLDER" >/dev/null
 end=$(date +%s.%N)
 echo "exiftool -fast2, the same folder warm: $(echo "$end - $start" | bc) s"

@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t kMaxPacket = size_t{16} << 20;
 constexpr uint64_t kMaxBytesRead = uint64_t{32} << 20;
-constexpr size_t kHeadBytes = size_t{64} << 10;  // one read serves most JPEG and TIFF heads
+constexpr size_t kHeadBytes = size_t{8} << 10;  // one read serves the first structures of most files
 constexpr int kMaxJpegSegments = 1024;
 constexpr int kMaxChunks = 100000;
 constexpr int kMaxBoxes = 4096;
