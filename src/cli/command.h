@@ -2,6 +2,7 @@
 // Subcommands of vantrel-cli. Each lives in commands/<name>.cpp and registers itself with
 // VANTREL_CLI_COMMAND; main.cpp only dispatches.
 #include <iosfwd>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct ArgumentError {
 
 // A message as one line: line breaks a library put into it become spaces.
 std::string OneLine(std::string message);
+// A file name as it goes into a one-line message: control characters (a line feed in a name)
+// written as \n, \r, \t or \xNN, so that every line of output stays one line; other bytes,
+// a backslash included, as they are.
+std::string NameInLine(std::string_view name);
 
 void RegisterCommand(const Command& command);
 const std::vector<Command>& Commands();

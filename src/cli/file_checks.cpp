@@ -24,7 +24,7 @@ void RefuseTargetSizeBeyondLimits(int width, int height) {
 void ReportLoadWarning(Context& context, const char* command, const std::string& input,
                        const TIOParams& params) {
   if (!params.LoadWarning.empty())
-    context.err << "vantrel-cli " << command << ": " << input << ": " << OneLine(params.LoadWarning)
+    context.err << "vantrel-cli " << command << ": " << NameInLine(input) << ": " << OneLine(params.LoadWarning)
                 << "\n";
 }
 

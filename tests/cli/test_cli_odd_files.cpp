@@ -303,5 +303,52 @@ TEST(CliOddFiles, Md5EscapesNamesAsMd5sum) {
   }
 }
 
+// File names are bytes: a name in another encoding and one holding a line feed are exported and
+// described like any other; the JSON stays well-formed UTF-8 with each stray byte as \udcXX (the
+// bytes come back by Python's surrogateescape), and every text line stays one line.
+TEST(CliOddFiles, NamesThatAreNotUtf8OrHoldLineFeeds) {
+  test::TempDir d;
+  const std::string latin1 = d / "caf\xE9 \x80.png";  // "café" in Latin-1, and a lone 0x80
+  const std::string feed = d / "line\nfeed.png";
+  WritePhoto(latin1);
+  WritePhoto(feed);
+  fs::create_directory(d / "out");
+
+  const auto info = RunCli({"info", "--json", latin1});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("\"caf\\udce9 \\udc80.png\""), std::string::npos) << info.out;
+  for (const char c : info.out) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "a raw byte in the JSON";
+  if (test::HaveTool("python3")) {
+    test::WriteText(d / "info.json", info.out);
+    const auto back = test::RunProcess(
+        "python3", {"-c",
+                    "import json,os,sys; n=json.load(open(sys.argv[1]))['general']['File Name:'];"
+                    "sys.stdout.buffer.write(os.fsencode(n))",
+                    d / "info.json"});
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(back.out, "caf\xE9 \x80.png");
+  }
+
+  const auto text = RunCli({"info", feed});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("line\\nfeed.png\n"), std::string::npos) << text.out;
+
+  const auto exported = RunCli({"export", "--out", d / "out", "--format", "png", latin1, feed});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  EXPECT_TRUE(fs::exists(d / "out/caf\xE9 \x80.png"));
+  EXPECT_TRUE(fs::exists(d / "out/line\nfeed.png"));
+  EXPECT_EQ(Lines(exported.out), 3) << exported.out;  // two "written" lines and the summary
+  EXPECT_NE(exported.out.find("written " + d / "line\\nfeed.png -> " + d / "out/line\\nfeed.png\n"),
+            std::string::npos)
+      << exported.out;
+
+  // A failure names the file on one line as well.
+  test::WriteText(d / "bad\nname.jpg", "not a photo");
+  const auto failed = RunCli({"export", "--out", d / "out", d / "bad\nname.jpg"});
+  EXPECT_NE(failed.exitCode, 0);
+  EXPECT_EQ(Lines(failed.err), 1) << failed.err;
+  EXPECT_NE(failed.err.find("bad\\nname.jpg: "), std::string::npos) << failed.err;
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -115,7 +115,7 @@ int SelectByTags(std::vector<std::string>& sources, const TagFilter& filter, Con
   for (const PhotoTagRead& r : reads) {
     if (!r.problem.empty()) {
       ++problems;
-      context.err << "vantrel-cli export: " << r.path << ": " << OneLine(r.problem) << "\n";
+      context.err << "vantrel-cli export: " << NameInLine(r.path) << ": " << OneLine(r.problem) << "\n";
     } else if (!r.stamp.photo.exists || filter.Passes(r.tags)) {
       kept.push_back(r.path);
     }
@@ -211,20 +211,20 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   callbacks.onPhotoDone = [&](const PhotoOutcome& o, int done, int) {
     std::string line;
     switch (o.status) {
-      case PhotoStatus::Written: line = "written " + o.source + " -> " + o.target; break;
+      case PhotoStatus::Written: line = "written " + NameInLine(o.source) + " -> " + NameInLine(o.target); break;
       case PhotoStatus::SkippedExisting:
-      case PhotoStatus::SkippedIsSource: line = "skipped " + o.source + ": " + o.message; break;
-      case PhotoStatus::Failed: line = "failed  " + o.source + ": " + o.message; break;
+      case PhotoStatus::SkippedIsSource: line = "skipped " + NameInLine(o.source) + ": " + OneLine(o.message); break;
+      case PhotoStatus::Failed: line = "failed  " + NameInLine(o.source) + ": " + OneLine(o.message); break;
       case PhotoStatus::NoTarget: line = "skipped (no file name)"; break;
     }
     if (o.status == PhotoStatus::Failed || !o.warning.empty())
-      context.err << (bar ? "\r\x1b[K" : "") << "vantrel-cli export: " << o.source << ": "
+      context.err << (bar ? "\r\x1b[K" : "") << "vantrel-cli export: " << NameInLine(o.source) << ": "
                   << OneLine(o.status == PhotoStatus::Failed ? o.message : o.warning)
                   << (o.message == kCameraJpegNotWritten ? " (--allow-embedded-preview writes it)" : "") << "\n";
     if (bar) {
       if (o.status != PhotoStatus::Written && o.status != PhotoStatus::Failed)
         context.out << "\r\x1b[K" << line << "\n";
-      DrawProgressBar(context.out, done, total, FileNameOf(o.target));
+      DrawProgressBar(context.out, done, total, NameInLine(FileNameOf(o.target)));
     } else {
       context.out << line << "\n" << std::flush;
     }

@@ -21,8 +21,9 @@ void PrintRows(std::ostream& out, const char* title, const std::vector<InfoRow>&
   if (*title) out << title << "\n";
   size_t width = 0;
   for (const InfoRow& r : rows) width = std::max(width, r.label.size());
+  // One row a line: a value holding a line feed (a file name, a caption) is escaped.
   for (const InfoRow& r : rows)
-    out << "  " << r.label << std::string(width - r.label.size() + 2, ' ') << r.value << "\n";
+    out << "  " << r.label << std::string(width - r.label.size() + 2, ' ') << NameInLine(r.value) << "\n";
 }
 
 void JsonRows(JsonWriter& j, const char* key, const std::vector<InfoRow>& rows) {

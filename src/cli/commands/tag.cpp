@@ -69,12 +69,12 @@ int RunTag(const std::vector<std::string>& arguments, Context& context) {
     try {
       const TagWriteResult r = ChangePhotoTags(photo, change);
       if (r.written.empty())
-        context.out << "unchanged " << photo << "\n";
+        context.out << "unchanged " << NameInLine(photo) << "\n";
       else
-        context.out << "tagged " << photo << " -> " << r.written << "\n";
+        context.out << "tagged " << NameInLine(photo) << " -> " << NameInLine(r.written) << "\n";
     } catch (const Error& e) {
       ++failed;
-      context.err << "vantrel-cli tag: " << photo << ": " << OneLine(e.what()) << "\n";
+      context.err << "vantrel-cli tag: " << NameInLine(photo) << ": " << OneLine(e.what()) << "\n";
     }
   }
   return failed > 0 ? 1 : 0;

@@ -6,9 +6,42 @@
 
 namespace vantrel {
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i] (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0 when the byte there does not start one.
+size_t Utf8SequenceAt(std::string_view text, size_t i) {
+  const auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = at(i);
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;   // overlong
+    if (c == 0xED) high = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;   // overlong
+    if (c == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - i < length) return 0;
+  if (at(i + 1) < low || at(i + 1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+  return length;
+}
+
+}  // namespace
+
 std::string JsonWriter::Quote(std::string_view text) {
   std::string s = "\"";
-  for (const char ch : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
       case '"': s += "\\\""; break;
@@ -23,8 +56,19 @@ std::string JsonWriter::Quote(std::string_view text) {
           char buffer[8];
           std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
           s += buffer;
-        } else {
+        } else if (c < 0x80) {
           s += ch;
+        } else if (const size_t length = Utf8SequenceAt(text, i)) {
+          s.append(text.substr(i, length));
+          i += length - 1;
+        } else {
+          // A byte that is not UTF-8 (a file name in another encoding, say) becomes the lone
+          // surrogate U+DC00 + byte, the rule Python's "surrogateescape" follows: the document
+          // stays ASCII-safe UTF-8 and the exact bytes can be recovered
+          // (os.fsencode(json.load(f)["file"]) in Python).
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\udc%02x", c);
+          s += buffer;
         }
     }
   }

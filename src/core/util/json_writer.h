@@ -1,6 +1,7 @@
 #pragma once
 // A small streaming JSON writer for the CLI's --json outputs: two-space indentation, keys in
-// the order written, strings escaped per RFC 8259 (UTF-8 passed through), doubles in their
+// the order written, strings escaped per RFC 8259 (well-formed UTF-8 passed through, each byte
+// that is not part of it written as the escape \udcXX of U+DC00 + byte), doubles in their
 // shortest round-trip form, NaN and infinities as null. A container opened "compact" is
 // written on one line.
 #include <cstdint>
