@@ -1,7 +1,11 @@
 #include "cli/file_checks.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <ostream>
 
+#include "cli/args.h"
 #include "core/io/image_io.h"
 #include "core/util/error.h"
 #include "core/util/file_io.h"
@@ -26,6 +30,19 @@ void ReportLoadWarning(Context& context, const char* command, const std::string&
   if (!params.LoadWarning.empty())
     context.err << "vantrel-cli " << command << ": " << NameInLine(input) << ": " << OneLine(params.LoadWarning)
                 << "\n";
+}
+
+// The edit store named by --store must be a readable folder: exporting every photo unedited
+// because of a typing error would look like success. The default folder may be missing (no
+// photo was ever edited), but not unusable.
+EditStore ChooseEditStore(const Args& args) {
+  const auto named = args.Value("--store");
+  EditStore store = named ? EditStore(*named) : EditStore();
+  const std::string problem = store.FolderProblem();
+  if (problem.empty()) return store;
+  struct stat st;
+  if (!named && ::lstat(store.Folder().c_str(), &st) != 0 && errno == ENOENT) return store;
+  throw ArgumentError{problem};
 }
 
 }  // namespace vantrel::cli

@@ -6,8 +6,11 @@
 
 #include "cli/command.h"
 #include "core/params/io_params.h"
+#include "core/store/edit_store.h"
 
 namespace vantrel::cli {
+
+class Args;
 
 // Throws vantrel::Error when `output` names the file `input` names (the same path, "./p.jpg",
 // "a/../p.jpg", a hard or a symbolic link): ""OUTPUT" is the input file itself and is never
@@ -20,5 +23,10 @@ void RefuseTargetSizeBeyondLimits(int width, int height);
 // One line on standard error when the decoder found `input` damaged.
 void ReportLoadWarning(Context& context, const char* command, const std::string& input,
                        const TIOParams& params);
+
+// The edit store of --store DIR, else the default one. A named folder must be a readable folder
+// (ArgumentError otherwise: treating every photo as unedited because of a typing error would look
+// like success); the default folder may be missing (no photo was ever edited), not unusable.
+EditStore ChooseEditStore(const Args& args);
 
 }  // namespace vantrel::cli

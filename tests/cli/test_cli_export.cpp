@@ -425,9 +425,9 @@ TEST(CliExport, RawPhotoDevelopedWithItsStoredOptions) {
   Dirs d;
   test::WriteSyntheticDng(d.in + "/shot.dng", 64, 48, false);
   fs::copy_file(d.in + "/shot.dng", d.in + "/copy.DNG");
-  test::WriteSyntheticDng(d.in + "/plain.dng", 64, 48, false);
-  test::WriteText(d.in + "/plain.dng.tmp", test::ReadText(d.in + "/plain.dng") + " ");
-  fs::rename(d.in + "/plain.dng.tmp", d.in + "/plain.dng");  // other content, other key
+  // Other pixels, so neither key is shot's (a copy with the same pixels and other bytes would
+  // find shot's options through the image-data index, once an export has recorded its entry).
+  test::WriteSyntheticDng(d.in + "/plain.dng", 66, 48, false);
   TIOParams options;
   ResetRAWParams(options);
   options.RAW_HalfSize = true;
@@ -440,7 +440,7 @@ TEST(CliExport, RawPhotoDevelopedWithItsStoredOptions) {
   EXPECT_EQ(half.Width(), 32);
   EXPECT_EQ(half.Height(), 24);
   const TIEBitmap full = Read(d.out + "/plain.png");
-  EXPECT_EQ(full.Width(), 64);
+  EXPECT_EQ(full.Width(), 66);
   EXPECT_EQ(full.Height(), 48);
   // The scene: red on the left, blue on the right.
   EXPECT_GT(half.RGBRow(12)[4].r, half.RGBRow(12)[4].b);

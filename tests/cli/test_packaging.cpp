@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/test_support.h"
@@ -30,10 +31,17 @@ TEST(Packaging, ManualPagesFormatCleanlyAndNameEveryCommand) {
   }
   const std::string cli = test::ReadText(kLinux + "vantrel-cli.1");
   const std::string help = test::RunCli({"--help"}).out;
-  for (const char* command : {"export", "apply", "preview", "resize", "info", "chain", "params", "md5", "tag"}) {
-    EXPECT_NE(help.find(std::string("  ") + command + " "), std::string::npos) << command;
-    EXPECT_NE(cli.find(std::string(".B ") + command + " "), std::string::npos) << command;
+  // Every command --help lists (a line "  NAME ..." under "Commands:") has its entry in the page.
+  std::istringstream lines(help.substr(help.find("Commands:")));
+  std::string line;
+  int commands = 0;
+  while (std::getline(lines, line) && !line.empty()) {
+    if (line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+    const std::string command = line.substr(2, line.find(' ', 2) - 2);
+    ++commands;
+    EXPECT_NE(cli.find(".B " + command + " "), std::string::npos) << command;
   }
+  EXPECT_GE(commands, 11);
 }
 
 TEST(Packaging, InstallTargetPlacesTheFiles) {

@@ -39,19 +39,6 @@ extern "C" void OnInterrupt(int) {
   std::signal(SIGTERM, SIG_DFL);
 }
 
-// The edit store named by --store must be a readable folder: exporting every photo unedited
-// because of a typing error would look like success. The default folder may be missing (no
-// photo was ever edited), but not unusable.
-EditStore ChooseEditStore(const Args& args) {
-  const auto named = args.Value("--store");
-  EditStore store = named ? EditStore(*named) : EditStore();
-  const std::string problem = store.FolderProblem();
-  if (problem.empty()) return store;
-  struct stat st;
-  if (!named && ::lstat(store.Folder().c_str(), &st) != 0 && errno == ENOENT) return store;
-  throw ArgumentError{problem};
-}
-
 ExportSize ParseExportSize(const Args& args) {
   ExportSize size;
   if (int(args.Has("--size")) + int(args.Has("--scale")) + int(args.Has("--fit")) > 1)

@@ -3,6 +3,7 @@
 #include "core/io/image_io.h"
 #include "core/util/binary_stream.h"
 #include "core/util/error.h"
+#include "core/util/file_io.h"
 
 namespace vantrel {
 
@@ -46,9 +47,36 @@ SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const std::strin
       [&] { return params.SaveToBytes(); });
 }
 
+namespace {
+
+// Edits found under the photo's own key whose pixels the index does not know (stored by an
+// earlier version, copied in from another machine, restored from a backup) are recorded now, so
+// that the first rewrite of the photo's metadata by another program does not lose them. An entry
+// that names another key with files stays: that copy was stored last, and either finds the edits.
+void RecordMissingIndexEntry(const EditStore& store, const PhotoKeys& keys) {
+  if (!IsStoreKey(keys.imageData) || !IsStoreKey(keys.md5)) return;
+  const std::string named = store.LookUpImageData(keys.imageData);
+  if (named == keys.md5) return;
+  if (!named.empty()) {
+    const EditStorePaths other = store.PathsFor(named);
+    if (FileExists(other.chain) || FileExists(other.rawParams)) return;
+  }
+  try {
+    store.RecordImageData(keys.imageData, keys.md5);
+  } catch (const FileError&) {
+    // A read-only store: the edits are found under the key all the same.
+  }
+}
+
+}  // namespace
+
 StoredEdits ReadPhotoEdits(const EditStore& store, const PhotoKeys& keys, bool isRaw) {
   StoredEdits edits = ReadStoredEdits(store, keys, isRaw);
-  if (!edits.viaIndex) return edits;
+  if (!edits.viaIndex) {
+    if (FileExists(edits.paths.chain) || FileExists(edits.paths.rawParams))
+      RecordMissingIndexEntry(store, keys);
+    return edits;
+  }
   try {
     if (edits.rawParams) {
       TIOParams check;

@@ -36,6 +36,8 @@ SaveEditsResult SaveNonDestructiveEdits(const EditStore& store, const std::strin
 // ReadStoredEdits). Edits found through the index are first read as a chain and a parameter
 // set: a damaged entry there is ignored, as a stale one is. Sound ones are copied under the
 // photo's MD5 key; when that copy cannot be written they still apply, from the other key.
+// Edits found under the MD5 key whose image-data key has no index entry (or one naming a key
+// without files) get the entry now, so that they survive another program's metadata rewrite.
 StoredEdits ReadPhotoEdits(const EditStore& store, const PhotoKeys& keys, bool isRaw);
 
 struct LoadedEdits {
