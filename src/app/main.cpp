@@ -4,16 +4,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "app/export/export_marked.h"
-#include "app/export/export_timing.h"
 #include "app/export/folder_format_dialog.h"
 #include "app/info/information_tools.h"
 #include "app/shell/app_paths.h"
 #include "app/shell/main_window.h"
 #include "app/update/new_version_window.h"
 #include "core/version.h"
+#ifdef VANTREL_TIMING_PROBES
+#include "window_probes/window_probes.h"
+#endif
 
 int main(int argc, char** argv) {
   const qint64 started = QDateTime::currentMSecsSinceEpoch();
@@ -37,17 +38,15 @@ int main(int argc, char** argv) {
   window.CloseOnTerminationSignals();
   AttachInformationTools(window);
   AttachUpdateCheck(window, paths);
-  if (qEnvironmentVariableIsSet("VANTREL_TIMING")) {
-    window.EnableTimingProbe(started);
-    // A number gives the measurement's length: the program closes itself after that many ms.
-    const int quitAfter = qEnvironmentVariableIntValue("VANTREL_TIMING");
-    if (quitAfter > 0) QTimer::singleShot(quitAfter, &window, &QWidget::close);
-  }
   // The output folder and format dialog lives from start to exit and is reused by every export.
   TFormFolderAndFormatSelection exportDialog(&window);
   auto* exportMarked = new ExportMarkedPhotos(window, exportDialog);
   window.hooks().exportMarked = [exportMarked] { exportMarked->ActionExportAllToFolderExecute(); };
-  EnableExportTimingProbe(window, exportDialog, *exportMarked);
+#ifdef VANTREL_TIMING_PROBES
+  AttachWindowProbes(window, exportDialog, *exportMarked, started);
+#else
+  (void)started;
+#endif
   if (args.size() > 1) window.SetStartPath(QFileInfo(args[1]).absoluteFilePath());
   window.show();
   return QApplication::exec();

@@ -76,7 +76,7 @@ class TestColourManagedView : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    QCOMPARE(QFileInfo(w.TheFileName()).fileName(), QStringLiteral("wide.png"));
+    QCOMPARE(QFileInfo(w.Session().FileName()).fileName(), QStringLiteral("wide.png"));
     QVERIFY(w.View()->GetDisplayTransform() != nullptr);
     QCOMPARE(w.View()->Zoom(), 100.0);
     // The photo's own pixels stay as decoded: the a98 coordinates.

@@ -68,17 +68,17 @@ class TestCropRotatePanels : public QObject {
     QToolButton* left = f.w.Button(vantrel::app::Cmd::BtTurnLeft);
     QToolButton* right = f.w.Button(vantrel::app::Cmd::BtTurnRight);
     left->click();
-    QCOMPARE(f.w.Chain().Items(vantrel::kSlotQuarterTurn).Rotate_Angle, 90.0);
+    QCOMPARE(f.w.Session().Chain().Items(vantrel::kSlotQuarterTurn).Rotate_Angle, 90.0);
     QVERIFY(f.w.Action(vantrel::app::Cmd::TurnLeft)->isChecked());
     right->click();  // turn-left then turn-right gives -90, not 0
-    QCOMPARE(f.w.Chain().Items(vantrel::kSlotQuarterTurn).Rotate_Angle, -90.0);
+    QCOMPARE(f.w.Session().Chain().Items(vantrel::kSlotQuarterTurn).Rotate_Angle, -90.0);
     QVERIFY(!left->isChecked());
     QVERIFY(f.w.Action(vantrel::app::Cmd::TurnRight)->isChecked());
-    QVERIFY(f.w.Chain().Items(vantrel::kSlotQuarterTurn).Enabled);
+    QVERIFY(f.w.Session().Chain().Items(vantrel::kSlotQuarterTurn).Enabled);
     f.w.Action(vantrel::app::Cmd::TurnNone)->trigger();
     QVERIFY(!right->isChecked());
-    QCOMPARE(f.w.Chain().Items(vantrel::kSlotQuarterTurn).Rotate_Angle, 0.0);
-    QVERIFY(!f.w.Chain().Items(vantrel::kSlotQuarterTurn).Enabled);
+    QCOMPARE(f.w.Session().Chain().Items(vantrel::kSlotQuarterTurn).Rotate_Angle, 0.0);
+    QVERIFY(!f.w.Session().Chain().Items(vantrel::kSlotQuarterTurn).Enabled);
   }
 
   void angleBoxAndSlider() {
@@ -97,8 +97,8 @@ class TestCropRotatePanels : public QObject {
     for (const Case& c : cases) {
       angle->setText(QString::fromLatin1(c.text));
       QCOMPARE(slider->value(), c.slider);
-      QCOMPARE(f.w.Chain().Items(vantrel::kSlotStraighten).Rotate_Angle, c.angle);
-      QCOMPARE(f.w.Chain().Items(vantrel::kSlotStraighten).Enabled, c.enabled);
+      QCOMPARE(f.w.Session().Chain().Items(vantrel::kSlotStraighten).Rotate_Angle, c.angle);
+      QCOMPARE(f.w.Session().Chain().Items(vantrel::kSlotStraighten).Enabled, c.enabled);
     }
     slider->setValue(-30);
     QCOMPARE(angle->text(), QStringLiteral("-3"));
@@ -116,14 +116,14 @@ class TestCropRotatePanels : public QObject {
     QCOMPARE(view->Tool(), ImageView::MouseTool::Select);
     QCOMPARE(view->Selection(), QRect(0, 0, view->Bitmap().Width(), view->Bitmap().Height()));
     QCOMPARE(view->SelectionAspect(), double(view->Bitmap().Width()) / view->Bitmap().Height());
-    QCOMPARE(f.w.Chain().GetPreviewScale(), 1.25);
+    QCOMPARE(f.w.Session().Chain().GetPreviewScale(), 1.25);
     QCOMPARE(view->Bitmap().Width(), 1600);
     view->SetSelection(QRect(100, 50, 1200, 600));
     f.Key(Qt::Key_Return);
     // 125, 62.5 -> 62 (halves to even), (1600 - 1300) * 1.25 = 375, (800 - 650) * 1.25 = 187.5 -> 188.
     QCOMPARE(f.Margins(), QStringLiteral("125/62/375/188"));
-    QVERIFY(f.w.Chain().Items(vantrel::kSlotCrop).Enabled);
-    QCOMPARE(f.w.Chain().Items(vantrel::kSlotCrop).Crop_Top, 62);
+    QVERIFY(f.w.Session().Chain().Items(vantrel::kSlotCrop).Enabled);
+    QCOMPARE(f.w.Session().Chain().Items(vantrel::kSlotCrop).Crop_Top, 62);
     // The end of crop mode: no selection, the Scroll tool.
     QVERIFY(!view->HasSelection());
     QCOMPARE(view->Tool(), ImageView::MouseTool::Scroll);
@@ -134,7 +134,7 @@ class TestCropRotatePanels : public QObject {
     // does not come again.
     QVERIFY(f.Select().isEmpty());
     QCOMPARE(f.Margins(), QStringLiteral("0/0/0/0"));
-    QVERIFY(!f.w.Chain().Items(vantrel::kSlotCrop).Enabled);
+    QVERIFY(!f.w.Session().Chain().Items(vantrel::kSlotCrop).Enabled);
     f.Key(Qt::Key_Escape);
     QVERIFY(!view->HasSelection());
     QCOMPARE(f.Margins(), QStringLiteral("0/0/0/0"));
@@ -168,13 +168,13 @@ class TestCropRotatePanels : public QObject {
     vantrel::test::CloseModalBoxes([&] { f.Find<QPushButton>("btSelect")->click(); });
     f.w.View()->SetSelection(QRect(10, 10, 100, 50));
     f.Key(Qt::Key_Return);
-    QVERIFY(f.w.Chain().Items(vantrel::kSlotCrop).Enabled);
+    QVERIFY(f.w.Session().Chain().Items(vantrel::kSlotCrop).Enabled);
     f.Find<QPushButton>("btRotateDefaults")->click();
     f.Find<QPushButton>("btCropDefaults")->click();
     QCOMPARE(f.Edit("edtRotateAngle")->text(), QStringLiteral("0"));
     QCOMPARE(f.Margins(), QStringLiteral("0/0/0/0"));
-    QVERIFY(!f.w.Chain().Items(vantrel::kSlotStraighten).Enabled);
-    QVERIFY(!f.w.Chain().Items(vantrel::kSlotCrop).Enabled);
+    QVERIFY(!f.w.Session().Chain().Items(vantrel::kSlotStraighten).Enabled);
+    QVERIFY(!f.w.Session().Chain().Items(vantrel::kSlotCrop).Enabled);
   }
 };
 

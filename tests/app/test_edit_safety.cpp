@@ -181,9 +181,9 @@ class TestEditSafety : public QObject {
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
       w.OpenFolder(p.folder);
-      QCOMPARE(w.CurrentFileMD5Hash(), p.key);
-      QVERIFY(w.ImageIsLoadedAndUpdated());
-      QVERIFY(StreamOf(w.Chain()) == p.stored);
+      QCOMPARE(w.Session().MD5Key(), p.key);
+      QVERIFY(w.Session().ImageIsLoadedAndUpdated());
+      QVERIFY(StreamOf(w.Session().Chain()) == p.stored);
       QVERIFY(w.View()->Bitmap().SamePixels(exported));
       // Some time on the screen, long enough for anything that saves on its own.
       QTest::qWait(1500);
@@ -205,20 +205,20 @@ class TestEditSafety : public QObject {
       w.OpenFolder(p.folder);
       auto* exposure = w.findChild<QLineEdit*>(QStringLiteral("edtExposure"));
       exposure->setText(QStringLiteral("40"));
-      QCOMPARE(w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure, 40);
-      QVERIFY(w.Chain().Items(vantrel::kSlotTone).Enabled);
+      QCOMPARE(w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure, 40);
+      QVERIFY(w.Session().Chain().Items(vantrel::kSlotTone).Enabled);
       w.Button("btTurnLeft")->click();
-      QVERIFY(w.Chain().Items(vantrel::kSlotQuarterTurn).Enabled);
-      QVERIFY(!w.Chain().Items(vantrel::kSlotCurves).Enabled);
-      QVERIFY(!w.Chain().Items(vantrel::kSlotHueRange).Enabled);
+      QVERIFY(w.Session().Chain().Items(vantrel::kSlotQuarterTurn).Enabled);
+      QVERIFY(!w.Session().Chain().Items(vantrel::kSlotCurves).Enabled);
+      QVERIFY(!w.Session().Chain().Items(vantrel::kSlotHueRange).Enabled);
       w.findChild<QLineEdit*>(QStringLiteral("edtSaturation"))->setText(QStringLiteral("-30"));
-      QVERIFY(w.Chain().Items(vantrel::kSlotHueRange).Enabled);
-      QCOMPARE(w.Chain().Items(vantrel::kSlotHueRange).HSL_H_, 60);
-      QCOMPARE(w.Chain().Items(vantrel::kSlotHueRange).HSL_S_, -30);
-      QVERIFY(!w.Chain().Items(vantrel::kSlotCurves).Enabled);
-      w.SetImageIsLoadedAndUpdated(false);
-      w.RequestPreviewUpdate(true);
-      QTRY_VERIFY(w.ImageIsLoadedAndUpdated());
+      QVERIFY(w.Session().Chain().Items(vantrel::kSlotHueRange).Enabled);
+      QCOMPARE(w.Session().Chain().Items(vantrel::kSlotHueRange).HSL_H_, 60);
+      QCOMPARE(w.Session().Chain().Items(vantrel::kSlotHueRange).HSL_S_, -30);
+      QVERIFY(!w.Session().Chain().Items(vantrel::kSlotCurves).Enabled);
+      w.Session().SetImageIsLoadedAndUpdated(false);
+      w.Session().RequestPreviewUpdate(true);
+      QTRY_VERIFY(w.Session().ImageIsLoadedAndUpdated());
       const vantrel::TIEBitmap shown = w.View()->Bitmap();
       w.close();
       // What the window showed is what the export of the saved chain writes.
@@ -337,18 +337,18 @@ class TestEditSafety : public QObject {
     // The left half, as the photographer draws it, and ENTER.
     w.View()->SetSelection(QRect(0, 0, 320, 480));
     QTest::keyClick(w.View(), Qt::Key_Return);
-    const vantrel::TIEImageEffect& crop = w.Chain().Items(vantrel::kSlotCrop);
+    const vantrel::TIEImageEffect& crop = w.Session().Chain().Items(vantrel::kSlotCrop);
     QVERIFY(crop.Enabled);
     QCOMPARE(crop.Crop_Left, 0);
     QCOMPARE(crop.Crop_Top, 0);
     QCOMPARE(crop.Crop_Right, 320);
     QCOMPARE(crop.Crop_Bottom, 0);
-    QTRY_VERIFY(w.ImageIsLoadedAndUpdated() && w.View()->Bitmap().Width() == 320);
+    QTRY_VERIFY(w.Session().ImageIsLoadedAndUpdated() && w.View()->Bitmap().Width() == 320);
     const vantrel::TIEBitmap drawn = w.View()->Bitmap();
-    w.SaveNonDestructiveEdits();
+    w.Session().SaveNonDestructiveEdits();
     vantrel::PhotoExportSettings settings;
     settings.store = vantrel::EditStore(box.paths.EditStoreFolder().toStdString());
-    settings.loadParams.Assign(w.IOParams());
+    settings.loadParams.Assign(w.Session().IOParams());
     // BMP: an 8-bit development like the window's (a PNG would keep the sensor's 16 bits).
     const std::string target = (box.dir.path() + QStringLiteral("/crop.bmp")).toStdString();
     vantrel::ExportPhotoFile(dng.toStdString(), target, settings);
@@ -363,16 +363,16 @@ class TestEditSafety : public QObject {
     w.Action("ActionCrop")->trigger();
     QTRY_VERIFY(w.View()->HasSelection());
     w.View()->SetSelection(QRect(0, 0, 320, 480));
-    w.IOParams().RAW_HalfSize = true;
-    w.RequestRAWReload(true);
+    w.Session().IOParams().RAW_HalfSize = true;
+    w.Session().RequestRAWReload(true);
     QTRY_VERIFY(!w.Session().RawDeveloper()->Busy() && w.View()->Bitmap().Width() == 320);
     QCOMPARE(w.View()->Selection(), QRect(0, 0, 160, 240));
     QTest::keyClick(w.View(), Qt::Key_Escape);
     QVERIFY(!w.View()->HasSelection());
 
     // ESC while the frame still waits: no frame comes.
-    w.IOParams().RAW_HalfSize = false;
-    w.ReloadRAW();
+    w.Session().IOParams().RAW_HalfSize = false;
+    w.Session().ReloadRAW();
     QVERIFY(w.Session().RawDeveloper()->Busy());
     w.Action("ActionCrop")->trigger();
     QVERIFY(!w.View()->HasSelection());
@@ -422,12 +422,12 @@ class TestEditSafety : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    QTRY_VERIFY(w.ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy());
+    QTRY_VERIFY(w.Session().ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy());
     vantrel::SetFileOpenObserverForTesting(nullptr);
     QVERIFY(!QFileInfo::exists(other));  // it was renamed over the photo
     QCOMPARE(gOpensOnWindowThread.load(), 1);
-    QCOMPARE(w.CurrentFileMD5Hash(), key);
-    QVERIFY(w.Chain().Items(vantrel::kSlotTone).Enabled);
+    QCOMPARE(w.Session().MD5Key(), key);
+    QVERIFY(w.Session().Chain().Items(vantrel::kSlotTone).Enabled);
     QCOMPARE(w.View()->Bitmap().Width(), 128);  // the first photo's pixels (developed)
     QCOMPARE(w.View()->Bitmap().Height(), 96);
   }

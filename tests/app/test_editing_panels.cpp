@@ -48,14 +48,14 @@ struct Fixture {
   T* Find(const char* name) const { return w.findChild<T*>(QString::fromLatin1(name)); }
   QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
   QSlider* Slider(const char* name) const { return Find<QSlider>(name); }
-  vantrel::TIEImageEffect& Slot(int i) { return w.Chain().Items(i); }
+  vantrel::TIEImageEffect& Slot(int i) { return w.Session().Chain().Items(i); }
   QPushButton* Defaults(const char* name) const { return Find<QPushButton>(name); }
   // Whether the preview timer is armed; the probe drops what the scheduler held.
   bool TimerArmed() {
     // A request arms the timer only while idle; one more request then only sets the pending flag.
-    w.PreviewScheduler().Request(false);
-    const bool armed = w.PreviewScheduler().Pending();
-    w.PreviewScheduler().Cancel();
+    w.Session().PreviewScheduler().Request(false);
+    const bool armed = w.Session().PreviewScheduler().Pending();
+    w.Session().PreviewScheduler().Cancel();
     return armed;
   }
 };
@@ -142,7 +142,7 @@ class TestEditingPanels : public QObject {
 
   void photoWithoutEditsShowsDefaultsAndTwelveDisabledSlots() {
     Fixture f(2);
-    QCOMPARE(f.w.Chain().Count(), vantrel::kStandardSlotCount);
+    QCOMPARE(f.w.Session().Chain().Count(), vantrel::kStandardSlotCount);
     for (int i = 0; i < vantrel::kStandardSlotCount; ++i) QVERIFY(!f.Slot(i).Enabled);
     const struct {
       const char* edit;
@@ -160,7 +160,7 @@ class TestEditingPanels : public QObject {
       QCOMPARE(f.Find<QToolButton>(name)->arrowType(), Qt::RightArrow);
     QVERIFY(!f.Find<QToolButton>("catpanRAW")->isVisible());
     // Moving on without touching a control stores nothing.
-    const QString key = f.w.CurrentFileMD5Hash();
+    const QString key = f.w.Session().MD5Key();
     f.w.NextImage();
     QVERIFY(!QFileInfo::exists(f.box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg")));
   }
@@ -244,7 +244,7 @@ class TestEditingPanels : public QObject {
     QCOMPARE(f.Slot(6).HSL_MinHue, 335);
     QCOMPARE(f.Slot(6).HSL_MaxHue, 25);
     // The first grip's request armed the timer, the second only left the pending flag.
-    QVERIFY(f.w.PreviewScheduler().Pending());
+    QVERIFY(f.w.Session().PreviewScheduler().Pending());
     QVERIFY(!f.Find<QWidget>("RulerHueRange")->isHidden());
     QVERIFY(!f.Find<QWidget>("Image1")->isHidden());
     // "Custom" moves nothing.
@@ -269,7 +269,7 @@ class TestEditingPanels : public QObject {
     QList<QSignalSpy*> spies;
     for (QLineEdit* e : f.w.RightColumn()->findChildren<QLineEdit*>()) spies << new QSignalSpy(e, &QLineEdit::textChanged);
     QSignalSpy curve(f.Find<vantrel::app::CurveEditor>("IEColorCurve1"), &vantrel::app::CurveEditor::curveChanged);
-    f.w.PreviewScheduler().Cancel();
+    f.w.Session().PreviewScheduler().Cancel();
     // Every "Set Defaults" (the RAW panel's too, whose development request for a photo that is
     // not RAW must come to nothing); "Select..." starts a crop selection and is no default.
     int defaults = 0;
@@ -285,9 +285,9 @@ class TestEditingPanels : public QObject {
     for (QSignalSpy* s : spies) QCOMPARE(s->count(), 0);
     qDeleteAll(spies);
     QCOMPARE(curve.count(), 0);
-    QVERIFY(!f.w.PreviewScheduler().Pending());
+    QVERIFY(!f.w.Session().PreviewScheduler().Pending());
     QVERIFY(!f.TimerArmed());
-    QVERIFY(!f.w.AnyEffectEnabled());
+    QVERIFY(!f.w.Session().AnyEffectEnabled());
   }
 
   void colorBalanceDefaultsAfterShadows() {
@@ -368,7 +368,7 @@ class TestEditingPanels : public QObject {
     f.w.Action("ActionUndo")->trigger();  // the whole drag
     QCOMPARE(f.Edit("edtExposure")->text(), QStringLiteral("0"));
     QCOMPARE(f.Slider("trkExposure")->value(), 0);
-    QVERIFY(!f.w.AnyEffectEnabled());
+    QVERIFY(!f.w.Session().AnyEffectEnabled());
     QVERIFY(!f.w.Session().Undo());  // nothing more
     f.w.Action("ActionRedo")->trigger();
     QCOMPARE(f.Edit("edtExposure")->text(), QStringLiteral("20"));
@@ -386,7 +386,7 @@ class TestEditingPanels : public QObject {
     f.w.Thumbnails()->SetMarked(1, true);
     f.w.Thumbnails()->SetMarked(2, true);
     f.w.Action("ActionPasteEdits")->trigger();
-    QVERIFY(f.w.InfoLabel()->text().contains(QStringLiteral("2")));
+    QVERIFY(f.w.Status()->Text().contains(QStringLiteral("2")));
     for (int row : {1, 2}) {
       const std::string key = vantrel::ComputeFileMD5(f.w.Thumbnails()->PathAt(row).toStdString());
       QVERIFY(QFileInfo::exists(f.box.paths.EditStoreFolder() + QLatin1Char('/') + QString::fromStdString(key) + QStringLiteral(".ndeg")));
@@ -409,7 +409,7 @@ class TestEditingPanels : public QObject {
     QTRY_VERIFY(f.w.View()->Bitmap().SamePixels(plain));
     QVERIFY(f.w.Session().ShowingOriginal());
     // What is stored meanwhile are the edits, not the moment's view.
-    f.w.SaveNonDestructiveEdits();
+    f.w.Session().SaveNonDestructiveEdits();
     QVERIFY(f.Slot(2).Enabled);
     QTest::keyRelease(f.w.View(), Qt::Key_Backslash);
     QTRY_VERIFY(f.w.View()->Bitmap().SamePixels(edited));
@@ -447,7 +447,7 @@ class TestEditingPanels : public QObject {
 
   void aChainOfAnotherLayoutIsLeftAlone() {
     Fixture f;
-    vantrel::TIEImageEffectsList& chain = f.w.Chain();
+    vantrel::TIEImageEffectsList& chain = f.w.Session().Chain();
     chain.Clear();
     chain.Add(vantrel::peBrightnessContrastExposure);
     f.w.Panels()->FillPanelsFromEffectsChain();

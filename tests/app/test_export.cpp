@@ -370,11 +370,11 @@ class TestExport : public QObject {
       return true;
     };
     std::vector<QString> infoDuring;
-    exporter.whileWaiting = [&](int) { infoDuring.push_back(w.InfoLabel()->text()); };
+    exporter.whileWaiting = [&](int) { infoDuring.push_back(w.Status()->Text()); };
     exporter.ActionExportAllToFolderExecute();
     QVERIFY(reference > 0);  // the open photo's size was offered
     QCOMPARE(told, QStringList{QStringLiteral("information: Operation ended successfully")});
-    QCOMPARE(w.InfoLabel()->text(), QStringLiteral("Operation ended successfully"));
+    QCOMPARE(w.Status()->Text(), QStringLiteral("Operation ended successfully"));
     QVERIFY(std::find(infoDuring.begin(), infoDuring.end(), QStringLiteral("Processing Image 2 of 3")) != infoDuring.end());
     QCOMPARE(FilesIn(out), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     // Read back by Qt's reader: JPEG, per cent sizes with halves to even, c turned.
@@ -388,7 +388,7 @@ class TestExport : public QObject {
     vantrel::TIOParams saved;
     saved.LoadFromFile((box.paths.appData + QStringLiteral("/formatparams.dt")).toStdString());
     QCOMPARE(saved.JPEG_Quality, 90);
-    QVERIFY(!w.CancelButton()->isEnabled());
+    QVERIFY(!w.Status()->CancelEnabled());
   }
 
   void collisionsNoToAllAndKeepBoth() {
@@ -484,7 +484,7 @@ class TestExport : public QObject {
     QCOMPARE(FilesIn(out), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png"),
                                         QStringLiteral("d.png")}));
     QCOMPARE(ImageSize(out + QStringLiteral("/d.png")), QSize(320, 240));
-    QCOMPARE(w.InfoLabel()->text(),
+    QCOMPARE(w.Status()->Text(),
              QStringLiteral("Operation ended successfully; 4 written (1 damaged), 0 skipped, 0 failed"));
     QCOMPARE(scene.told.size(), 2);
     QVERIFY2(scene.told[0].startsWith(QStringLiteral("d.jpg: The JPEG file is damaged (")), qPrintable(scene.told[0]));
@@ -559,19 +559,19 @@ class TestExport : public QObject {
     bool buttonWasEnabled = false;
     exporter.whileWaiting = [&](int photo) {
       if (photo == 1) {
-        buttonWasEnabled = w.CancelButton()->isEnabled();
-        w.CancelButton()->click();  // the status line's cancel button
+        buttonWasEnabled = w.Status()->CancelEnabled();
+        w.Status()->RequestCancel();  // the status line's cancel button
       }
     };
     exporter.ActionExportAllToFolderExecute();
     QVERIFY(buttonWasEnabled);
     QCOMPARE(told, QStringList{QStringLiteral("Cancelled!")});
-    QCOMPARE(w.InfoLabel()->text(), QStringLiteral("Cancelled!"));
+    QCOMPARE(w.Status()->Text(), QStringLiteral("Cancelled!"));
     // Exactly photo 1, whole; no temporary file left behind.
     QCOMPARE(FilesIn(out), QStringList{QStringLiteral("a.png")});
     QCOMPARE(ImageSize(out + QStringLiteral("/a.png")), QSize(50, 40));
-    QVERIFY(!w.CancelButton()->isEnabled());
-    QCOMPARE(w.ProgressBar()->value(), 0);
+    QVERIFY(!w.Status()->CancelEnabled());
+    QCOMPARE(w.Status()->Progress(), 0);
   }
 };
 

@@ -34,9 +34,9 @@ vantrel::TIEBitmap EditAndClose(const Sandbox& box, const QString& folder) {
   w.show();
   if (!QTest::qWaitForWindowExposed(&w)) return {};
   w.OpenFolder(folder);
-  w.Chain().Items(vantrel::kSlotTone).Enabled = true;
-  w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 2.0;
-  w.Chain().Update(true);
+  w.Session().Chain().Items(vantrel::kSlotTone).Enabled = true;
+  w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 2.0;
+  w.Session().Chain().Update(true);
   vantrel::TIEBitmap edited = w.View()->Bitmap();
   w.close();
   return edited;
@@ -72,10 +72,10 @@ class TestFollowedEdits : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    QCOMPARE(w.CurrentFileMD5Hash(), after);
-    QVERIFY(w.Chain().Enabled());
-    QVERIFY(w.Chain().Items(vantrel::kSlotTone).Enabled);
-    QCOMPARE(w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma, 2.0);
+    QCOMPARE(w.Session().MD5Key(), after);
+    QVERIFY(w.Session().Chain().Enabled());
+    QVERIFY(w.Session().Chain().Items(vantrel::kSlotTone).Enabled);
+    QCOMPARE(w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma, 2.0);
     QVERIFY(w.View()->Bitmap().SamePixels(edited));
     // Kept under the new key from now on; the old entry stays.
     QVERIFY(QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + after + QStringLiteral(".ndeg")));
@@ -95,8 +95,8 @@ class TestFollowedEdits : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    QVERIFY(!w.AnyEffectEnabled());
-    QVERIFY(!w.Chain().Items(vantrel::kSlotTone).Enabled);
+    QVERIFY(!w.Session().AnyEffectEnabled());
+    QVERIFY(!w.Session().Chain().Items(vantrel::kSlotTone).Enabled);
   }
 
   // A damaged index entry: the photo opens without edits and without a message.
@@ -118,7 +118,7 @@ class TestFollowedEdits : public QObject {
     const QStringList boxes = vantrel::test::CloseModalBoxes([&] { w.OpenFolder(folder); });
     QVERIFY(boxes.isEmpty());
     QVERIFY(w.View()->HasImage());
-    QVERIFY(!w.AnyEffectEnabled());
+    QVERIFY(!w.Session().AnyEffectEnabled());
   }
 };
 

@@ -404,10 +404,10 @@ class TestInformationTools : public QObject {
     QCOMPARE(w.findChildren<HistogramWindow*>().size(), 1);
     // An edit through the chain: the histogram follows the refreshed view.
     const int before = histogram->CountsDone();
-    w.Chain().SetEnabled(true);
-    const int i = w.Chain().Add(peBrightnessContrastExposure);
-    w.Chain().Items(i).BrightnessContrastExposure_Gamma = 2.0;
-    w.Chain().Update(true);
+    w.Session().Chain().SetEnabled(true);
+    const int i = w.Session().Chain().Add(peBrightnessContrastExposure);
+    w.Session().Chain().Items(i).BrightnessContrastExposure_Gamma = 2.0;
+    w.Session().Chain().Update(true);
     QTRY_VERIFY(histogram->CountsDone() > before);
     // Esc or Close ends it: the next command makes a new one, back at "RGB (Gray)".
     histogram->ChannelBox()->setCurrentIndex(2);

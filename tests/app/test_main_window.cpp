@@ -150,8 +150,8 @@ class TestMainWindow : public QObject {
                           "ActionPrinterSetup", "ActionPrinterPreview", "ActionExit"})
       QVERIFY2(w.Action(a)->isEnabled(), a);
     QVERIFY(!w.RightColumn()->isEnabled());
-    QCOMPARE(w.InfoLabel()->text(), QString());
-    QCOMPARE(w.MarkedLabel()->text(), QStringLiteral("Marked: 0 from 0"));
+    QCOMPARE(w.Status()->Text(), QString());
+    QCOMPARE(w.Status()->MarkedText(), QStringLiteral("Marked: 0 from 0"));
     QVERIFY(w.Button("SpeedButton6_")->isChecked());
     QCOMPARE(w.windowTitle(), QStringLiteral("Vantrel 1.0"));
     QVERIFY(w.Strip()->findChild<QLabel*>(QStringLiteral("lblNoFiles2"))->isVisible());
@@ -171,8 +171,8 @@ class TestMainWindow : public QObject {
     QVERIFY(w.Button("btNext_")->isEnabled());
     QVERIFY(w.RightColumn()->isEnabled());
     QCOMPARE(w.windowTitle(), QStringLiteral("p1.png - Vantrel 1.0"));
-    QVERIFY(w.InfoLabel()->text().startsWith(QStringLiteral("  Size: 40 x 30 pixels")));
-    QCOMPARE(w.MarkedLabel()->text(), QStringLiteral("Marked: 0 from 3"));
+    QVERIFY(w.Status()->Text().startsWith(QStringLiteral("  Size: 40 x 30 pixels")));
+    QCOMPARE(w.Status()->MarkedText(), QStringLiteral("Marked: 0 from 3"));
     QVERIFY(!w.Button("SpeedButton6_")->isChecked());
     // Space anywhere marks the selected thumbnail, and a focused text box still gets the space.
     w.ZoomBox()->setFocus();
@@ -181,7 +181,7 @@ class TestMainWindow : public QObject {
     QTest::keyClick(w.ZoomBox(), Qt::Key_Space);
     QCOMPARE(w.ZoomBox()->text(), QStringLiteral("50 "));
     QVERIFY(w.Thumbnails()->IsMarked(0));
-    QCOMPARE(w.MarkedLabel()->text(), QStringLiteral("Marked: 1 from 3"));
+    QCOMPARE(w.Status()->MarkedText(), QStringLiteral("Marked: 1 from 3"));
     QVERIFY(w.Button("SpeedButton5_")->isChecked());
     // Mark/Unmark All.
     w.Button("SpeedButton6_")->click();

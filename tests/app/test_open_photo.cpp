@@ -41,42 +41,42 @@ class TestOpenPhoto : public QObject {
     w.OpenFolder(first);
     QCOMPARE(w.windowTitle(), QStringLiteral("a.png - Vantrel 1.0"));
     const QString key = QString::fromStdString(vantrel::ComputeFileMD5((first + QStringLiteral("/a.png")).toStdString()));
-    QCOMPARE(w.CurrentFileMD5Hash(), key);
-    QVERIFY(!w.CurrentFileIsRAW());
+    QCOMPARE(w.Session().MD5Key(), key);
+    QVERIFY(!w.Session().IsRAW());
     // Nothing stored for this photo: the panels built the twelve slots, all disabled.
-    QCOMPARE(w.Chain().Count(), vantrel::kStandardSlotCount);
-    QVERIFY(!w.AnyEffectEnabled());
+    QCOMPARE(w.Session().Chain().Count(), vantrel::kStandardSlotCount);
+    QVERIFY(!w.Session().AnyEffectEnabled());
     const vantrel::TIEBitmap plain = w.View()->Bitmap();
 
     // An edit: the tone slot switched on with a gamma, as the panels would make it.
-    vantrel::TIEImageEffectsList& chain = w.Chain();
+    vantrel::TIEImageEffectsList& chain = w.Session().Chain();
     chain.Items(vantrel::kSlotTone).Enabled = true;
     chain.Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 2.0;
     chain.Update(true);
     const vantrel::TIEBitmap edited = w.View()->Bitmap();
     QVERIFY(!edited.SamePixels(plain));
-    QVERIFY(w.AnyEffectEnabled());
+    QVERIFY(w.Session().AnyEffectEnabled());
 
     // Moving on stores the chain under the content's key; a JPEG/PNG never gets RAW options.
     w.NextImage();
     const QString ndeg = box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg");
     QVERIFY(QFileInfo::exists(ndeg));
     QVERIFY(!QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".nder")));
-    QVERIFY(!w.AnyEffectEnabled());  // b.png has no edits
+    QVERIFY(!w.Session().AnyEffectEnabled());  // b.png has no edits
 
     // The byte-identical copy elsewhere opens with the same edits.
     w.OpenFolder(second);
     QCOMPARE(w.windowTitle(), QStringLiteral("renamed copy.png - Vantrel 1.0"));
-    QCOMPARE(w.CurrentFileMD5Hash(), key);
-    QVERIFY(w.Chain().Enabled());
-    QCOMPARE(w.Chain().Count(), vantrel::kStandardSlotCount);
-    QVERIFY(w.Chain().Items(vantrel::kSlotTone).Enabled);
+    QCOMPARE(w.Session().MD5Key(), key);
+    QVERIFY(w.Session().Chain().Enabled());
+    QCOMPARE(w.Session().Chain().Count(), vantrel::kStandardSlotCount);
+    QVERIFY(w.Session().Chain().Items(vantrel::kSlotTone).Enabled);
     QVERIFY(w.View()->Bitmap().SamePixels(edited));
-    QVERIFY(w.ImageIsLoadedAndUpdated());
+    QVERIFY(w.Session().ImageIsLoadedAndUpdated());
 
     // Switching every effect off and moving on deletes the stored chain.
-    w.Chain().Items(vantrel::kSlotTone).Enabled = false;
-    w.Chain().Update(true);
+    w.Session().Chain().Items(vantrel::kSlotTone).Enabled = false;
+    w.Session().Chain().Update(true);
     QVERIFY(w.View()->Bitmap().SamePixels(plain));
     w.OpenFolder(first);
     QVERIFY(!QFileInfo::exists(ndeg));
@@ -92,8 +92,8 @@ class TestOpenPhoto : public QObject {
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
       w.OpenFolder(folder);
-      w.Chain().Items(vantrel::kSlotTone).Enabled = true;
-      w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 0.5;
+      w.Session().Chain().Items(vantrel::kSlotTone).Enabled = true;
+      w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 0.5;
       w.close();
     }
     QVERIFY(QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg")));
@@ -108,15 +108,15 @@ class TestOpenPhoto : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
     const vantrel::TIEBitmap plain = w.View()->Bitmap();
-    w.Chain().Items(vantrel::kSlotTone).Enabled = true;
-    w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 1.8;
-    w.SetImageIsLoadedAndUpdated(false);
-    w.RequestPreviewUpdate(false);
-    w.RequestPreviewUpdate(false);  // a second request while scheduled only sets the pending flag
-    QVERIFY(w.PreviewScheduler().Pending());
-    QTRY_VERIFY(w.ImageIsLoadedAndUpdated());
+    w.Session().Chain().Items(vantrel::kSlotTone).Enabled = true;
+    w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 1.8;
+    w.Session().SetImageIsLoadedAndUpdated(false);
+    w.Session().RequestPreviewUpdate(false);
+    w.Session().RequestPreviewUpdate(false);  // a second request while scheduled only sets the pending flag
+    QVERIFY(w.Session().PreviewScheduler().Pending());
+    QTRY_VERIFY(w.Session().ImageIsLoadedAndUpdated());
     QVERIFY(!w.View()->Bitmap().SamePixels(plain));
-    QTRY_VERIFY(!w.PreviewScheduler().Pending() && !w.PreviewScheduler().InProgress());
+    QTRY_VERIFY(!w.Session().PreviewScheduler().Pending() && !w.Session().PreviewScheduler().InProgress());
   }
 
   void filterThatEmptiesTheStripStoresTheEditsFirst() {
@@ -128,8 +128,8 @@ class TestOpenPhoto : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    w.Chain().Items(vantrel::kSlotTone).Enabled = true;
-    w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 1.5;
+    w.Session().Chain().Items(vantrel::kSlotTone).Enabled = true;
+    w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 1.5;
     // A filter entry that shows no PNG files.
     int other = -1;
     for (int i = 1; i < w.FilterBox()->count() && other < 0; ++i)
@@ -139,13 +139,13 @@ class TestOpenPhoto : public QObject {
     QCOMPARE(w.Thumbnails()->Count(), 0);
     QVERIFY(QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg")));
     QVERIFY(!w.View()->HasImage());
-    QVERIFY(w.CurrentFileMD5Hash().isEmpty());
+    QVERIFY(w.Session().MD5Key().isEmpty());
     QCOMPARE(w.windowTitle(), QStringLiteral("Vantrel 1.0"));
     // Back to every type: the photo opens with its edits.
     w.FilterBox()->setCurrentIndex(0);
-    QCOMPARE(w.CurrentFileMD5Hash(), key);
-    QVERIFY(w.Chain().Enabled());
-    QVERIFY(w.Chain().Items(vantrel::kSlotTone).Enabled);
+    QCOMPARE(w.Session().MD5Key(), key);
+    QVERIFY(w.Session().Chain().Enabled());
+    QVERIFY(w.Session().Chain().Items(vantrel::kSlotTone).Enabled);
   }
 
   void fileArgumentOpensThatPhotoOnly() {
@@ -182,7 +182,7 @@ class TestOpenPhoto : public QObject {
     const QStringList messages = vantrel::test::CloseModalBoxes([&] { w.OpenFolder(folder); });
     QCOMPARE(messages.size(), 1);
     QVERIFY(!w.View()->HasImage());
-    QVERIFY(w.CurrentFileMD5Hash().isEmpty());
+    QVERIFY(w.Session().MD5Key().isEmpty());
   }
 
   // An edit store that cannot be read would open every photo unedited: the window says so once,

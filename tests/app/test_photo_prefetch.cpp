@@ -63,10 +63,10 @@ class TestPhotoPrefetch : public QObject {
     QCOMPARE(w.Prefetch().Hits(), 1);
     const QString p1 = folder + QStringLiteral("/p1.jpg");
     QVERIFY(w.View()->Bitmap().SamePixels(ReadAsTheWindowDoes(p1)));
-    QCOMPARE(w.CurrentFileMD5Hash(),
+    QCOMPARE(w.Session().MD5Key(),
              QString::fromStdString(vantrel::ComputeFileMD5(p1.toStdString())));
-    QCOMPARE(w.IOParams().Width, 64);
-    QCOMPARE(QString::fromStdString(w.IOParams().FileName), p1);
+    QCOMPARE(w.Session().IOParams().Width, 64);
+    QCOMPARE(QString::fromStdString(w.Session().IOParams().FileName), p1);
 
     // A file rewritten after it was read ahead is read again, with its new key.
     QTRY_COMPARE(w.Prefetch().ReadsDone(), 2);  // p2
@@ -75,7 +75,7 @@ class TestPhotoPrefetch : public QObject {
     w.Strip()->SelectRow(2);
     QCOMPARE(w.Prefetch().Hits(), 1);
     QVERIFY(w.View()->Bitmap().SamePixels(ReadAsTheWindowDoes(p2)));
-    QCOMPARE(w.CurrentFileMD5Hash(),
+    QCOMPARE(w.Session().MD5Key(),
              QString::fromStdString(vantrel::ComputeFileMD5(p2.toStdString())));
   }
 

@@ -63,18 +63,18 @@ class TestRawWindow : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    QVERIFY(w.CurrentFileIsRAW());
+    QVERIFY(w.Session().IsRAW());
     // The camera's preview (half the sensor's size here) is what shows first.
     QCOMPARE(w.View()->Bitmap().Width(), 320);
     QCOMPARE(w.View()->Bitmap().Height(), 240);
     QVERIFY(w.Session().RawDeveloper()->Busy());
-    QVERIFY(!w.ImageIsLoadedAndUpdated());
-    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated(), 20000);
+    QVERIFY(!w.Session().ImageIsLoadedAndUpdated());
+    QTRY_VERIFY_WITH_TIMEOUT(w.Session().ImageIsLoadedAndUpdated(), 20000);
     QCOMPARE(w.View()->Bitmap().Width(), 640);
     QCOMPARE(w.View()->Bitmap().Height(), 480);
     QCOMPARE(w.Session().RawDeveloper()->StartedCount(), 1);
     QVERIFY(!w.Session().RawDeveloper()->Busy());
-    QVERIFY(w.InfoLabel()->text().contains(QStringLiteral("640 x 480")));
+    QVERIFY(w.Status()->Text().contains(QStringLiteral("640 x 480")));
   }
 
   void optionChangeDevelopsAgainAndKeepsTheEdits() {
@@ -84,11 +84,11 @@ class TestRawWindow : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Session().ImageIsLoadedAndUpdated(), 20000);
     const double developed = MeanLevel(w.View()->Bitmap());
 
     // An edit made through the chain, then a RAW option through the RAW scheduler.
-    vantrel::TIEImageEffectsList& chain = w.Chain();
+    vantrel::TIEImageEffectsList& chain = w.Session().Chain();
     QCOMPARE(chain.Count(), 12);  // the standard chain
     w.findChild<QSlider*>(QStringLiteral("trkGamma2"))->setValue(20);  // the "Light" gamma 2.0
     QVERIFY(chain.Items(vantrel::kSlotTone).Enabled);
@@ -96,17 +96,17 @@ class TestRawWindow : public QObject {
     const double edited = MeanLevel(w.View()->Bitmap());
     QVERIFY(edited > developed + 5);
 
-    w.IOParams().RAW_Bright = 2.0;
-    w.SetRAWSettingsChanged(true);
-    w.RequestRAWReload(false);
+    w.Session().IOParams().RAW_Bright = 2.0;
+    w.Session().SetRAWSettingsChanged(true);
+    w.Session().RequestRAWReload(false);
     QTRY_COMPARE_WITH_TIMEOUT(w.Session().RawDeveloper()->StartedCount(), 2, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Session().ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy(), 20000);
     // Developed brighter, and the edit still applies on top.
-    QCOMPARE(w.Chain().Count(), 12);
-    QVERIFY(w.Chain().Enabled());
-    QCOMPARE(w.Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma, 2.0);
+    QCOMPARE(w.Session().Chain().Count(), 12);
+    QVERIFY(w.Session().Chain().Enabled());
+    QCOMPARE(w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma, 2.0);
     QVERIFY(MeanLevel(w.View()->Bitmap()) > edited + 5);
-    QVERIFY(w.RAWSettingsChanged());
+    QVERIFY(w.Session().RAWSettingsChanged());
   }
 
   void panelDefaultsTypingAndEngineStates() {
@@ -116,7 +116,7 @@ class TestRawWindow : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Session().ImageIsLoadedAndUpdated(), 20000);
     auto edit = [&](const char* n) { return w.findChild<QLineEdit*>(QString::fromLatin1(n)); };
     auto slider = [&](const char* n) { return w.findChild<QSlider*>(QString::fromLatin1(n)); };
     auto check = [&](const char* n) { return w.findChild<QCheckBox*>(QString::fromLatin1(n)); };
@@ -137,31 +137,31 @@ class TestRawWindow : public QObject {
     QVERIFY(check("chRAWUseAutoWB")->isChecked());
     QVERIFY(check("chRAWUseCameraWB")->isChecked());
     QVERIFY(!check("chRAWAutoAdjustColors")->isChecked());
-    QVERIFY(!w.RAWSettingsChanged());
+    QVERIFY(!w.Session().RAWSettingsChanged());
 
     // Typing: 0.5 in the gamma box -> slider at its maximum 100 -> option 1.00, box "1.00".
     edit("edtRAWGamma")->setText(QStringLiteral("0.5"));
     emit edit("edtRAWGamma")->editingFinished();
     QCOMPARE(slider("trkRAWGamma")->value(), 100);
-    QCOMPARE(w.IOParams().RAW_Gamma, 1.0);
+    QCOMPARE(w.Session().IOParams().RAW_Gamma, 1.0);
     QCOMPARE(edit("edtRAWGamma")->text(), QStringLiteral("1.00"));
-    QVERIFY(w.RAWSettingsChanged());
+    QVERIFY(w.Session().RAWSettingsChanged());
     // Not a number counts as 2.222 -> slider 45 -> option 100 / 45, box "2.22".
     edit("edtRAWGamma")->setText(QStringLiteral("abc"));
     emit edit("edtRAWGamma")->editingFinished();
     QCOMPARE(slider("trkRAWGamma")->value(), 45);
-    QCOMPARE(w.IOParams().RAW_Gamma, 100.0 / 45);
+    QCOMPARE(w.Session().IOParams().RAW_Gamma, 100.0 / 45);
     QCOMPARE(edit("edtRAWGamma")->text(), QStringLiteral("2.22"));
     // Sliders set their option in steps and rewrite the box.
     slider("trkRAWBright")->setValue(15);
-    QCOMPARE(w.IOParams().RAW_Bright, 1.5);
+    QCOMPARE(w.Session().IOParams().RAW_Bright, 1.5);
     QCOMPARE(edit("edtRAWBright")->text(), QStringLiteral("1.50"));
     check("chRAWFourColorRGB")->setChecked(true);
-    QVERIFY(w.IOParams().RAW_FourColorRGB);
+    QVERIFY(w.Session().IOParams().RAW_FourColorRGB);
     combo("cmbRAWInterpolation")->setCurrentIndex(3);
-    QCOMPARE(int(w.IOParams().RAW_Interpolation), 3);
+    QCOMPARE(int(w.Session().IOParams().RAW_Interpolation), 3);
     combo("cmbRAWSize")->setCurrentIndex(2);
-    QVERIFY(w.IOParams().RAW_HalfSize);
+    QVERIFY(w.Session().IOParams().RAW_HalfSize);
 
     // WIC disables the options the system codec ignores, and "Auto Brightness".
     combo("cmbRAWEngine")->setCurrentIndex(1);
@@ -176,12 +176,12 @@ class TestRawWindow : public QObject {
 
     // "Set Defaults": the reset values, marked changed, a development asked for.
     w.findChild<QPushButton*>(QStringLiteral("btRAWDefaults"))->click();
-    QCOMPARE(w.IOParams().RAW_Bright, 1.0);
-    QCOMPARE(w.IOParams().RAW_Gamma, 2.222);
-    QVERIFY(!w.IOParams().RAW_FourColorRGB);
+    QCOMPARE(w.Session().IOParams().RAW_Bright, 1.0);
+    QCOMPARE(w.Session().IOParams().RAW_Gamma, 2.222);
+    QVERIFY(!w.Session().IOParams().RAW_FourColorRGB);
     QCOMPARE(edit("edtRAWBright")->text(), QStringLiteral("1.00"));
-    QVERIFY(w.RAWSettingsChanged());
-    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy(), 20000);
+    QVERIFY(w.Session().RAWSettingsChanged());
+    QTRY_VERIFY_WITH_TIMEOUT(w.Session().ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy(), 20000);
     vantrel::SetCameraRawEngine(vantrel::RawEngine::Automatic);
   }
 
@@ -192,19 +192,19 @@ class TestRawWindow : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(folder);
-    QTRY_VERIFY_WITH_TIMEOUT(w.ImageIsLoadedAndUpdated(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Session().ImageIsLoadedAndUpdated(), 20000);
     const int before = w.Session().RawDeveloper()->StartedCount();
     int delivered = 0;
     connect(w.View(), &vantrel::app::ImageView::imageChanged, this, [&] { ++delivered; });
     for (int k = 0; k < 5; ++k) {
-      w.IOParams().RAW_HalfSize = k == 4;  // only the last asks for half size
-      w.ReloadRAW();
+      w.Session().IOParams().RAW_HalfSize = k == 4;  // only the last asks for half size
+      w.Session().ReloadRAW();
     }
-    QVERIFY(!w.ImageIsLoadedAndUpdated());
+    QVERIFY(!w.Session().ImageIsLoadedAndUpdated());
     QTRY_VERIFY_WITH_TIMEOUT(!w.Session().RawDeveloper()->Busy(), 20000);
     // The first started at once; the four others replaced each other while it ran.
     QCOMPARE(w.Session().RawDeveloper()->StartedCount(), before + 2);
-    QVERIFY(w.ImageIsLoadedAndUpdated());
+    QVERIFY(w.Session().ImageIsLoadedAndUpdated());
     QCOMPARE(w.View()->Bitmap().Width(), 320);
     QVERIFY(delivered >= 1);
   }
@@ -222,8 +222,8 @@ class TestRawWindow : public QObject {
     w.OpenFolder(folder);
     QVERIFY(w.Session().RawDeveloper()->Busy());
     w.NextImage();
-    QVERIFY(!w.CurrentFileIsRAW());
-    QVERIFY(w.ImageIsLoadedAndUpdated());
+    QVERIFY(!w.Session().IsRAW());
+    QVERIFY(w.Session().ImageIsLoadedAndUpdated());
     QTRY_VERIFY_WITH_TIMEOUT(!w.Session().RawDeveloper()->Busy(), 20000);
     QTest::qWait(50);
     QCOMPARE(w.View()->Bitmap().Width(), 90);  // the late development never replaced it
@@ -243,9 +243,9 @@ class TestRawWindow : public QObject {
     QVERIFY(w.Session().CameraUnsupported());
     QCOMPARE(w.View()->Bitmap().Width(), 64);  // 96 x 64 turned upright by orientation 6
     QCOMPARE(w.View()->Bitmap().Height(), 96);
-    QVERIFY(w.ImageIsLoadedAndUpdated());
+    QVERIFY(w.Session().ImageIsLoadedAndUpdated());
     QCOMPARE(w.Session().RawDeveloper()->StartedCount(), 0);
-    QVERIFY(w.InfoLabel()->text().contains(QStringLiteral("cannot be developed")));
+    QVERIFY(w.Status()->Text().contains(QStringLiteral("cannot be developed")));
     // The strip's thumbnail comes the same way.
     QTRY_VERIFY_WITH_TIMEOUT(w.Thumbnails()->HasThumbnail(0), 5000);
   }

@@ -69,11 +69,11 @@ class TestShellDesktop : public QObject {
     // A photo: its folder opens with that photo selected.
     QVERIFY(DropOnto(&w, {QUrl::fromLocalFile(folder + QStringLiteral("/b.png"))}));
     QCOMPARE(w.Thumbnails()->Folder(), folder);
-    QCOMPARE(QFileInfo(w.TheFileName()).fileName(), QStringLiteral("b.png"));
+    QCOMPARE(QFileInfo(w.Session().FileName()).fileName(), QStringLiteral("b.png"));
     // A folder: it opens on its first photo.
     QVERIFY(DropOnto(&w, {QUrl::fromLocalFile(other)}));
     QCOMPARE(w.Thumbnails()->Folder(), other);
-    QCOMPARE(QFileInfo(w.TheFileName()).fileName(), QStringLiteral("z.png"));
+    QCOMPARE(QFileInfo(w.Session().FileName()).fileName(), QStringLiteral("z.png"));
     // Text, web addresses and missing files are refused and change nothing.
     QVERIFY(!DropOnto(&w, {QUrl(QStringLiteral("https://example.org/a.jpg"))}));
     QVERIFY(!DropOnto(&w, {QUrl::fromLocalFile(folder + QStringLiteral("/gone.png"))}));

@@ -86,7 +86,7 @@ class TestShellInUse : public QObject {
     QCOMPARE(w.Strip()->SelectedRow(), 3);
     QTest::keyClick(w.View(), Qt::Key_Home);
     QCOMPARE(w.Strip()->SelectedRow(), 0);
-    QCOMPARE(w.TheFileName(), w.Thumbnails()->PathAt(0));
+    QCOMPARE(w.Session().FileName(), w.Thumbnails()->PathAt(0));
 
     // A toolbar button has the focus: the keys still step.
     w.Button("btNext_")->setFocus();
@@ -165,7 +165,7 @@ class TestShellInUse : public QObject {
     w.SortBox()->setCurrentIndex(0);
     w.OpenFolder(folder);
     QCOMPARE(Names(*w.Thumbnails()), QStringList({"A.png", "b.png", "img1.png", "img2.png", "img10.png"}));
-    QCOMPARE(QFileInfo(w.TheFileName()).fileName(), QStringLiteral("A.png"));
+    QCOMPARE(QFileInfo(w.Session().FileName()).fileName(), QStringLiteral("A.png"));
   }
 
   // The stored left width and strip height are what the window shows, and what it shows is what
@@ -250,10 +250,10 @@ class TestShellInUse : public QObject {
     MainWindow w(box.paths);
     ShowActive(w);
     w.OpenFolder(folder);
-    QVERIFY(w.InfoLabel()->text().contains(QStringLiteral("40 x 30 pixels")));
+    QVERIFY(w.Status()->Text().contains(QStringLiteral("40 x 30 pixels")));
     vantrel::SetPackLanguage(vantrel::PackLanguage::German);
     w.UpdateStatus();
-    const QString german = w.InfoLabel()->text();
+    const QString german = w.Status()->Text();
     vantrel::SetPackLanguage(vantrel::PackLanguage::English);
     QVERIFY2(german.contains(QStringLiteral("40 x 30 Pixel,")), qPrintable(german));
     QVERIFY2(german.contains(QStringLiteral("Farben")), qPrintable(german));

@@ -173,7 +173,7 @@ class TestTranslationUi : public QObject {
     QCOMPARE(w.Action("ActionZoomFilter_5")->text(), QStringLiteral("Lanczos 3"));  // never translated
     QCOMPARE(w.Button("btNext_")->toolTip(), QStringLiteral("Nächstes Bild"));
     QCOMPARE(w.Button("btAutoEnhance2")->toolTip(), QStringLiteral("Auto-Optimierung (Tonwertzuordnung)"));
-    QCOMPARE(w.MarkedLabel()->text(), QStringLiteral("Markiert: 0 von 0"));
+    QCOMPARE(w.Status()->MarkedText(), QStringLiteral("Markiert: 0 von 0"));
     menu->actions()[0]->trigger();  // English again
     QCOMPARE(w.SortBox()->currentText(), QStringLiteral("Date of Creation"));
     QCOMPARE(w.Button("btAutoEnhance2")->toolTip(), QStringLiteral("Auto-Enhance (Tone Mapping)"));

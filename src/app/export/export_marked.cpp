@@ -29,6 +29,7 @@
 #include "app/i18n/translated_message.h"
 #include "app/opening/photo_prefetch.h"
 #include "app/shell/main_window.h"
+#include "app/shell/status_line.h"
 #include "app/view/image_view.h"
 #include "core/export/export_photo.h"
 #include "core/image/pixel_memory.h"
@@ -94,7 +95,7 @@ ExportMarkedPhotos::ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatS
     return TranslatedMessageDlg(&window_, text, MsgType::Confirmation, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
   };
-  connect(window_.CancelButton(), &QPushButton::clicked, this, [this] { SpeedButton62Click(); });
+  connect(window_.Status(), &StatusLine::cancelRequested, this, [this] { SpeedButton62Click(); });
 }
 
 void ExportMarkedPhotos::WaitForView(int photoIndex) {
@@ -104,7 +105,7 @@ void ExportMarkedPhotos::WaitForView(int photoIndex) {
   do {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
     if (whileWaiting) whileWaiting(photoIndex);
-    if (window_.ImageIsLoadedAndUpdated() || exportCancelled_) break;
+    if (window_.Session().ImageIsLoadedAndUpdated() || exportCancelled_) break;
     QThread::msleep(2);
   } while (QDateTime::currentMSecsSinceEpoch() - start < waitLimitMs);
 }
@@ -172,7 +173,7 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   const QString recent = window_.RecentSaveFolder();
   if (!recent.isEmpty() && QFileInfo(recent).isDir()) dialog_.SelectFolder(recent);
   dialog_.chSizeDontChange->setChecked(true);
-  TIEImageEffectsList& chain = window_.Chain();
+  TIEImageEffectsList& chain = window_.Session().Chain();
   const TIEBitmap& reference =
       chain.Enabled() && chain.HasOriginalBitmap() ? chain.OriginalBitmap() : window_.View()->Bitmap();
   dialog_.SetReferenceSize(reference.Width(), reference.Height());
@@ -195,7 +196,7 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   const bool confirmed = showDialog();
   stopWarming->store(true);
   dialog_.SetPreviewSource(nullptr);
-  window_.IOParams().SetEnableAdjustOrientation(true);
+  window_.Session().IOParams().SetEnableAdjustOrientation(true);
   if (!confirmed || dialog_.Tag() != 1) return;
 
   const QString treeFolder = dialog_.TreeFolder();
@@ -210,7 +211,7 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   PhotoExportSettings settings;
   settings.store = EditStore(window_.Paths().EditStoreFolder().toStdString());
   settings.outputParams = dialog_.Params();
-  settings.loadParams = window_.IOParams();
+  settings.loadParams = window_.Session().IOParams();
   if (!dialog_.chSizeDontChange->isChecked()) {
     const bool percent = dialog_.cmbSizeType->currentIndex() == 1;
     settings.size = {percent ? ExportSizeMode::Percent : ExportSizeMode::Pixels,
@@ -229,7 +230,7 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   request.keepBoth = dialog_.KeepBoth();
   request.jobs = 1;
 
-  window_.SaveNonDestructiveEdits();
+  window_.Session().SaveNonDestructiveEdits();
   // The photo on the screen, when it is marked, is not read again for its turn: the read-ahead
   // keeps its pixels while the view is blanked.
   DecodedPhoto onScreen;
@@ -243,14 +244,8 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
 
   exportCancelled_ = false;
   running_ = true;
-  QPushButton* cancel = window_.CancelButton();
-  QProgressBar* progress = window_.ProgressBar();
-  cancel->setEnabled(true);
-  cancel->show();
-  cancel->repaint();
-  progress->setMaximum(static_cast<int>(rows.size()));
-  progress->setValue(0);
-  progress->show();
+  StatusLine* status = window_.Status();
+  status->BeginProgress(static_cast<int>(rows.size()));
   QApplication::setOverrideCursor(Qt::BusyCursor);
 
   window_.SetPrefetchOrder([&rows, readAhead](int row) {
@@ -271,7 +266,7 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   window_.Prefetch().Request(
       {request.sources.begin(),
        request.sources.begin() + std::min(request.sources.size(), readAhead)},
-      window_.IOParams());
+      window_.Session().IOParams());
 
   ExportCallbacks callbacks;
   int currentIndex = 0, currentDone = 0;
@@ -281,17 +276,17 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   callbacks.onPhotoStart = [&](int index, int done, int total) {
     currentIndex = index;
     currentDone = done;
-    window_.InfoLabel()->setText(ProcessingText(done + 1, total));
-    window_.MarkedLabel()->clear();
+    window_.Status()->ShowText(ProcessingText(done + 1, total));
+    window_.Status()->ClearMarked();
     if (shownAhead != index) {
-      window_.SetImageIsLoadedAndUpdated(false);
+      window_.Session().SetImageIsLoadedAndUpdated(false);
       window_.Strip()->SelectRow(rows[static_cast<size_t>(index)]);
     }
     shownAhead = -1;
     WaitForView(index);
     // Showing the photo wrote its own description into the status line; the export's progress
     // stays there while the photo is written.
-    window_.InfoLabel()->setText(ProcessingText(done + 1, total));
+    window_.Status()->ShowText(ProcessingText(done + 1, total));
   };
   callbacks.cancelRequested = [this] { return exportCancelled_; };
   callbacks.askOverwrite = [&](const std::string& name) {
@@ -309,8 +304,7 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
                                                                     : QString();
     if (!reason.isEmpty())
       failures << QFileInfo(QString::fromStdString(outcome.source)).fileName() + QStringLiteral(": ") + Tr(reason);
-    progress->setValue(done);
-    progress->repaint();
+    status->SetProgress(done);
   };
   // The writer claims its name as the command line's does: a name another program takes while
   // the photo is written is never replaced without the user's yes.
@@ -322,10 +316,10 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
     const bool haveDecoded = ViewsDecodedPhoto(job.source, decoded, showsNext);
     const auto showNext = [&] {
       if (!showsNext) return;
-      window_.SetImageIsLoadedAndUpdated(false);
+      window_.Session().SetImageIsLoadedAndUpdated(false);
       window_.Strip()->SelectRow(rows[static_cast<size_t>(next)]);
       shownAhead = next;
-      window_.InfoLabel()->setText(ProcessingText(currentDone + 1, static_cast<int>(rows.size())));
+      window_.Status()->ShowText(ProcessingText(currentDone + 1, static_cast<int>(rows.size())));
     };
     RunOffThread([&] { written = ExportPhoto(job, settings, haveDecoded ? &decoded : nullptr); },
                  currentIndex, showNext);
@@ -333,17 +327,15 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   }));
 
   running_ = false;
-  cancel->setEnabled(false);
-  cancel->hide();
+  status->WithdrawCancel();
   QApplication::restoreOverrideCursor();
   if (summary.cancelled) {
-    progress->setValue(0);
-    progress->hide();
+    status->EndProgress();
     warning(Tr("Cancelled!"));
-    window_.InfoLabel()->setText(Tr("Cancelled!"));
+    window_.Status()->ShowText(Tr("Cancelled!"));
     return;
   }
-  progress->setValue(progress->maximum());
+  status->CompleteProgress();
   if (!failures.isEmpty()) {
     // A photo that could not be read or written is named with the reason; the others are written.
     warning(failures.join(QLatin1Char('\n')));
@@ -351,11 +343,10 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   information(Tr("Operation ended successfully"));
   // Photos written from damaged files (read as far as they go) are counted in the status line
   // as the command line counts them: "... 3 written (1 damaged), 0 skipped, 0 failed".
-  QString status = Tr("Operation ended successfully");
-  if (summary.damaged > 0) status += QStringLiteral("; ") + QString::fromStdString(ExportSummaryText(summary));
-  window_.InfoLabel()->setText(status);
-  progress->setValue(0);
-  progress->hide();
+  QString ended = Tr("Operation ended successfully");
+  if (summary.damaged > 0) ended += QStringLiteral("; ") + QString::fromStdString(ExportSummaryText(summary));
+  status->ShowText(ended);
+  status->EndProgress();
 }
 
 }  // namespace vantrel::app

@@ -12,8 +12,8 @@ InformationTools AttachInformationTools(MainWindow& window) {
   InformationTools tools;
   MainWindow* main = &window;
   ImageInfoWindow::Source source;
-  source.path = [main] { return main->TheFileName(); };
-  source.params = [main]() -> const TIOParams& { return main->IOParams(); };
+  source.path = [main] { return main->Session().FileName(); };
+  source.params = [main]() -> const TIOParams& { return main->Session().IOParams(); };
   source.view = main->View();
   tools.info = new ImageInfoWindow(std::move(source), main);
   tools.channels = new ChannelsWindow([main]() -> const TIEBitmap* { return &main->View()->Bitmap(); }, main);

@@ -21,12 +21,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
-#include <QSlider>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -57,7 +54,7 @@
 #include "app/shell/recent_folders.h"
 #include "app/shell/settings.h"
 #include "app/shell/termination_signals.h"
-#include "app/shell/timing_probe.h"
+#include "app/shell/status_line.h"
 #include "app/view/image_view.h"
 #include "core/i18n/pack_messages.h"
 #include "core/i18n/translation.h"
@@ -153,11 +150,6 @@ void MainWindow::FormCreate() {
   connect(session_, &EditSession::chainReloaded, this, [this] { panels_->SyncEffectsChain(); });
   connect(session_, &EditSession::rawDeveloped, this, [this] {
     lastInfo_ = QString::fromStdString(session_->IOParams().ImageInfoStr());
-    if (timing_ && timing_->RawDeveloped()) {
-      // The timed option change: a brighter development of the same photo.
-      session_->IOParams().RAW_Bright = 1.5;
-      session_->RequestRAWReload(false);
-    }
     UpdateStatus();
   });
   // Undo, redo and pastes replace the chain: the panels show it and the view follows.
@@ -405,26 +397,9 @@ void MainWindow::BuildLayout() {
   bottom->setSpacing(0);
   thumbs_ = new ThumbnailModel(this);
   strip_ = new ThumbnailStrip(thumbs_);
-  auto* status = new QWidget;
-  status->setFixedHeight(25);
-  auto* statusRow = new QHBoxLayout(status);
-  statusRow->setContentsMargins(4, 0, 4, 0);
-  lblInfo_ = new QLabel;
-  lblInfo_->setObjectName(QStringLiteral("lblImageInfo"));
-  lblMarked_ = new QLabel;
-  lblMarked_->setObjectName(QStringLiteral("lblMarked"));
-  progress_ = new QProgressBar;
-  progress_->setFixedWidth(200);
-  progress_->setMaximumHeight(16);
-  progress_->hide();
-  btnCancel_ = new QPushButton(QStringLiteral("Cancel"));
-  btnCancel_->hide();
-  statusRow->addWidget(lblInfo_, 1);
-  statusRow->addWidget(lblMarked_);
-  statusRow->addWidget(progress_);
-  statusRow->addWidget(btnCancel_);
+  status_ = new StatusLine;
   bottom->addWidget(strip_, 1);
-  bottom->addWidget(status);
+  bottom->addWidget(status_);
 
   vsplit_ = new QSplitter(Qt::Vertical);
   vsplit_->setHandleWidth(10);
@@ -455,7 +430,7 @@ void MainWindow::BuildLayout() {
   // The splitter above the strip stores the open photo's edits when it is moved.
   connect(vsplit_, &QSplitter::splitterMoved, this, [this] {
     bottomHeight_ = vsplit_->sizes().value(1);
-    RunGuarded([this] { SaveNonDestructiveEdits(); });
+    RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
   });
 }
 
@@ -637,17 +612,12 @@ void MainWindow::ApplyPanelSizes() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Closing is never refused; a failing save is shown and the window still closes.
-  RunGuarded([this] { SaveNonDestructiveEdits(); });
+  RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
   SaveSettingsInRegistry();
   CleanAppTempFolder();
   session_->CancelSchedulers();
   event->accept();
 }
-
-// ---- schedulers ------------------------------------------------------------------------------
-
-void MainWindow::RequestPreviewUpdate(bool immediate) { session_->RequestPreviewUpdate(immediate); }
-void MainWindow::RequestRAWReload(bool immediate) { session_->RequestRAWReload(immediate); }
 
 void MainWindow::RunGuarded(const std::function<void()>& work) {
   try {
@@ -665,7 +635,7 @@ void MainWindow::RunGuarded(const std::function<void()>& work) {
 void MainWindow::CloseOnTerminationSignals() {
   auto* termination = new TerminationSignals(this);
   connect(termination, &TerminationSignals::requested, this, [this] {
-    if (!btnCancel_->isHidden()) btnCancel_->click();  // an export stops after its photo
+    status_->RequestCancel();  // an export stops after its photo
     errorsToStandardError_ = true;
     close();
     QCoreApplication::quit();
@@ -681,20 +651,15 @@ void MainWindow::UpdateStatus() {
   rightColumn_->setEnabled(photos && imageView_->HasImage());
   if (photos && imageView_->HasImage() && !lastInfo_.isEmpty())
     // Built anew each time: its words follow the pack's language (TranslateInterface ends here).
-    lblInfo_->setText(QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') +
+    status_->ShowText(QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') +
                       QString::fromStdString(session_->IOParams().ImageInfoStr()) +
                       (session_->CameraUnsupported()
                            ? QStringLiteral("  -  ") + Tr(kCameraJpegNote)
                            : QString()));
   else
-    lblInfo_->setText(photos ? QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') : QString());
+    status_->ShowText(photos ? QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') : QString());
   const int marked = thumbs_->MarkedCount();
-  QString text = Tr("Marked: %s from %s");
-  const int first = text.indexOf(QStringLiteral("%s"));
-  if (first >= 0) text.replace(first, 2, QString::number(marked));
-  const int second = text.indexOf(QStringLiteral("%s"));
-  if (second >= 0) text.replace(second, 2, QString::number(n));
-  lblMarked_->setText(text);
+  status_->ShowMarked(marked, n);
   Button(Cmd::BtMarkAll)->setChecked(marked == n);
   const int row = strip_->SelectedRow();
   Button(Cmd::BtMark)->setChecked(row >= 0 && thumbs_->IsMarked(row));
@@ -991,13 +956,13 @@ void MainWindow::OnFolderChosen(const QString& folder) {
   const QString clean = QDir::cleanPath(folder);
   if (clean == currentFolder_ || changingFolder_) return;
   changingFolder_ = true;
-  RunGuarded([this] { SaveNonDestructiveEdits(); });
+  RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
   currentFolder_ = clean;
   edPath_->setText(QDir::toNativeSeparators(clean));
   fOpenFile_RecentFolder_ = edPath_->text();
   recentFolders_->Add(clean);
   ForgetOpenPhoto();
-  if (timing_) timing_->FolderChosen();
+  emit folderChosen(clean);
   thumbs_->SetFolder(clean);
   changingFolder_ = false;
   // The strip's folder changed.
@@ -1028,7 +993,7 @@ void MainWindow::ApplySort(int index) {
 void MainWindow::ApplyFilter(int index) {
   // The list is read anew, so the open photo is being left: store its edits first (listing
   // anew changes the selection without telling the strip's selection handlers).
-  RunGuarded([this] { SaveNonDestructiveEdits(); });
+  RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
   thumbs_->SetMask(filterBox_->itemData(index).toString());
   if (thumbs_->Count() == 0) {
     strCaptionAdd_CardPrepare_.clear();
@@ -1044,7 +1009,7 @@ void MainWindow::PreviousImage() {
   if (thumbs_->Count() == 0) return;
   const int row = strip_->SelectedRow();
   if (row > 0) {
-    RunGuarded([this] { SaveNonDestructiveEdits(); });
+    RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
     strip_->SelectRow(row - 1);
   }
   UpdateStatus();
@@ -1054,7 +1019,7 @@ void MainWindow::NextImage() {
   if (thumbs_->Count() == 0) return;
   const int row = strip_->SelectedRow();
   if (row < thumbs_->Count() - 1) {
-    RunGuarded([this] { SaveNonDestructiveEdits(); });
+    RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
     strip_->SelectRow(row + 1);
   }
   UpdateStatus();
@@ -1063,7 +1028,7 @@ void MainWindow::NextImage() {
 void MainWindow::StepToImage(int row) {
   if (thumbs_->Count() == 0) return;
   if (row >= 0 && row < thumbs_->Count() && row != strip_->SelectedRow()) {
-    RunGuarded([this] { SaveNonDestructiveEdits(); });
+    RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
     strip_->SelectRow(row);
   }
   UpdateStatus();
@@ -1087,7 +1052,7 @@ void MainWindow::MarkAll() {
 
 void MainWindow::OnStripCurrentChanged(int row) {
   // About to show another photo: store the edits of the one being left.
-  RunGuarded([this] { SaveNonDestructiveEdits(); });
+  RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
   if (imageView_->HasSelection() || panels_->CropWaiting()) {
     panels_->CancelSelection();
     imageView_->ClearSelection();
@@ -1100,7 +1065,7 @@ void MainWindow::OnStripCurrentChanged(int row) {
 // ---- opening photos --------------------------------------------------------------------------
 
 void MainWindow::LoadPhotoIntoView(const QString& path) {
-  if (timing_) timing_->PhotoOpening(path);
+  emit photoOpening(path);
   QApplication::setOverrideCursor(Qt::BusyCursor);
   openedKeys_.reset();
   openedFile_.reset();
@@ -1152,10 +1117,6 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
   NewImagePackViewImageLoaded(path);
 }
 
-bool MainWindow::AnyEffectEnabled() const { return session_->AnyEffectEnabled(); }
-
-void MainWindow::ResetRAWParams() { session_->ResetRAWParams(); }
-
 void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
   if (session_->SkipLoadingEvent()) return;
   QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -1201,10 +1162,6 @@ void MainWindow::PrefetchAfter(const QString& path) {
   prefetch_->Request(paths, session_->IOParams());
 }
 
-void MainWindow::ReloadRAW() { session_->ReloadRAW(); }
-
-void MainWindow::SaveNonDestructiveEdits() { session_->SaveNonDestructiveEdits(); }
-
 void MainWindow::PasteEdits() {
   if (!session_->HasCopiedEdits()) return;
   const QStringList marked = thumbs_->MarkedPaths();
@@ -1213,7 +1170,7 @@ void MainWindow::PasteEdits() {
     return;
   }
   const int count = session_->PasteEditsTo(marked);
-  lblInfo_->setText(QStringLiteral("  ") + Tr("Edits pasted onto %s photos").replace(QStringLiteral("%s"), QString::number(count)));
+  status_->ShowText(QStringLiteral("  ") + Tr("Edits pasted onto %s photos").replace(QStringLiteral("%s"), QString::number(count)));
 }
 
 // ---- translation -----------------------------------------------------------------------------
@@ -1259,7 +1216,7 @@ void MainWindow::TranslateInterface() {
     lblSort_->setText(Tr("Sort:"));
     cmbSort_->setCurrentIndex(sort >= 0 ? sort : 0);
   }
-  btnCancel_->setText(Tr("Cancel"));
+  status_->Translate();
   panels_->TranslateTexts();
   UpdateStatus();
 }
@@ -1284,13 +1241,6 @@ void MainWindow::AddLanguageClick() {
       Tr("Send us the transl.dt if you want to see your translation in the next version of the software.") +
       QStringLiteral("\n") + Tr("THANK YOU!");
   TranslatedMessageDlg(this, text, MsgType::Information, QMessageBox::Ok);
-}
-
-void MainWindow::EnableTimingProbe(qint64 started) {
-  if (timing_) return;
-  timing_ = new TimingProbe(imageView_, thumbs_, strip_, started, this);
-  // The drag measurement moves the panel's Exposure slider as a mouse would.
-  timing_->EnableDragProbe(session_, rightColumn_->findChild<QSlider*>(QStringLiteral("trkExposure")));
 }
 
 void MainWindow::SetEditingPanels(std::unique_ptr<EditingPanels> panels) {

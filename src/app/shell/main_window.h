@@ -18,6 +18,7 @@
 #include "app/editing/edit_session.h"
 #include "app/shell/actions.h"
 #include "app/shell/app_paths.h"
+#include "app/shell/status_line.h"
 #include "core/effects/effects_list.h"
 #include "core/params/io_params.h"
 #include "core/shell/throttled_scheduler.h"
@@ -45,7 +46,6 @@ class PhotoPrefetch;
 class PlacesBar;
 class RecentFolders;
 class RecentFoldersMenu;
-class TimingProbe;
 class ThumbnailModel;
 class ThumbnailStrip;
 
@@ -71,26 +71,12 @@ class MainWindow : public QMainWindow {
   EditingPanels* Panels() const { return panels_.get(); }
   // The open photo: chain, parameter set, key, RAW flags, schedulers, the panels' guard.
   EditSession& Session() { return *session_; }
-  // The commands of the menus and the toolbar.
-  Commands& Cmds() { return *commands_; }
-  // The effects chain of the view's bitmap, and the view's parameter set (RAW options included).
-  TIEImageEffectsList& Chain() { return session_->Chain(); }
-  TIOParams& IOParams() { return session_->IOParams(); }
-  // At least one enabled record in the switched-on chain of a loaded image.
-  bool AnyEffectEnabled() const;
-  // Puts the RAW development options back to their defaults (the size options stay).
-  void ResetRAWParams();
+  const EditSession& Session() const { return *session_; }
 
   // Settings.
   bool LoadSettingsFromRegistry();
   void SaveSettingsInRegistry();
   bool FirstRun() const { return firstRun_; }
-
-  // Schedulers.
-  void RequestPreviewUpdate(bool immediate);
-  void RequestRAWReload(bool immediate);
-  ThrottledScheduler& PreviewScheduler() { return session_->PreviewScheduler(); }
-  ThrottledScheduler& RawScheduler() { return session_->RawScheduler(); }
 
   // Commands and status.
   void UpdateStatus();
@@ -121,12 +107,10 @@ class MainWindow : public QMainWindow {
   void UpdateThumbnailSize();
 
   // Opening photos and the edit store.
-  void SaveNonDestructiveEdits();
   // Ctrl+Shift+V: the copied edits onto every marked photo (through the store, with a count in
   // the status line), or onto the open photo when none is marked.
   void PasteEdits();
   void NewImagePackViewImageLoaded(const QString& path);
-  void ReloadRAW();
   // Which rows are read ahead once a photo is open: by default the next one in the strip; an
   // export stepping through the marked photos names the next marked ones.
   void SetPrefetchOrder(std::function<std::vector<int>(int row)> next) {
@@ -152,31 +136,18 @@ class MainWindow : public QMainWindow {
   QComboBox* FilterBox() const { return filterBox_; }
   QLineEdit* ZoomBox() const { return edZoom_; }
   QLineEdit* PathBox() const { return edPath_; }
-  QLabel* InfoLabel() const { return lblInfo_; }
-  QLabel* MarkedLabel() const { return lblMarked_; }
+  StatusLine* Status() const { return status_; }
   RecentFolders* Recent() const { return recentFolders_.get(); }
   QMenu* RecentMenu() const;
   QMenu* LanguageMenu() const { return commands_->LanguageMenu(); }
-  QProgressBar* ProgressBar() const { return progress_; }
-  QPushButton* CancelButton() const { return btnCancel_; }
   QWidget* RightColumn() const;
   const ShellPaths& Paths() const { return paths_; }
   int ZoomFilterIndex() const { return fZoomFilter_; }
   bool StayOnTop() const { return fStayOnTop_; }
-  QString CurrentFileMD5Hash() const { return session_->MD5Key(); }
-  bool CurrentFileIsRAW() const { return session_->IsRAW(); }
-  bool RAWSettingsChanged() const { return session_->RAWSettingsChanged(); }
-  void SetRAWSettingsChanged(bool v) { session_->SetRAWSettingsChanged(v); }
-  bool ImageIsLoadedAndUpdated() const { return session_->ImageIsLoadedAndUpdated(); }
-  void SetImageIsLoadedAndUpdated(bool v) { session_->SetImageIsLoadedAndUpdated(v); }
-  bool SkipChanges() const { return session_->SkipChanges(); }
-  void SetSkipChanges(bool v) { session_->SetSkipChanges(v); }
-  QString TheFileName() const { return session_->FileName(); }
   QString RecentExtension() const { return fSaveFile_RecentExtension_; }
   void SetRecentExtension(const QString& e) { fSaveFile_RecentExtension_ = e; }
   QString RecentSaveFolder() const { return fSaveFile_RecentFolder_; }
   void SetRecentSaveFolder(const QString& f) { fSaveFile_RecentFolder_ = f; }
-  QString RecentOpenFolder() const { return fOpenFile_RecentFolder_; }
   QColor BackgroundNormal() const { return fBackgroundColor_Normal_; }
   QColor BackgroundFullScreen() const { return fBackgroundColor_FullScreen_; }
   int LeftPanelWidth() const;
@@ -184,10 +155,6 @@ class MainWindow : public QMainWindow {
   int BottomPanelHeight() const;
   void SetLeftPanelWidth(int w);
   void SetBottomPanelHeight(int h);
-  // With VANTREL_TIMING set, prints on standard error how long the start, each photo opening,
-  // each click on a thumbnail (VANTREL_TIMING_SELECT) and the first thumbnails of a folder took
-  // ("timing NAME MS"), measured from `started`, the click or the choice of the folder.
-  void EnableTimingProbe(qint64 startedMsSinceEpoch);
   // The window title: the open photo's name and " - ", then "Vantrel 1.0".
   QString TitleText() const;
   // SIGTERM, SIGHUP and SIGINT (a logout, a shutdown, Ctrl+C) end the program as closing the
@@ -195,6 +162,12 @@ class MainWindow : public QMainWindow {
   // written - a failure then goes to standard error, as no one may be there to answer a box -
   // and the event loop ends.
   void CloseOnTerminationSignals();
+
+ signals:
+  // A photo of the strip starts opening in the view (the measurements of bench/ start here).
+  void photoOpening(const QString& path);
+  // The browser turned to another folder; its thumbnails are being made.
+  void folderChosen(const QString& folder);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -282,10 +255,7 @@ class MainWindow : public QMainWindow {
   ThumbnailModel* thumbs_ = nullptr;
   ThumbnailStrip* strip_ = nullptr;
   QLineEdit* edZoom_ = nullptr;
-  QLabel* lblInfo_ = nullptr;
-  QLabel* lblMarked_ = nullptr;
-  QProgressBar* progress_ = nullptr;
-  QPushButton* btnCancel_ = nullptr;
+  StatusLine* status_ = nullptr;
   bool errorsToStandardError_ = false;  // closing on a signal: no box waits for an answer
   QActionGroup* languageGroup_ = nullptr;
   QString currentFolder_;
@@ -301,7 +271,6 @@ class MainWindow : public QMainWindow {
   int bottomHeight_ = 120;
   void ApplyPanelSizes();
   bool spaceDown_ = false;
-  TimingProbe* timing_ = nullptr;
 };
 
 }  // namespace vantrel::app

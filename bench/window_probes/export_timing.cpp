@@ -1,4 +1,4 @@
-#include "app/export/export_timing.h"
+#include "window_probes/export_timing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 #include "app/export/folder_format_dialog.h"
 #include "app/opening/photo_prefetch.h"
 #include "app/shell/main_window.h"
-#include "app/shell/timing_probe.h"
+#include "window_probes/timing_probe.h"
 
 namespace vantrel::app {
 
@@ -51,7 +51,7 @@ void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& 
   auto ready = std::make_shared<QElapsedTimer>();
   QObject::connect(poll, &QTimer::timeout, &window, [&window, &exporter, poll, ready, folder] {
     ThumbnailModel* thumbs = window.Thumbnails();
-    if (thumbs->Count() == 0 || !window.ImageIsLoadedAndUpdated()) return;
+    if (thumbs->Count() == 0 || !window.Session().ImageIsLoadedAndUpdated()) return;
     if (!ready->isValid()) ready->start();
     if (thumbs->DecodedCount() < thumbs->Count() && ready->elapsed() < 10000) return;
     poll->stop();

@@ -1,7 +1,8 @@
-#include "app/shell/timing_probe.h"
+#include "window_probes/timing_probe.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
@@ -11,18 +12,22 @@
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
 #include "app/editing/edit_session.h"
-#include "core/effects/standard_chain.h"
+#include "app/shell/main_window.h"
 #include "app/view/image_view.h"
+#include "core/effects/standard_chain.h"
 
 namespace vantrel::app {
 namespace {
 qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 }  // namespace
 
-TimingProbe::TimingProbe(ImageView* view, ThumbnailModel* thumbs, ThumbnailStrip* strip,
-                         qint64 started, QObject* parent)
-    : QObject(parent), view_(view), thumbs_(thumbs), strip_(strip), start_(started) {
+TimingProbe::TimingProbe(MainWindow& window, qint64 started)
+    : QObject(&window), window_(window), view_(window.View()), thumbs_(window.Thumbnails()),
+      strip_(window.Strip()), start_(started) {
   connect(view_, &ImageView::painted, this, &TimingProbe::Painted);
+  connect(&window_, &MainWindow::photoOpening, this, &TimingProbe::PhotoOpening);
+  connect(&window_, &MainWindow::folderChosen, this, &TimingProbe::FolderChosen);
+  connect(&window_.Session(), &EditSession::rawDeveloped, this, &TimingProbe::RawDeveloped);
   // VANTREL_TIMING_SELECT=N: N times, a second apart and starting 1.5 s after the start, a click
   // on the next thumbnail of the strip, timed from the mouse press to the painted preview.
   const int clicks = qEnvironmentVariableIntValue("VANTREL_TIMING_SELECT");
@@ -46,20 +51,31 @@ void TimingProbe::PhotoOpening(const QString& path) {
   opening_ = path;
 }
 
-bool TimingProbe::RawDeveloped() {
+void TimingProbe::RawDeveloped() {
   const qint64 now = Now();
   if (optionStart_) {
     Report("raw-option-to-developed", now - optionStart_, opening_);
     optionStart_ = 0;
-    return false;
+    return;
   }
-  if (!developStart_) return false;
+  if (!developStart_) return;
   Report("open-to-developed", now - developStart_, opening_);
   developStart_ = 0;
-  if (optionTimed_ || !qEnvironmentVariableIsSet("VANTREL_TIMING_RAW_OPTION")) return false;
+  if (optionTimed_ || !qEnvironmentVariableIsSet("VANTREL_TIMING_RAW_OPTION")) return;
   optionTimed_ = true;
-  optionStart_ = now;
-  return true;
+  // Once the window has finished with this development, as a user's typing would come.
+  QTimer::singleShot(0, this, &TimingProbe::TypeBrightness);
+}
+
+void TimingProbe::TypeBrightness() {
+  // A brighter development of the same photo: "1.5" typed into the RAW panel's box, then ENTER.
+  auto* box = window_.findChild<QLineEdit*>(QStringLiteral("edtRAWBright"));
+  if (!box) return;
+  const QString shown = box->text();  // "1.00", with the user's decimal separator
+  const QChar separator = shown.size() > 1 && !shown[1].isDigit() ? shown[1] : QLatin1Char('.');
+  optionStart_ = Now();
+  box->setText(QStringLiteral("1") + separator + QStringLiteral("50"));
+  emit box->editingFinished();
 }
 
 void TimingProbe::FolderChosen() {
@@ -104,10 +120,10 @@ void TimingProbe::ClickNextThumbnail() {
   QApplication::sendEvent(strip_->viewport(), &release);
 }
 
-void TimingProbe::EnableDragProbe(EditSession* session, QSlider* slider) {
+void TimingProbe::EnableDragProbe(QSlider* slider) {
   dragMoves_ = qEnvironmentVariableIntValue("VANTREL_TIMING_DRAG");
-  if (dragMoves_ < 2 || !session || !slider) return;
-  session_ = session;
+  if (dragMoves_ < 2 || !slider) return;
+  session_ = &window_.Session();
   slider_ = slider;
   connect(session_, &EditSession::previewUpdated, this, [this] {
     if (!dragFirst_) return;
