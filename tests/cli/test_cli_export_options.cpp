@@ -98,9 +98,9 @@ TEST(CliExportOptions, SizesFitAndFollowingSide) {
     EXPECT_EQ(Identify("%wx%h", d.out + "/wide.png"), c.wide) << c.args[0] << " " << c.args[1];
     EXPECT_EQ(Identify("%wx%h", d.out + "/small.png"), c.small) << c.args[0] << " " << c.args[1];
   }
-  // Usage errors: two size options, --enlarge alone, both sides 0.
+  // Usage errors: two size options, --enlarge alone, both sides 0 (one side 0 leaves it free).
   for (const auto& bad : std::vector<std::vector<std::string>>{
-           {"--fit", "10x10", "--size", "5x5"}, {"--enlarge"}, {"--size", "0x0"}, {"--fit", "0x10"}}) {
+           {"--fit", "10x10", "--size", "5x5"}, {"--enlarge"}, {"--size", "0x0"}, {"--fit", "0x0"}}) {
     const auto r = d.Export(bad, {d.in + "/wide.png"});
     EXPECT_EQ(r.exitCode, 2) << bad[0];
   }

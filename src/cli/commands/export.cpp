@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/export_inputs.h"
 #include "cli/file_checks.h"
 #include "core/culling/photo_culling.h"
 #include "core/export/export_list.h"
@@ -50,8 +52,10 @@ ExportSize ParseExportSize(const Args& args) {
     RefuseTargetSizeBeyondLimits(w, h);
     size = {ExportSizeMode::Pixels, w, h};
   } else if (auto fit = args.Value("--fit")) {
-    const auto [w, h] = ParseSize(*fit, "--fit");
-    if (w <= 0 || h <= 0) throw UsageError{"bad size \"" + *fit + "\" for --fit (WxH)"};
+    // "W" is "Wx0": one side given, the other free, as the batch tools take it.
+    const auto [w, h] = fit->find_first_of("xX") == std::string::npos ? std::pair{ParseInt(*fit, "--fit"), 0}
+                                                                      : ParseSize(*fit, "--fit");
+    if (w <= 0 && h <= 0) throw UsageError{"bad size \"" + *fit + "\" for --fit (WxH, W, Wx0 or 0xH)"};
     RefuseTargetSizeBeyondLimits(w, h);
     size = {ExportSizeMode::Fit, w, h, args.Has("--enlarge")};
   } else if (auto scale = args.Value("--scale")) {
@@ -126,10 +130,10 @@ void DrawProgressBar(std::ostream& out, int done, int total, const std::string& 
 int RunExportCommand(const std::vector<std::string>& arguments, Context& context) {
   const Args args(arguments,
                   {"--out", "--format", "--size", "--scale", "--fit", "--params", "--store", "--jobs",
-                   "--quality", "--set", "--shard", "--min-rating", "--label"},
+                   "--quality", "--set", "--shard", "--min-rating", "--label", "--files-from", "--name"},
                   {"--keep-both", "--overwrite", "--skip-existing", "--enlarge", "--keep-metadata",
-                   "--strip-gps", "--strip-location", "--draft", "--allow-embedded-preview"});
-  args.ExpectPositional(1, -1);
+                   "--strip-gps", "--strip-location", "--draft", "--allow-embedded-preview", "--recursive",
+                   "--keep-tree", "-0"});
   const auto out = args.Value("--out");
   if (!out || out->empty()) throw UsageError{"--out DIR is required"};
   if (int(args.Has("--keep-both")) + int(args.Has("--overwrite")) + int(args.Has("--skip-existing")) > 1)
@@ -152,7 +156,10 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   std::pair<int, int> shard{0, 1};
   if (auto text = args.Value("--shard")) shard = ParseShard(*text);
   const TagFilter selection = ParseSelection(args);
+  const std::string nameTemplate = args.ValueOr("--name", "");
+  if (args.Has("--name")) CheckNameTemplate(nameTemplate);
   if (!FolderExists(*out)) throw Error("The output folder \"" + *out + "\" does not exist");
+  std::vector<ExportInput> inputs = GatherExportInputs(args);
 
   PhotoExportSettings settings;
   settings.store = ChooseEditStore(args);
@@ -177,9 +184,23 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
     ApplyFormatParamAssignment(settings.outputParams, assignment, page);
 
   ExportRequest request;
-  for (const std::string& source : args.Positional())
-    if (ExportShardOf(source, shard.second) == shard.first) request.sources.push_back(source);
+  std::erase_if(inputs, [&](const ExportInput& input) { return ExportShardOf(input.path, shard.second) != shard.first; });
+  for (const ExportInput& input : inputs) request.sources.push_back(input.path);
   const int notReadable = SelectByTags(request.sources, selection, context);
+  if (args.Has("--name") || args.Has("--keep-tree")) {
+    // The selection keeps the list's order: walk both lists together.
+    size_t at = 0;
+    for (const std::string& source : request.sources) {
+      while (inputs[at].path != source) ++at;
+      request.targetStems.push_back(ExportTargetStem(inputs[at++], nameTemplate));
+    }
+    for (const std::string& stem : request.targetStems)
+      if (const size_t slash = stem.rfind('/'); slash != std::string::npos) {
+        std::error_code error;
+        std::filesystem::create_directories(JoinRelativePath(*out, stem.substr(0, slash)), error);
+        if (error) throw Error("Cannot make the folder \"" + stem.substr(0, slash) + "\" in \"" + *out + "\": " + error.message());
+      }
+  }
   request.folder = *out;
   request.extension = extension;
   request.keepBoth = args.Has("--keep-both");
@@ -258,13 +279,15 @@ VANTREL_CLI_COMMAND(
     "[--quality N] [--set FIELD=VALUE]... [--params FILE] [--store DIR] "
     "[--keep-both | --overwrite | --skip-existing] "
     "[--keep-metadata [--strip-gps] [--strip-location]] [--shard K/N] [--min-rating N] [--label NAME]... "
-    "[--draft] [--allow-embedded-preview] [--jobs N] FILE...",
+    "[--name TEMPLATE] [--keep-tree] [--recursive] [--files-from LIST [-0]] "
+    "[--draft] [--allow-embedded-preview] [--jobs N] [FILE...]",
     "Writes each photo with its stored edits into DIR in one format, optionally resized.",
     "  --out DIR            the output folder (must exist)\n"
     "  --format EXT         output format by extension (jpg png bmp tif gif tga psd ico pdf jp2 j2k\n"
     "                       hdp pcx ppm pgm dicom webp avif); default jpg\n"
     "  --size WxH           new size in pixels; both sides stretch, a 0 side follows the aspect\n"
-    "  --fit WxH            fit inside WxH keeping the aspect; never enlarges without --enlarge\n"
+    "  --fit WxH            fit inside WxH keeping the aspect; never enlarges without --enlarge;\n"
+    "                       W, Wx0 or 0xH: one side, the other free\n"
     "  --enlarge            (with --fit) photos smaller than the box grow to it\n"
     "  --scale P%           new size in per cent of the edited photo\n"
     "  --quality N          1-100: JPEG, WebP and AVIF quality; JPEG 2000 rate N/100\n"
@@ -292,6 +315,13 @@ VANTREL_CLI_COMMAND(
     "  --allow-embedded-preview  a RAW file whose camera this build cannot develop is written\n"
     "                       from the camera's embedded JPEG (else it fails with one line)\n"
     "  --jobs N             photos exported at once (default: the logical processors)\n"
+    "  --name TEMPLATE      target names: %n the photo's name, %e its extension, %i its number in\n"
+    "                       the list (1, 2, ...), %d the day it was taken (YYYYMMDD), %% a %\n"
+    "  --keep-tree          mirror the photos' folders under DIR (relative paths, or the folders\n"
+    "                       below each --recursive FOLDER)\n"
+    "  --recursive          a FOLDER given is walked: its photos, then its sub-folders'\n"
+    "  --files-from LIST    more photos, one name a line (- for standard input)\n"
+    "  -0                   (with --files-from) names separated by NUL bytes instead of lines\n"
     "  FILE...              the photos, in the order their names are given out\n",
     RunExportCommand);
 

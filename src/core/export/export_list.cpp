@@ -153,7 +153,16 @@ std::pair<int, int> ExportTargetSize(const ExportSize& size, int width, int heig
         return {size.width, std::max(1, Round(static_cast<double>(height) * size.width / width))};
       return {size.width, size.height};
     case ExportSizeMode::Fit: {
-      if (size.width <= 0 || size.height <= 0 || width <= 0 || height <= 0) return {width, height};
+      if ((size.width <= 0 && size.height <= 0) || width <= 0 || height <= 0) return {width, height};
+      // A side of 0 leaves that side free: the box is as wide, or as high, as the photo needs.
+      if (size.height <= 0) {
+        if (!size.enlarge && width <= size.width) return {width, height};
+        return {size.width, std::max(1, Round(static_cast<double>(height) * size.width / width))};
+      }
+      if (size.width <= 0) {
+        if (!size.enlarge && height <= size.height) return {width, height};
+        return {std::max(1, Round(static_cast<double>(width) * size.height / height)), size.height};
+      }
       if (!size.enlarge && width <= size.width && height <= size.height) return {width, height};
       // Width binds when W / width <= H / height, compared without division.
       if (static_cast<int64_t>(size.width) * height <= static_cast<int64_t>(size.height) * width)
@@ -179,6 +188,10 @@ std::string ExportTargetPath(const std::string& folder, const std::string& sourc
                              const std::string& extension) {
   if (source.empty()) return {};
   return JoinPath(folder, BaseNameOf(source) + extension);
+}
+
+std::string ExportTargetPathOfStem(const std::string& folder, const std::string& stem, const std::string& extension) {
+  return JoinRelativePath(folder, stem + extension);
 }
 
 int ExportShardOf(const std::string& path, int count) {
@@ -302,7 +315,9 @@ ExportSummary RunExport(const ExportRequest& request, const ExportCallbacks& cal
     outcome.index = i;
     outcome.source = request.sources[i];
     try {
-      outcome.target = ExportTargetPath(request.folder, outcome.source, request.extension);
+      outcome.target = request.targetStems.empty()
+                           ? ExportTargetPath(request.folder, outcome.source, request.extension)
+                           : ExportTargetPathOfStem(request.folder, request.targetStems[i], request.extension);
     } catch (const std::exception& e) {
       finish(i, PhotoStatus::Failed, e.what());
       report();

@@ -27,7 +27,8 @@ struct ExportSize {
 // (stretching, proportions are not kept; a side of 0 follows the aspect, Round(height x W /
 // width)), or Round(width x percent / 100) with halves to even (3001 x 2001 at 50 % gives
 // 1500 x 1000), or the largest size inside the Fit box with the photo's aspect (the binding
-// side exactly the box's, the other rounded); never below 1 pixel a side.
+// side exactly the box's, the other rounded; a box side of 0 binds nothing, so W x 0 fits the
+// width alone); never below 1 pixel a side.
 std::pair<int, int> ExportTargetSize(const ExportSize& size, int width, int height);
 
 // The extension in the form the export uses: lower case, with its point ("JPG" and ".jpg" both
@@ -38,6 +39,12 @@ std::string NormalizeExportExtension(const std::string& extension);
 // the source is empty. A name that cannot be joined fails with "Invalid characters in path".
 std::string ExportTargetPath(const std::string& folder, const std::string& source,
                              const std::string& extension);
+
+// folder joined with `stem` (a name without extension, possibly through sub-folders) plus
+// `extension`. A stem that is empty or absolute, or holds "." or "..", fails with "Invalid
+// characters in path".
+std::string ExportTargetPathOfStem(const std::string& folder, const std::string& stem,
+                                   const std::string& extension);
 
 // Keep both files: while `exists(target)`, cut the extension off and append " New" and the
 // extension again ("a.jpg" -> "a New.jpg" -> "a New New.jpg").
@@ -95,6 +102,10 @@ struct ExportRequest {
   // command line's --overwrite); otherwise the photo is then skipped. Nothing else is ever
   // replaced without the overwrite question's yes.
   bool overwriteTakenNames = false;
+  // When given, one per source: the target's name without extension, under `folder`, and it may
+  // lead through sub-folders ("2024/beach-0001"); the caller has made those folders. Otherwise
+  // each target is named after its source's file name without extension.
+  std::vector<std::string> targetStems;
 };
 
 // Every callback runs on the calling thread, in list order.

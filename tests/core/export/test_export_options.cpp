@@ -39,6 +39,13 @@ TEST(ExportSizeRules, FitAndFollowingSides) {
       {{M::Fit, 1920, 1920, true}, 800, 600, 1920, 1440},
       {{M::Fit, 1920, 1920}, 1920, 1920, 1920, 1920},
       {{M::Fit, 1000, 500}, 800, 600, 667, 500},  // one side larger: shrinks (666.67 -> 667)
+      // One side of the box given, the other free (--fit 1920, 1920x0, 0x1080).
+      {{M::Fit, 1920, 0}, 4000, 6000, 1920, 2880},     // a portrait taller than 1920: the width binds
+      {{M::Fit, 0, 1080}, 6000, 4000, 1620, 1080},
+      {{M::Fit, 1000, 0}, 3001, 2001, 1000, 667},      // 666.78 -> 667
+      {{M::Fit, 1920, 0}, 800, 5000, 800, 5000},       // narrow enough already: kept
+      {{M::Fit, 1920, 0, true}, 800, 600, 1920, 1440},
+      {{M::Fit, 0, 0}, 800, 600, 800, 600},
   };
   for (const auto& c : cases) {
     const auto [w, h] = ExportTargetSize(c.size, c.w, c.h);
