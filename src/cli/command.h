@@ -24,7 +24,7 @@ struct Command {
   const char* name;
   const char* usage;    // "md5 FILE..."
   const char* summary;  // one line for --help
-  const char* options;  // "COMMAND --help": one line per option and its meaning (may be "")
+  std::string options;  // "COMMAND --help": one line per option and its meaning (may be "")
   CommandFunction run;
 };
 

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
     std::cout << "Usage: vantrel-cli " << it->usage << "\n\n" << it->summary << "\n";
-    if (it->options && *it->options) std::cout << "\n" << it->options;
+    if (!it->options.empty()) std::cout << "\n" << it->options;
     return 0;
   }
   vantrel::cli::Context context{std::cout, std::cerr, isatty(1) == 1, isatty(2) == 1};

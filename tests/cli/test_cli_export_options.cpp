@@ -390,6 +390,29 @@ TEST(CliExportOptions, CameraJpegOnlyWithItsOption) {
   EXPECT_EQ(b.Height(), 96);
 }
 
+TEST(CliHelp, ExportListsEveryFormatItOffers) {
+  // The --format and --quality lines come from the formats' descriptors.
+  const auto r = RunCli({"export", "--help"});
+  ASSERT_EQ(r.exitCode, 0);
+  const size_t format = r.out.find("\n  --format EXT");
+  const size_t size = r.out.find("\n  --size");
+  ASSERT_NE(format, std::string::npos);
+  ASSERT_NE(size, std::string::npos);
+  const std::string formats = r.out.substr(format, size - format);
+  std::string words = formats + " ";
+  std::replace_if(words.begin(), words.end(), [](char c) { return c == '(' || c == ')' || c == ';' || c == '\n'; }, ' ');
+  for (const ImageCodec* codec : ExportFormats()) {
+    const std::string ext = ExportEntryExtension(codec->exportEntry).substr(1);
+    EXPECT_NE(words.find(" " + ext + " "), std::string::npos) << ext << "\n" << formats;
+  }
+  EXPECT_NE(formats.find("(jpg png bmp tif gif tga psd ico pdf jp2 j2k\n"), std::string::npos) << formats;
+  EXPECT_NE(formats.find("dicom webp avif); default jpg"), std::string::npos) << formats;
+  const size_t quality = r.out.find("\n  --quality N");
+  ASSERT_NE(quality, std::string::npos);
+  const std::string line = r.out.substr(quality, r.out.find("\n  --set", quality) - quality);
+  EXPECT_NE(line.find("the quality of jpg webp avif; the rate N/100 of jp2 j2k"), std::string::npos) << line;
+}
+
 TEST(CliHelp, EveryCommandListsItsOptions) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
       {"export", {"--out", "--format", "--size", "--fit", "--enlarge", "--scale", "--quality", "--set",

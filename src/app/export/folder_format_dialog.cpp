@@ -21,6 +21,8 @@
 
 #include "app/export/format_options_dialog.h"
 #include "app/i18n/translated_message.h"
+#include "core/io/format_options.h"
+#include "core/io/image_io.h"
 #include "core/util/path.h"
 #include "core/util/rounding.h"
 
@@ -53,36 +55,16 @@ std::optional<int> ParseBoxInt(const QString& text) {
 }  // namespace
 
 const QStringList& TFormFolderAndFormatSelection::FormatEntries() {
-  static const QStringList kEntries = {
-      QStringLiteral("JPG - JPG/JPEG Format(*.jpg)"),
-      QStringLiteral("PNG - Portable Network Graphics (*.png)"),
-      QStringLiteral("BMP - Windows Bitmap (*.bmp)"),
-      QStringLiteral("TIF - Tagged Image File (*.tif)"),
-      QStringLiteral("GIF - Compuserve GIF (*.gif)"),
-      QStringLiteral("TGA - Targa Image (*.tga)"),
-      QStringLiteral("PSD - Photoshop (*.psd)"),
-      QStringLiteral("ICO - Windows Icon (*.ico)"),
-      QStringLiteral("PDF - Adobe PDF (*.pdf)"),
-      QStringLiteral("JP2 - JPEG2000 (*.jp2)"),
-      QStringLiteral("J2K - JPEG2000 Code Stream (*.j2k)"),
-      QStringLiteral("HDP - Microsoft HD Photo (*.hdp)"),
-      QStringLiteral("PCX - PaintBrush (*.pcx)"),
-      QStringLiteral("PPM - Portable PixelMap (*.ppm)"),
-      QStringLiteral("PGM - Portable Graymap (*.pgm)"),
-      QStringLiteral("DICOM - Medical Image (*.dicom)"),
-      // Beyond the sixteen: the newer web formats.
-      QStringLiteral("WEBP - Google WebP (*.webp)"),
-      QStringLiteral("AVIF - AV1 Image File (*.avif)"),
-  };
+  static const QStringList kEntries = [] {
+    QStringList entries;
+    for (const ImageCodec* codec : ExportFormats()) entries << QString::fromUtf8(codec->exportEntry);
+    return entries;
+  }();
   return kEntries;
 }
 
 QString TFormFolderAndFormatSelection::ExtractFormatExtension(const QString& entry) {
-  const int star = entry.indexOf(QLatin1Char('*'));
-  if (star < 0) return {};
-  const int close = entry.indexOf(QLatin1Char(')'), star + 1);
-  if (close < 0) return {};
-  return entry.mid(star + 1, close - star - 1).toLower();
+  return QString::fromStdString(ExportEntryExtension(entry.toStdString()));
 }
 
 TFormFolderAndFormatSelection::TFormFolderAndFormatSelection(QWidget* parent) : QDialog(parent) {
@@ -281,9 +263,7 @@ void TFormFolderAndFormatSelection::UpdateOkButton() {
 
 void TFormFolderAndFormatSelection::cmbImageFormatsChange() {
   if (cmbImageFormats->currentIndex() < 0) return;
-  static const QStringList kWithPage = {".jpg", ".tif", ".gif", ".bmp", ".pcx", ".png",
-                                        ".tga", ".j2k", ".pdf", ".webp", ".avif"};
-  btParameters->setEnabled(kWithPage.contains(SelectedExtension()));
+  btParameters->setEnabled(FormatOptionsPageFor(SelectedExtension().toStdString()) != nullptr);
 }
 
 void TFormFolderAndFormatSelection::btParametersClick() {

@@ -28,7 +28,7 @@ class TFormFolderAndFormatSelection : public QDialog {
  public:
   explicit TFormFolderAndFormatSelection(QWidget* parent = nullptr);
 
-  // The sixteen format entries of the dialog, then WebP and AVIF.
+  // The format entries of the dialog, one per format the export offers (ExportFormats()).
   static const QStringList& FormatEntries();
   // The text after the entry's first "*" up to the following ")", lower-cased; empty without.
   static QString ExtractFormatExtension(const QString& entry);

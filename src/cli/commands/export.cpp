@@ -271,6 +271,49 @@ int RunExportCommand(const std::vector<std::string>& arguments, Context& context
   return summary.failed > 0 || notReadable > 0 ? 1 : 0;
 }
 
+// The help's lines that list formats, from the codecs' descriptors: "--format" names every
+// format the export offers, "--quality" the formats it reaches. Words past the 96th column
+// continue on a line of their own under the text.
+std::string WrappedOption(const std::string& option, const std::string& text) {
+  constexpr size_t kWidth = 96;
+  const std::string indent(23, ' ');
+  std::string out, line = "  " + option + std::string(option.size() < 21 ? 21 - option.size() : 1, ' ');
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (line.size() > indent.size() && line.back() != ' ' && line.size() + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line = indent + word;
+    } else {
+      line += (line.back() == ' ' ? "" : " ") + word;
+    }
+    start = end + 1;
+  }
+  return out + line + "\n";
+}
+
+std::string FormatHelpLine() {
+  std::string formats;
+  for (const ImageCodec* codec : ExportFormats())
+    formats += (formats.empty() ? "" : " ") + ExportEntryExtension(codec->exportEntry).substr(1);
+  return WrappedOption("--format EXT", "output format by extension (" + formats + "); default jpg");
+}
+
+std::string QualityHelpLine() {
+  std::string qualities, rates;
+  for (const ImageCodec* codec : ExportFormats()) {
+    if (!codec->qualityField) continue;
+    const std::string ext = ExportEntryExtension(codec->exportEntry).substr(1);
+    std::string& list = codec->qualityDivisor == 1 ? qualities : rates;
+    list += (list.empty() ? "" : " ") + ext;
+  }
+  std::string quality = "1-100: the quality of " + qualities;
+  if (!rates.empty()) quality += "; the rate N/100 of " + rates;
+  return WrappedOption("--quality N", quality);
+}
+
 }  // namespace
 
 VANTREL_CLI_COMMAND(
@@ -282,16 +325,13 @@ VANTREL_CLI_COMMAND(
     "[--name TEMPLATE] [--keep-tree] [--recursive] [--files-from LIST [-0]] "
     "[--draft] [--allow-embedded-preview] [--jobs N] [FILE...]",
     "Writes each photo with its stored edits into DIR in one format, optionally resized.",
-    "  --out DIR            the output folder (must exist)\n"
-    "  --format EXT         output format by extension (jpg png bmp tif gif tga psd ico pdf jp2 j2k\n"
-    "                       hdp pcx ppm pgm dicom webp avif); default jpg\n"
-    "  --size WxH           new size in pixels; both sides stretch, a 0 side follows the aspect\n"
+    "  --out DIR            the output folder (must exist)\n" + FormatHelpLine() +
+        "  --size WxH           new size in pixels; both sides stretch, a 0 side follows the aspect\n"
     "  --fit WxH            fit inside WxH keeping the aspect; never enlarges without --enlarge;\n"
     "                       W, Wx0 or 0xH: one side, the other free\n"
     "  --enlarge            (with --fit) photos smaller than the box grow to it\n"
-    "  --scale P%           new size in per cent of the edited photo\n"
-    "  --quality N          1-100: JPEG, WebP and AVIF quality; JPEG 2000 rate N/100\n"
-    "  --set FIELD=VALUE    (repeatable) any format-parameter field by name, after --params and\n"
+    "  --scale P%           new size in per cent of the edited photo\n" + QualityHelpLine() +
+        "  --set FIELD=VALUE    (repeatable) any format-parameter field by name, after --params and\n"
     "                       --quality: JPEG_Progressive=true, TIFF_Compression=ioTIFF_LZW\n"
     "  --params FILE        a stored format-parameter set (formatparams.dt form)\n"
     "  --store DIR          the edit store folder (default ~/Documents/Vantrel/NDE); only read\n"

@@ -401,4 +401,24 @@ void WriteBmp(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   WriteRowsInBands(sink, h, p.stride, [&](int row, uint8_t* d) { PackDibRow(p, row, d); });
 }
 
+const ImageCodec& BmpCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{
+      .name = "BMP",
+      .description = "Windows Bitmap",
+      .fileType = ioft::kBMP,
+      .extensions = {".bmp", ".dib", ".rle"},
+      .sniff = SniffBmp,
+      .read = ReadBmp,
+      .write = WriteBmp,
+      .exportEntry = "BMP - Windows Bitmap (*.bmp)",
+      .exportRank = 2,
+      .optionsTitle = "BMP",
+      .options = {Enum("BMP_Compression", "Compression:",
+                       {{"Uncompressed", "ioBMP_UNCOMPRESSED"}, {"RLE", "ioBMP_RLE"}}),
+                  Choice("Colors", "Colors:",
+                         {Depth("2", 1, 1), Depth("16", 4, 1), Depth("256", 8, 1), Depth("16M", 8, 3)})}};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

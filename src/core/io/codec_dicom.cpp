@@ -369,4 +369,17 @@ void WriteDicom(const TIEBitmap& bitmap, const TIOParams&, AtomicFile& sink) {
   });
 }
 
+const ImageCodec& DicomCodec() {
+  static const ImageCodec codec{.name = "DICOM",
+                                .description = "DICOM Medical Image",
+                                .fileType = ioft::kDICOM,
+                                .extensions = {".dicom", ".dcm", ".dic"},
+                                .sniff = SniffDicom,
+                                .read = ReadDicom,
+                                .write = WriteDicom,
+                                .exportEntry = "DICOM - Medical Image (*.dicom)",
+                                .exportRank = 15};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

@@ -346,4 +346,33 @@ void WriteGif(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   sink.Write(file);
 }
 
+const ImageCodec& GifCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{
+      .name = "GIF",
+      .description = "CompuServe Bitmap",
+      .fileType = ioft::kGIF,
+      .extensions = {".gif"},
+      .sniff = SniffGif,
+      .read = ReadGif,
+      .write = WriteGif,
+      .exportEntry = "GIF - Compuserve GIF (*.gif)",
+      .exportRank = 4,
+      .optionsTitle = "GIF",
+      .options = {Int("ImageIndex", "Frame:", 0, 65535),
+                  Int("GIF_XPos", "X position:", 0, 65535),
+                  Int("GIF_YPos", "Y position:", 0, 65535),
+                  Int("GIF_DelayTime", "Delay (1/100 s):", 0, 65535),
+                  Bool("GIF_FlagTranspColor", "Transparent color"),
+                  Colour("GIF_TranspColor", "Transparent:"),
+                  Bool("GIF_Interlaced", "Interlaced"),
+                  Colour("GIF_Background", "Background:"),
+                  Choice("Colors", "Colors:",
+                         {{"2", {{"BitsPerSample", "1"}}}, {"4", {{"BitsPerSample", "2"}}},
+                          {"8", {{"BitsPerSample", "3"}}}, {"16", {{"BitsPerSample", "4"}}},
+                          {"32", {{"BitsPerSample", "5"}}}, {"64", {{"BitsPerSample", "6"}}},
+                          {"128", {{"BitsPerSample", "7"}}}, {"256", {{"BitsPerSample", "8"}}}})}};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

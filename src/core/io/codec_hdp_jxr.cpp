@@ -131,4 +131,17 @@ void WriteHdp(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   });
 }
 
+const ImageCodec& HdpCodec() {
+  static const ImageCodec codec{.name = "HDP",
+                                .description = "HD Photo",
+                                .fileType = ioft::kHDP,
+                                .extensions = {".hdp", ".jxr", ".wdp"},
+                                .sniff = SniffHdp,
+                                .read = ReadHdp,
+                                .write = WriteHdp,
+                                .exportEntry = "HDP - Microsoft HD Photo (*.hdp)",
+                                .exportRank = 11};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

@@ -117,4 +117,28 @@ void WriteIco(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   sink.Write(f);
 }
 
+const ImageCodec& IcoCodec() {
+  static const ImageCodec codec{.name = "ICO",
+                                .description = "Windows Icon",
+                                .fileType = ioft::kICO,
+                                .extensions = {".ico"},
+                                .sniff = SniffIco,
+                                .read = ReadIco,
+                                .write = WriteIco,
+                                .exportEntry = "ICO - Windows Icon (*.ico)",
+                                .exportRank = 7};
+  return codec;
+}
+
+const ImageCodec& CurCodec() {
+  static const ImageCodec codec{.name = "CUR",
+                                .description = "Windows Cursor",
+                                .fileType = ioft::kICO,
+                                .extensions = {".cur"},
+                                .sniff = nullptr,
+                                .read = ReadIco,
+                                .write = nullptr};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

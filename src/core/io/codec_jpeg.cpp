@@ -306,4 +306,31 @@ void WriteJpeg(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sin
   sink.Write(EncodeJpeg(bitmap, params));
 }
 
+const ImageCodec& JpegCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{
+      .name = "JPEG",
+      .description = "JPEG Bitmap",
+      .fileType = ioft::kJPEG,
+      .extensions = {".jpg", ".jpeg", ".jpe", ".jfif"},
+      .sniff = SniffJpeg,
+      .read = ReadJpeg,
+      .write = WriteJpeg,
+      .exportEntry = "JPG - JPG/JPEG Format(*.jpg)",
+      .exportRank = 0,
+      .optionsTitle = "JPEG",
+      .options = {Int("JPEG_Quality", "Quality:", 1, 100),
+                  Enum("JPEG_ColorSpace", "Color space:",
+                       {{"YCbCr", "ioJPEG_YCbCr"}, {"Gray scale", "ioJPEG_GRAYLEV"}, {"RGB", "ioJPEG_RGB"},
+                        {"CMYK", "ioJPEG_CMYK"}, {"YCbCrK", "ioJPEG_YCbCrK"}}),
+                  Enum("JPEG_DCTMethod", "DCT method:",
+                       {{"Integer (slow)", "ioJPEG_ISLOW"}, {"Integer (fast)", "ioJPEG_IFAST"},
+                        {"Floating point", "ioJPEG_FLOAT"}}),
+                  Bool("JPEG_OptimalHuffman", "Optimal Huffman"),
+                  Int("JPEG_Smooth", "Smoothing:", 0, 100),
+                  Bool("JPEG_Progressive", "Progressive")},
+      .qualityField = "JPEG_Quality"};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

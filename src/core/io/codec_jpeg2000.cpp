@@ -317,4 +317,52 @@ void ReadJ2k(Bytes data, TIEBitmap& bitmap, TIOParams& params) { DecodeJpeg2000(
 void WriteJp2(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) { EncodeJpeg2000(bitmap, params, sink, false); }
 void WriteJ2k(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink) { EncodeJpeg2000(bitmap, params, sink, true); }
 
+namespace {
+
+FormatOptionChoice J2000Space(const char* caption, const char* space, int samples) {
+  return {caption,
+          {{"J2000_ColorSpace", space}, {"BitsPerSample", "8"}, {"SamplesPerPixel", std::to_string(samples)}}};
+}
+
+}  // namespace
+
+// Both forms take the common quality as their rate (N / 100; 100: lossless); only the code
+// stream has an options page.
+const ImageCodec& Jp2Codec() {
+  static const ImageCodec codec{.name = "JP2",
+                                .description = "JPEG 2000",
+                                .fileType = ioft::kJP2,
+                                .extensions = {".jp2", ".jpx"},
+                                .sniff = SniffJp2,
+                                .read = ReadJp2,
+                                .write = WriteJp2,
+                                .exportEntry = "JP2 - JPEG2000 (*.jp2)",
+                                .exportRank = 9,
+                                .qualityField = "J2000_Rate",
+                                .qualityDivisor = 100};
+  return codec;
+}
+
+const ImageCodec& J2kCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{
+      .name = "J2K",
+      .description = "JPEG 2000 Code Stream",
+      .fileType = ioft::kJ2K,
+      .extensions = {".j2k", ".j2c", ".jpc"},
+      .sniff = SniffJ2k,
+      .read = ReadJ2k,
+      .write = WriteJ2k,
+      .exportEntry = "J2K - JPEG2000 Code Stream (*.j2k)",
+      .exportRank = 10,
+      .optionsTitle = "JPEG 2000",
+      .options = {Choice("J2000_ColorSpace", "Color space:",
+                         {J2000Space("RGB", "ioJ2000_RGB", 3), J2000Space("YCbCr", "ioJ2000_YCbCr", 3),
+                          J2000Space("Gray scale", "ioJ2000_GRAYLEV", 1)}),
+                  Num("J2000_Rate", "Rate:", 0, 1)},
+      .qualityField = "J2000_Rate",
+      .qualityDivisor = 100};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

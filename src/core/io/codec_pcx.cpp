@@ -236,4 +236,24 @@ void WritePcx(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   sink.Write(f);
 }
 
+const ImageCodec& PcxCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{
+      .name = "PCX",
+      .description = "PaintBrush",
+      .fileType = ioft::kPCX,
+      .extensions = {".pcx"},
+      .sniff = SniffPcx,
+      .read = ReadPcx,
+      .write = WritePcx,
+      .exportEntry = "PCX - PaintBrush (*.pcx)",
+      .exportRank = 12,
+      .optionsTitle = "PCX",
+      .options = {Enum("PCX_Compression", "Compression:",
+                       {{"Uncompressed", "ioPCX_UNCOMPRESSED"}, {"RLE", "ioPCX_RLE"}}),
+                  Choice("Colors", "Colors:",
+                         {Depth("2", 1, 1), Depth("16", 4, 1), Depth("256", 8, 1), Depth("16M", 8, 3)})}};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

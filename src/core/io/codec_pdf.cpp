@@ -228,4 +228,39 @@ void WritePdf(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   sink.Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
 }
 
+namespace {
+
+FormatOptionChoice Paper(const char* caption, int width, int height) {
+  return {caption, {{"PDF_PaperWidth", std::to_string(width)}, {"PDF_PaperHeight", std::to_string(height)}}};
+}
+
+}  // namespace
+
+const ImageCodec& PdfCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{
+      .name = "PDF",
+      .description = "Adobe PDF",
+      .fileType = ioft::kPDF,
+      .extensions = {".pdf"},
+      .sniff = nullptr,
+      .read = nullptr,
+      .write = WritePdf,
+      .exportEntry = "PDF - Adobe PDF (*.pdf)",
+      .exportRank = 8,
+      .optionsTitle = "PDF",
+      .options = {Enum("PDF_Compression", "Compression:",
+                       {{"Uncompressed", "ioPDF_UNCOMPRESSED"}, {"RLE", "ioPDF_RLE"}, {"G4 fax", "ioPDF_G4FAX"},
+                        {"G3 fax 2D", "ioPDF_G3FAX2D"}, {"JPEG", "ioPDF_JPEG"}, {"LZW", "ioPDF_LZW"}}),
+                  Int("PDF_PageMargin", "Margin (1/72 inch):", 0, 1000),
+                  Text("PDF_Title", "Title:"),
+                  Text("PDF_Author", "Author:"),
+                  Choice("Paper", "Paper:",
+                         {Paper("A4 portrait", 595, 842), Paper("A4 landscape", 842, 595),
+                          Paper("Letter portrait", 612, 792), Paper("Letter landscape", 792, 612),
+                          Paper("A3 portrait", 842, 1191), Paper("A3 landscape", 1191, 842),
+                          Paper("Legal portrait", 612, 1008), Paper("Legal landscape", 1008, 612)})}};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

@@ -483,4 +483,30 @@ void WritePng(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   sink.Write(EncodePng(bitmap, params));
 }
 
+const ImageCodec& PngCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{
+      .name = "PNG",
+      .description = "Portable Network Graphics",
+      .fileType = ioft::kPNG,
+      .extensions = {".png"},
+      .sniff = SniffPng,
+      .read = ReadPng,
+      .write = WritePng,
+      .read16 = ReadPng16,
+      .writesSixteenBits = PngWritesSixteenBits,
+      .exportEntry = "PNG - Portable Network Graphics (*.png)",
+      .exportRank = 1,
+      .optionsTitle = "PNG",
+      .options = {Choice("Colors", "Colors:", {Depth("2", 1, 1), Depth("256", 8, 1), Depth("16M", 8, 3)}),
+                  Colour("PNG_Background", "Background:"),
+                  Bool("PNG_Interlaced", "Interlaced"),
+                  Enum("PNG_Filter", "Filter:",
+                       {{"None", "ioPNG_FILTER_NONE"}, {"Sub", "ioPNG_FILTER_SUB"}, {"Up", "ioPNG_FILTER_UP"},
+                        {"Average", "ioPNG_FILTER_AVG"}, {"Paeth", "ioPNG_FILTER_PAETH"},
+                        {"All", "ioPNG_FILTER_ALL"}}),
+                  Int("PNG_Compression", "Compression:", 0, 9)}};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

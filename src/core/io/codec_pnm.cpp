@@ -214,4 +214,41 @@ void WritePgm(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   WriteNetpbm(bitmap, params, sink, false);
 }
 
+const ImageCodec& PpmCodec() {
+  static const ImageCodec codec{.name = "PPM",
+                                .description = "Portable PixelMap",
+                                .fileType = ioft::kPNM,
+                                .extensions = {".ppm", ".pnm"},
+                                .sniff = SniffPnm,
+                                .read = ReadPnm,
+                                .write = WritePpm,
+                                .exportEntry = "PPM - Portable PixelMap (*.ppm)",
+                                .exportRank = 13};
+  return codec;
+}
+
+const ImageCodec& PgmCodec() {
+  static const ImageCodec codec{.name = "PGM",
+                                .description = "Portable Graymap",
+                                .fileType = ioft::kPNM,
+                                .extensions = {".pgm"},
+                                .sniff = nullptr,
+                                .read = ReadPnm,
+                                .write = WritePgm,
+                                .exportEntry = "PGM - Portable Graymap (*.pgm)",
+                                .exportRank = 14};
+  return codec;
+}
+
+const ImageCodec& PbmCodec() {
+  static const ImageCodec codec{.name = "PBM",
+                                .description = "Portable Bitmap",
+                                .fileType = ioft::kPNM,
+                                .extensions = {".pbm"},
+                                .sniff = nullptr,
+                                .read = ReadPnm,
+                                .write = nullptr};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

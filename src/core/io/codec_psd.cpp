@@ -234,4 +234,17 @@ void WritePsd(const TIEBitmap& bitmap, const TIOParams&, AtomicFile& sink) {
   sink.WriteAt(tableAt, table);
 }
 
+const ImageCodec& PsdCodec() {
+  static const ImageCodec codec{.name = "PSD",
+                                .description = "Photoshop",
+                                .fileType = ioft::kPSD,
+                                .extensions = {".psd", ".psb"},
+                                .sniff = SniffPsd,
+                                .read = ReadPsd,
+                                .write = WritePsd,
+                                .exportEntry = "PSD - Photoshop (*.psd)",
+                                .exportRank = 6};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

@@ -316,4 +316,25 @@ void WriteTga(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink
   sink.Write(f);
 }
 
+const ImageCodec& TgaCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{
+      .name = "TGA",
+      .description = "Targa Bitmap",
+      .fileType = ioft::kTGA,
+      .extensions = {".tga", ".targa", ".vda", ".icb", ".vst"},
+      .sniff = SniffTga,
+      .read = ReadTga,
+      .write = WriteTga,
+      .exportEntry = "TGA - Targa Image (*.tga)",
+      .exportRank = 5,
+      .optionsTitle = "TGA",
+      .options = {Choice("Colors", "Colors:", {Depth("2", 1, 1), Depth("256", 8, 1), Depth("16M", 8, 3)}),
+                  Colour("TGA_Background", "Background:"),
+                  Bool("TGA_Compressed", "Compressed"),
+                  Text("TGA_ImageName", "Image name:"),
+                  Text("TGA_Descriptor", "Description:")}};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

@@ -604,4 +604,41 @@ void WriteTiff(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sin
   sink.Write(bytes);
 }
 
+const ImageCodec& TiffCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{
+      .name = "TIFF",
+      .description = "TIFF Bitmap",
+      .fileType = ioft::kTIFF,
+      .extensions = {".tif", ".tiff", ".fax", ".g3n", ".g3f"},
+      .sniff = SniffTiff,
+      .read = ReadTiff,
+      .write = WriteTiff,
+      .read16 = ReadTiff16,
+      .writesSixteenBits = TiffWritesSixteenBits,
+      .exportEntry = "TIF - Tagged Image File (*.tif)",
+      .exportRank = 3,
+      .optionsTitle = "TIFF",
+      .options = {Enum("TIFF_Compression", "Compression:",
+                       {{"Uncompressed", "ioTIFF_UNCOMPRESSED"}, {"LZW", "ioTIFF_LZW"},
+                        {"ZIP", "ioTIFF_ZIP"}, {"Deflate", "ioTIFF_DEFLATE"}, {"PackBits", "ioTIFF_PACKBITS"},
+                        {"JPEG", "ioTIFF_JPEG"}, {"CCITT 1D", "ioTIFF_CCITT1D"},
+                        {"G3 fax 1D", "ioTIFF_G3FAX1D"}, {"G3 fax 2D", "ioTIFF_G3FAX2D"},
+                        {"G4 fax", "ioTIFF_G4FAX"}}),
+                  Int("ImageIndex", "Page:", 0, 65535),
+                  Enum("TIFF_PhotometInterpret", "Photometric:",
+                       {{"RGB", "ioTIFF_RGB"}, {"Black is zero", "ioTIFF_BLACKISZERO"},
+                        {"White is zero", "ioTIFF_WHITEISZERO"}, {"Palette", "ioTIFF_RGBPALETTE"},
+                        {"CMYK", "ioTIFF_CMYK"}, {"YCbCr", "ioTIFF_YCBCR"}, {"CIE L*a*b*", "ioTIFF_CIELAB"}}),
+                  Int("TIFF_XPos", "X position:", 0, 1000000),
+                  Int("TIFF_YPos", "Y position:", 0, 1000000),
+                  Text("TIFF_DocumentName", "Document name:"),
+                  Text("TIFF_ImageDescription", "Image description:"),
+                  Text("TIFF_PageName", "Page name:"),
+                  Int("TIFF_PageNumber", "Page number:", -1, 65535),
+                  Int("TIFF_PageCount", "Page count:", -1, 65535),
+                  Choice("Colors", "Colors:", {Depth("2", 1, 1), Depth("256", 8, 1), Depth("16M", 8, 3)})}};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

@@ -287,4 +287,40 @@ void WriteHeif(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sin
   sink.Write(EncodeAvif(bitmap, params));
 }
 
+const ImageCodec& WebpCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{.name = "WEBP",
+                                .description = "Google WebP",
+                                .fileType = ioft::kWEBP,
+                                .extensions = {".webp"},
+                                .sniff = SniffWebp,
+                                .read = ReadWebp,
+                                .write = WriteWebp,
+                                .exportEntry = "WEBP - Google WebP (*.webp)",
+                                .exportRank = 16,
+                                .optionsTitle = "WebP",
+                                .options = {DictionaryInt("WEBP_Quality", "Quality:", 1, 100, 80),
+                                            DictionaryBool("WEBP_Lossless", "Lossless", false)},
+                                .qualityField = "WEBP_Quality"};
+  return codec;
+}
+
+// Of the HEIF family only AVIF is written (AV1); HEVC has no encoder here.
+const ImageCodec& HeifCodec() {
+  using namespace format_option;
+  static const ImageCodec codec{.name = "HEIF",
+                                .description = "HEIF/AVIF Image",
+                                .fileType = ioft::kHEIF,
+                                .extensions = {".heic", ".heif", ".avif", ".hif"},
+                                .sniff = SniffHeif,
+                                .read = ReadHeif,
+                                .write = WriteHeif,
+                                .exportEntry = "AVIF - AV1 Image File (*.avif)",
+                                .exportRank = 17,
+                                .optionsTitle = "AVIF",
+                                .options = {DictionaryInt("AVIF_Quality", "Quality:", 1, 100, 60)},
+                                .qualityField = "AVIF_Quality"};
+  return codec;
+}
+
 }  // namespace vantrel::codecs

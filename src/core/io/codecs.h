@@ -7,14 +7,21 @@
 #include <vector>
 
 #include "core/image/bitmap.h"
+#include "core/io/codec_list.h"
 #include "core/params/io_params.h"
 #include "core/util/file_io.h"
 
 namespace vantrel {
-class RawCancel;  // core/io/image_io.h
+class RawCancel;    // core/io/image_io.h
+struct ImageCodec;  // core/io/image_io.h
 }
 
 namespace vantrel::codecs {
+
+// Each format's descriptor, declared in its codec file beside its reader and writer.
+#define VANTREL_DECLARE_CODEC_DESCRIPTOR(Name) const ImageCodec& Name##Codec();
+VANTREL_FOR_EACH_CODEC(VANTREL_DECLARE_CODEC_DESCRIPTOR)
+#undef VANTREL_DECLARE_CODEC_DESCRIPTOR
 
 using Bytes = std::span<const uint8_t>;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/io/image_io.h"
 #include "core/params/io_params_table.h"
 #include "core/util/error.h"
 #include "core/util/path.h"
@@ -19,20 +20,11 @@ using K = FormatOptionKind;
 
 // ---- The options that live in the dictionary --------------------------------------------
 
-struct DictOption {
-  const char* name;
-  K kind;
-  int defaultValue;  // integers and booleans (0/1)
-};
-constexpr DictOption kDictOptions[] = {
-    {"WEBP_Quality", K::Integer, 80},
-    {"WEBP_Lossless", K::Boolean, 0},
-    {"AVIF_Quality", K::Integer, 60},
-};
-
-const DictOption* FindDictOption(std::string_view name) {
-  for (const auto& o : kDictOptions)
-    if (name == o.name) return &o;
+// Declared on their formats' pages; the first page that names one gives its kind and default.
+const FormatOption* FindDictOption(std::string_view name) {
+  for (const ImageCodec& codec : ImageCodecs())
+    for (const FormatOption& o : codec.options)
+      if (o.inDictionary && o.field == name) return &o;
   return nullptr;
 }
 
@@ -106,163 +98,10 @@ std::string ColourText(TRGB c) {
 
 std::string NumberText(double v) { return ShortestDouble(v); }
 
-// ---- The pages --------------------------------------------------------------------------
-
-FormatOption Int(const char* field, const char* label, double lo, double hi, int def) {
-  return {field, label, K::Integer, lo, hi, {}, std::to_string(def)};
-}
-FormatOption Num(const char* field, const char* label, double lo, double hi, double def) {
-  return {field, label, K::Number, lo, hi, {}, NumberText(def)};
-}
-FormatOption Bool(const char* field, const char* label, bool def) {
-  return {field, label, K::Boolean, 0, 0, {}, def ? "true" : "false"};
-}
-FormatOption Colour(const char* field, const char* label) {
-  return {field, label, K::Colour, 0, 0, {}, "#000000"};
-}
-FormatOption Text(const char* field, const char* label) {
-  return {field, label, K::Text, 0, 0, {}, {}};
-}
-// A choice over one enumeration field: caption and value name per entry.
-FormatOption Enum(const char* field, const char* label,
-                  std::vector<std::pair<const char*, const char*>> entries, const char* def) {
-  FormatOption o{field, label, K::Choice, 0, 0, {}, def};
-  for (const auto& [caption, value] : entries) o.choices.push_back({caption, {{field, value}}});
-  return o;
-}
-FormatOption Choice(const char* name, const char* label, std::vector<FormatOptionChoice> choices,
-                    const char* def) {
-  return {name, label, K::Choice, 0, 0, std::move(choices), def};
-}
-
-FormatOptionChoice Depth(const char* caption, int bits, int samples) {
-  return {caption, {{"BitsPerSample", std::to_string(bits)}, {"SamplesPerPixel", std::to_string(samples)}}};
-}
-
-FormatOptionChoice Paper(const char* caption, int width, int height) {
-  return {caption, {{"PDF_PaperWidth", std::to_string(width)}, {"PDF_PaperHeight", std::to_string(height)}}};
-}
-
-FormatOptionChoice J2000Space(const char* caption, const char* space, int samples) {
-  return {caption,
-          {{"J2000_ColorSpace", space}, {"BitsPerSample", "8"}, {"SamplesPerPixel", std::to_string(samples)}}};
-}
-
-std::vector<FormatOptionsPage> BuildPages() {
-  std::vector<FormatOptionsPage> pages;
-  pages.push_back({"JPEG", {".jpg", ".jpeg", ".jpe", ".jfif"}, kFileTypeJPEG, {
-      Int("JPEG_Quality", "Quality:", 1, 100, 80),
-      Enum("JPEG_ColorSpace", "Color space:",
-           {{"YCbCr", "ioJPEG_YCbCr"}, {"Gray scale", "ioJPEG_GRAYLEV"}, {"RGB", "ioJPEG_RGB"},
-            {"CMYK", "ioJPEG_CMYK"}, {"YCbCrK", "ioJPEG_YCbCrK"}}, "YCbCr"),
-      Enum("JPEG_DCTMethod", "DCT method:",
-           {{"Integer (slow)", "ioJPEG_ISLOW"}, {"Integer (fast)", "ioJPEG_IFAST"},
-            {"Floating point", "ioJPEG_FLOAT"}}, "Integer (slow)"),
-      Bool("JPEG_OptimalHuffman", "Optimal Huffman", false),
-      Int("JPEG_Smooth", "Smoothing:", 0, 100, 0),
-      Bool("JPEG_Progressive", "Progressive", false),
-  }});
-  pages.push_back({"PNG", {".png"}, kFileTypePNG, {
-      Choice("Colors", "Colors:", {Depth("2", 1, 1), Depth("256", 8, 1), Depth("16M", 8, 3)}, "16M"),
-      Colour("PNG_Background", "Background:"),
-      Bool("PNG_Interlaced", "Interlaced", false),
-      Enum("PNG_Filter", "Filter:",
-           {{"None", "ioPNG_FILTER_NONE"}, {"Sub", "ioPNG_FILTER_SUB"}, {"Up", "ioPNG_FILTER_UP"},
-            {"Average", "ioPNG_FILTER_AVG"}, {"Paeth", "ioPNG_FILTER_PAETH"},
-            {"All", "ioPNG_FILTER_ALL"}}, "None"),
-      Int("PNG_Compression", "Compression:", 0, 9, 5),
-  }});
-  pages.push_back({"BMP", {".bmp"}, kFileTypeBMP, {
-      Enum("BMP_Compression", "Compression:",
-           {{"Uncompressed", "ioBMP_UNCOMPRESSED"}, {"RLE", "ioBMP_RLE"}}, "Uncompressed"),
-      Choice("Colors", "Colors:",
-             {Depth("2", 1, 1), Depth("16", 4, 1), Depth("256", 8, 1), Depth("16M", 8, 3)}, "16M"),
-  }});
-  pages.push_back({"TIFF", {".tif", ".tiff"}, kFileTypeTIFF, {
-      Enum("TIFF_Compression", "Compression:",
-           {{"Uncompressed", "ioTIFF_UNCOMPRESSED"}, {"LZW", "ioTIFF_LZW"},
-            {"ZIP", "ioTIFF_ZIP"}, {"Deflate", "ioTIFF_DEFLATE"}, {"PackBits", "ioTIFF_PACKBITS"},
-            {"JPEG", "ioTIFF_JPEG"}, {"CCITT 1D", "ioTIFF_CCITT1D"},
-            {"G3 fax 1D", "ioTIFF_G3FAX1D"}, {"G3 fax 2D", "ioTIFF_G3FAX2D"},
-            {"G4 fax", "ioTIFF_G4FAX"}}, "Uncompressed"),
-      Int("ImageIndex", "Page:", 0, 65535, 0),
-      Enum("TIFF_PhotometInterpret", "Photometric:",
-           {{"RGB", "ioTIFF_RGB"}, {"Black is zero", "ioTIFF_BLACKISZERO"},
-            {"White is zero", "ioTIFF_WHITEISZERO"}, {"Palette", "ioTIFF_RGBPALETTE"},
-            {"CMYK", "ioTIFF_CMYK"}, {"YCbCr", "ioTIFF_YCBCR"}, {"CIE L*a*b*", "ioTIFF_CIELAB"}},
-           "RGB"),
-      Int("TIFF_XPos", "X position:", 0, 1000000, 0),
-      Int("TIFF_YPos", "Y position:", 0, 1000000, 0),
-      Text("TIFF_DocumentName", "Document name:"),
-      Text("TIFF_ImageDescription", "Image description:"),
-      Text("TIFF_PageName", "Page name:"),
-      Int("TIFF_PageNumber", "Page number:", -1, 65535, -1),
-      Int("TIFF_PageCount", "Page count:", -1, 65535, -1),
-      Choice("Colors", "Colors:", {Depth("2", 1, 1), Depth("256", 8, 1), Depth("16M", 8, 3)}, "16M"),
-  }});
-  pages.push_back({"GIF", {".gif"}, kFileTypeGIF, {
-      Int("ImageIndex", "Frame:", 0, 65535, 0),
-      Int("GIF_XPos", "X position:", 0, 65535, 0),
-      Int("GIF_YPos", "Y position:", 0, 65535, 0),
-      Int("GIF_DelayTime", "Delay (1/100 s):", 0, 65535, 0),
-      Bool("GIF_FlagTranspColor", "Transparent color", false),
-      Colour("GIF_TranspColor", "Transparent:"),
-      Bool("GIF_Interlaced", "Interlaced", false),
-      Colour("GIF_Background", "Background:"),
-      Choice("Colors", "Colors:",
-             {{"2", {{"BitsPerSample", "1"}}}, {"4", {{"BitsPerSample", "2"}}},
-              {"8", {{"BitsPerSample", "3"}}}, {"16", {{"BitsPerSample", "4"}}},
-              {"32", {{"BitsPerSample", "5"}}}, {"64", {{"BitsPerSample", "6"}}},
-              {"128", {{"BitsPerSample", "7"}}}, {"256", {{"BitsPerSample", "8"}}}},
-             "256"),
-  }});
-  pages.push_back({"TGA", {".tga"}, kFileTypeTGA, {
-      Choice("Colors", "Colors:", {Depth("2", 1, 1), Depth("256", 8, 1), Depth("16M", 8, 3)}, "16M"),
-      Colour("TGA_Background", "Background:"),
-      Bool("TGA_Compressed", "Compressed", true),
-      Text("TGA_ImageName", "Image name:"),
-      Text("TGA_Descriptor", "Description:"),
-  }});
-  pages.push_back({"PDF", {".pdf"}, kFileTypePDF, {
-      Enum("PDF_Compression", "Compression:",
-           {{"Uncompressed", "ioPDF_UNCOMPRESSED"}, {"RLE", "ioPDF_RLE"}, {"G4 fax", "ioPDF_G4FAX"},
-            {"G3 fax 2D", "ioPDF_G3FAX2D"}, {"JPEG", "ioPDF_JPEG"}, {"LZW", "ioPDF_LZW"}},
-           "G4 fax"),
-      Int("PDF_PageMargin", "Margin (1/72 inch):", 0, 1000, 0),
-      Text("PDF_Title", "Title:"),
-      Text("PDF_Author", "Author:"),
-      Choice("Paper", "Paper:",
-             {Paper("A4 portrait", 595, 842), Paper("A4 landscape", 842, 595),
-              Paper("Letter portrait", 612, 792), Paper("Letter landscape", 792, 612),
-              Paper("A3 portrait", 842, 1191), Paper("A3 landscape", 1191, 842),
-              Paper("Legal portrait", 612, 1008), Paper("Legal landscape", 1008, 612)},
-             "A4 portrait"),
-  }});
-  pages.push_back({"JPEG 2000", {".j2k"}, kFileTypeJ2K, {
-      Choice("J2000_ColorSpace", "Color space:",
-             {J2000Space("RGB", "ioJ2000_RGB", 3), J2000Space("YCbCr", "ioJ2000_YCbCr", 3),
-              J2000Space("Gray scale", "ioJ2000_GRAYLEV", 1)}, "RGB"),
-      Num("J2000_Rate", "Rate:", 0, 1, 0.95),
-  }});
-  pages.push_back({"PCX", {".pcx"}, kFileTypePCX, {
-      Enum("PCX_Compression", "Compression:",
-           {{"Uncompressed", "ioPCX_UNCOMPRESSED"}, {"RLE", "ioPCX_RLE"}}, "RLE"),
-      Choice("Colors", "Colors:",
-             {Depth("2", 1, 1), Depth("16", 4, 1), Depth("256", 8, 1), Depth("16M", 8, 3)}, "16M"),
-  }});
-  pages.push_back({"WebP", {".webp"}, 40, {
-      Int("WEBP_Quality", "Quality:", 1, 100, 80),
-      Bool("WEBP_Lossless", "Lossless", false),
-  }});
-  pages.push_back({"AVIF", {".avif"}, 41, {
-      Int("AVIF_Quality", "Quality:", 1, 100, 60),
-  }});
-  return pages;
-}
-
-int DictInt(const TIOParams& params, const DictOption& o) {
-  const DictValue* v = params.Dict.Find(o.name);
-  if (!v) return o.defaultValue;
+int DictInt(const TIOParams& params, const FormatOption& o) {
+  const int fallback = o.kind == K::Boolean ? (o.defaultValue == "true" ? 1 : 0) : std::atoi(o.defaultValue.c_str());
+  const DictValue* v = params.Dict.Find(o.field);
+  if (!v) return fallback;
   switch (v->kind) {
     case DictValue::Kind::Int:
       return v->intValue;
@@ -270,14 +109,68 @@ int DictInt(const TIOParams& params, const DictOption& o) {
       return v->boolValue ? 1 : 0;
     case DictValue::Kind::Double:
       return static_cast<int>(std::lround(v->doubleValue));
-    default: return o.defaultValue;
+    default: return fallback;
   }
 }
 
 }  // namespace
 
+namespace format_option {
+
+FormatOption Int(const char* field, const char* label, double lo, double hi) {
+  return {field, label, K::Integer, lo, hi, {}, {}};
+}
+FormatOption Num(const char* field, const char* label, double lo, double hi) {
+  return {field, label, K::Number, lo, hi, {}, {}};
+}
+FormatOption Bool(const char* field, const char* label) { return {field, label, K::Boolean, 0, 0, {}, {}}; }
+FormatOption Colour(const char* field, const char* label) { return {field, label, K::Colour, 0, 0, {}, {}}; }
+FormatOption Text(const char* field, const char* label) { return {field, label, K::Text, 0, 0, {}, {}}; }
+FormatOption Enum(const char* field, const char* label,
+                  std::vector<std::pair<const char*, const char*>> entries) {
+  FormatOption o{field, label, K::Choice, 0, 0, {}, {}};
+  for (const auto& [caption, value] : entries) o.choices.push_back({caption, {{field, value}}});
+  return o;
+}
+FormatOption Choice(const char* name, const char* label, std::vector<FormatOptionChoice> choices) {
+  return {name, label, K::Choice, 0, 0, std::move(choices), {}};
+}
+FormatOptionChoice Depth(const char* caption, int bits, int samples) {
+  return {caption, {{"BitsPerSample", std::to_string(bits)}, {"SamplesPerPixel", std::to_string(samples)}}};
+}
+FormatOption DictionaryInt(const char* name, const char* label, int lo, int hi, int def) {
+  FormatOption o{name, label, K::Integer, static_cast<double>(lo), static_cast<double>(hi), {}, std::to_string(def)};
+  o.inDictionary = true;
+  return o;
+}
+FormatOption DictionaryBool(const char* name, const char* label, bool def) {
+  FormatOption o{name, label, K::Boolean, 0, 1, {}, def ? "true" : "false"};
+  o.inDictionary = true;
+  return o;
+}
+
+}  // namespace format_option
+
 std::span<const FormatOptionsPage> FormatOptionsPages() {
-  static const std::vector<FormatOptionsPage> kPages = BuildPages();
+  static const std::vector<FormatOptionsPage> kPages = [] {
+    std::vector<const ImageCodec*> order = ExportFormats();
+    for (const ImageCodec& codec : ImageCodecs())
+      if (std::find(order.begin(), order.end(), &codec) == order.end()) order.push_back(&codec);
+    const TIOParams defaults;
+    std::vector<FormatOptionsPage> pages;
+    for (const ImageCodec* codec : order) {
+      if (codec->options.empty()) continue;
+      FormatOptionsPage page{codec->optionsTitle ? codec->optionsTitle : codec->name, {}, codec->fileType,
+                             codec->options};
+      for (const std::string& e : codec->extensions)
+        if (IsWritableExtension(e)) page.extensions.push_back(e);
+      // What the page shows for a fresh set: the set's own defaults, the dictionary's declared.
+      for (FormatOption& o : page.options)
+        if (!o.inDictionary) o.defaultValue = GetFormatOptionValue(defaults, o);
+      pages.push_back(std::move(page));
+    }
+    return pages;
+  }();
   return kPages;
 }
 
@@ -308,7 +201,7 @@ bool IsFormatParamField(std::string_view field) {
 }
 
 std::string GetFormatParam(const TIOParams& params, std::string_view field) {
-  if (const DictOption* o = FindDictOption(field)) {
+  if (const FormatOption* o = FindDictOption(field)) {
     const int v = DictInt(params, *o);
     return o->kind == K::Boolean ? (v ? "true" : "false") : std::to_string(v);
   }
@@ -327,15 +220,15 @@ std::string GetFormatParam(const TIOParams& params, std::string_view field) {
 }
 
 void SetFormatParam(TIOParams& params, std::string_view field, std::string_view value) {
-  if (const DictOption* o = FindDictOption(field)) {
+  if (const FormatOption* o = FindDictOption(field)) {
     if (o->kind == K::Boolean) {
       const auto b = ParseBool(value);
       if (!b) BadValue(field, value, "true or false");
-      params.Dict.Insert(o->name, DictValue::Bool(*b));
+      params.Dict.Insert(o->field, DictValue::Bool(*b));
     } else {
       const auto v = ParseInteger(value);
       if (!v || *v < INT32_MIN || *v > INT32_MAX) BadValue(field, value, "a whole number");
-      params.Dict.Insert(o->name, DictValue::Int(static_cast<int32_t>(*v)));
+      params.Dict.Insert(o->field, DictValue::Int(static_cast<int32_t>(*v)));
     }
     return;
   }
@@ -460,28 +353,29 @@ void ApplyFormatParamAssignment(TIOParams& params, std::string_view assignment,
   SetFormatParam(params, field, value);
 }
 
-int WebpQuality(const TIOParams& params) {
-  return std::clamp(DictInt(params, *FindDictOption("WEBP_Quality")), 1, 100);
-}
-bool WebpLossless(const TIOParams& params) { return DictInt(params, *FindDictOption("WEBP_Lossless")) != 0; }
-int AvifQuality(const TIOParams& params) {
-  return std::clamp(DictInt(params, *FindDictOption("AVIF_Quality")), 1, 100);
+int DictionaryOptionInt(const TIOParams& params, std::string_view name) {
+  const FormatOption* o = FindDictOption(name);
+  if (!o) throw Error("Unknown parameter field " + Quoted(name));
+  const int v = DictInt(params, *o);
+  if (o->kind != K::Integer) return v;
+  return std::clamp(v, static_cast<int>(o->minimum), static_cast<int>(o->maximum));
 }
 
 void SetOutputQuality(TIOParams& params, std::string_view extension, int quality) {
   if (quality < 1 || quality > 100)
     throw Error("The quality must be between 1 and 100 (not " + std::to_string(quality) + ")");
-  const FormatOptionsPage* page = FormatOptionsPageFor(extension);
-  const std::string name = page ? page->name : std::string();
-  if (name == "JPEG") params.JPEG_Quality = quality;
-  else if (name == "WebP")
-    params.Dict.Insert("WEBP_Quality", DictValue::Int(quality));
-  else if (name == "AVIF")
-    params.Dict.Insert("AVIF_Quality", DictValue::Int(quality));
-  else if (name == "JPEG 2000" || AsciiLower(extension).ends_with(".jp2") || AsciiLower(extension) == "jp2")
-    params.J2000_Rate = quality / 100.0;
-  else
+  const ImageCodec* codec = CodecForExtension(extension);
+  if (!codec || !codec->qualityField || !IsWritableExtension(extension))
     throw Error("The format " + Quoted(extension) + " has no quality setting");
+  const std::string_view field = codec->qualityField;
+  if (const FormatOption* o = FindDictOption(field)) {
+    params.Dict.Insert(o->field, DictValue::Int(quality / codec->qualityDivisor));
+    return;
+  }
+  const FieldDesc* d = FindField(field);
+  if (d && d->enc == IOEnc::Int32 && codec->qualityDivisor == 1) d->Of<int32_t>(params) = quality;
+  else if (d && d->enc == IOEnc::Double) d->Of<double>(params) = quality / static_cast<double>(codec->qualityDivisor);
+  else throw Error("The quality of " + Quoted(extension) + " maps onto " + Quoted(field) + ", which takes no number");
 }
 
 }  // namespace vantrel

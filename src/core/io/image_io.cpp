@@ -22,60 +22,16 @@ namespace {
 
 using namespace codecs;
 
-const std::string kRawList =
+constexpr const char* kRawList =
     "*.crw;*.cr2;*.cr3;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;*.sr2;"
     "*.arw;*.kdc;*.mef;*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;"
     "*.pxn;*.rdc;*.rw2;*.rwl;*.iiq;*.srw;";
 
-std::vector<std::string> RawExtensions() {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while ((pos = kRawList.find("*.", pos)) != std::string::npos) {
-    const size_t end = kRawList.find(';', pos);
-    out.push_back(kRawList.substr(pos + 1, end - pos - 1));
-    pos = end;
-  }
-  return out;
-}
-
 std::vector<ImageCodec> BuildRegistry() {
   std::vector<ImageCodec> list;
-  list.push_back({"JPEG", "JPEG Bitmap", ioft::kJPEG, {".jpg", ".jpeg", ".jpe", ".jfif"}, SniffJpeg, ReadJpeg, WriteJpeg});
-  list.push_back({"PNG",
-                  "Portable Network Graphics",
-                  ioft::kPNG,
-                  {".png"},
-                  SniffPng,
-                  ReadPng,
-                  WritePng,
-                  ReadPng16});
-  list.push_back({"BMP", "Windows Bitmap", ioft::kBMP, {".bmp", ".dib", ".rle"}, SniffBmp, ReadBmp, WriteBmp});
-  list.push_back({"TIFF",
-                  "TIFF Bitmap",
-                  ioft::kTIFF,
-                  {".tif", ".tiff", ".fax", ".g3n", ".g3f"},
-                  SniffTiff,
-                  ReadTiff,
-                  WriteTiff,
-                  ReadTiff16});
-  list.push_back({"GIF", "CompuServe Bitmap", ioft::kGIF, {".gif"}, SniffGif, ReadGif, WriteGif});
-  list.push_back({"PCX", "PaintBrush", ioft::kPCX, {".pcx"}, SniffPcx, ReadPcx, WritePcx});
-  list.push_back({"PSD", "Photoshop", ioft::kPSD, {".psd", ".psb"}, SniffPsd, ReadPsd, WritePsd});
-  list.push_back({"ICO", "Windows Icon", ioft::kICO, {".ico"}, SniffIco, ReadIco, WriteIco});
-  list.push_back({"CUR", "Windows Cursor", ioft::kICO, {".cur"}, nullptr, ReadIco, nullptr});
-  list.push_back({"JP2", "JPEG 2000", ioft::kJP2, {".jp2", ".jpx"}, SniffJp2, ReadJp2, WriteJp2});
-  list.push_back({"J2K", "JPEG 2000 Code Stream", ioft::kJ2K, {".j2k", ".j2c", ".jpc"}, SniffJ2k, ReadJ2k, WriteJ2k});
-  list.push_back({"HDP", "HD Photo", ioft::kHDP, {".hdp", ".jxr", ".wdp"}, SniffHdp, ReadHdp, WriteHdp});
-  list.push_back({"DICOM", "DICOM Medical Image", ioft::kDICOM, {".dicom", ".dcm", ".dic"}, SniffDicom, ReadDicom, WriteDicom});
-  list.push_back({"WEBP", "Google WebP", ioft::kWEBP, {".webp"}, SniffWebp, ReadWebp, WriteWebp});
-  list.push_back({"HEIF", "HEIF/AVIF Image", ioft::kHEIF, {".heic", ".heif", ".avif", ".hif"}, SniffHeif, ReadHeif, WriteHeif});
-  list.push_back({"PDF", "Adobe PDF", ioft::kPDF, {".pdf"}, nullptr, nullptr, WritePdf});
-  list.push_back({"PPM", "Portable PixelMap", ioft::kPNM, {".ppm", ".pnm"}, SniffPnm, ReadPnm, WritePpm});
-  list.push_back({"PGM", "Portable Graymap", ioft::kPNM, {".pgm"}, nullptr, ReadPnm, WritePgm});
-  list.push_back({"PBM", "Portable Bitmap", ioft::kPNM, {".pbm"}, nullptr, ReadPnm, nullptr});
-  // TGA has no signature: its sniffer comes last, after every format that has one.
-  list.push_back({"TGA", "Targa Bitmap", ioft::kTGA, {".tga", ".targa", ".vda", ".icb", ".vst"}, SniffTga, ReadTga, WriteTga});
-  list.push_back({"RAW", "Camera RAW", ioft::kRAW, RawExtensions(), nullptr, ReadRaw, nullptr});
+#define VANTREL_REGISTER_CODEC(Name) list.push_back(Name##Codec());
+  VANTREL_FOR_EACH_CODEC(VANTREL_REGISTER_CODEC)
+#undef VANTREL_REGISTER_CODEC
   return list;
 }
 
@@ -115,6 +71,23 @@ const std::vector<ImageCodec>& ImageCodecs() {
   return registry;
 }
 
+std::vector<const ImageCodec*> ExportFormats() {
+  std::vector<const ImageCodec*> formats;
+  for (const auto& codec : ImageCodecs())
+    if (codec.exportEntry && codec.write) formats.push_back(&codec);
+  std::stable_sort(formats.begin(), formats.end(),
+                   [](const ImageCodec* a, const ImageCodec* b) { return a->exportRank < b->exportRank; });
+  return formats;
+}
+
+std::string ExportEntryExtension(std::string_view entry) {
+  const size_t star = entry.find('*');
+  if (star == std::string_view::npos) return {};
+  const size_t close = entry.find(')', star + 1);
+  if (close == std::string_view::npos) return {};
+  return AsciiLower(entry.substr(star + 1, close - star - 1));
+}
+
 const ImageCodec* CodecForExtension(std::string_view extensionOrPath) {
   const std::string ext = NormalisedExtension(extensionOrPath);
   if (ext.size() < 2) return nullptr;
@@ -130,12 +103,15 @@ const ImageCodec* SniffImageFormat(std::span<const uint8_t> head) {
   return nullptr;
 }
 
-const std::string& RawExtensionList() { return kRawList; }
+const std::string& RawExtensionList() {
+  static const std::string list = kRawList;
+  return list;
+}
 
 bool IsRawFile(std::string_view path) {
   const std::string probe = "*" + LowerExtensionOf(path) + ";";
   if (probe == "*;") return false;
-  return kRawList.find(probe) != std::string::npos;
+  return RawExtensionList().find(probe) != std::string::npos;
 }
 
 bool IsReadableExtension(std::string_view extensionOrPath) {
@@ -279,10 +255,7 @@ std::string WriteImageFileNoReplace(const std::string& path, const TIEBitmap& bi
 
 bool WritesSixteenBitSamples(std::string_view extensionOrPath, const TIOParams& params) {
   const ImageCodec* codec = CodecForExtension(extensionOrPath);
-  if (!codec || !codec->write) return false;
-  if (codec->fileType == ioft::kPNG) return PngWritesSixteenBits(params);
-  if (codec->fileType == ioft::kTIFF) return TiffWritesSixteenBits(params);
-  return false;
+  return codec && codec->write && codec->writesSixteenBits && codec->writesSixteenBits(params);
 }
 
 void CheckTargetSize(int64_t width, int64_t height) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/image/bitmap.h"
+#include "core/io/format_options.h"
 #include "core/params/io_params.h"
 #include "core/util/file_io.h"
 
@@ -59,6 +60,11 @@ using ImageReader = void (*)(std::span<const uint8_t> data, TIEBitmap& bitmap, T
 // complete) with the options of `params`.
 using ImageWriter = void (*)(const TIEBitmap& bitmap, const TIOParams& params, AtomicFile& sink);
 
+// One format, declared once in its codec file beside its reader and writer (codecs.h names
+// them, codec_list.h lists them): what it reads and writes, how the export offers it, its
+// options page and where the common quality goes. Everything that lists or explains formats -
+// the registry, the open dialog's filters, the export dialog's format list, the options
+// dialog, the command line's --help, --quality and --set - is built from these.
 struct ImageCodec {
   const char* name;                     // "JPEG", "PNG", ... (short, for messages and lists)
   const char* description;              // filter caption, e.g. "JPEG Bitmap"
@@ -70,10 +76,30 @@ struct ImageCodec {
   // The reader that keeps 16-bit samples (Gray16, RGB48, the alpha plane still 8 bits) for the
   // files that have them and reads every other file as `read` does; nullptr: `read` serves.
   ImageReader read16 = nullptr;
+  // Whether the writer writes a Gray16 or RGB48 bitmap at 16 bits under a parameter set;
+  // nullptr: never (16-bit samples are reduced to 8).
+  bool (*writesSixteenBits)(const TIOParams& params) = nullptr;
+  // The export dialog's entry ("JPG - JPG/JPEG Format(*.jpg)": the extension written is the one
+  // after the "*") and its place in that list; nullptr: the export does not offer the format.
+  const char* exportEntry = nullptr;
+  int exportRank = 0;
+  // The options page: its title ("JPEG") and what it edits; no options: no page.
+  const char* optionsTitle = nullptr;
+  std::vector<FormatOption> options;
+  // The common quality 1..100 ("--quality"), as the field (or dictionary option) it sets and
+  // the divisor it is set with (the JPEG 2000 rate is N / 100); nullptr: the format has none.
+  const char* qualityField = nullptr;
+  int qualityDivisor = 1;
 };
 
 // Every codec, in the order the filter list shows them.
 const std::vector<ImageCodec>& ImageCodecs();
+
+// The formats the export offers, in the order of the export dialog's list, and the extension
+// an entry writes (the text after its first "*" up to the following ")", lower-cased; empty
+// without).
+std::vector<const ImageCodec*> ExportFormats();
+std::string ExportEntryExtension(std::string_view entry);
 
 // The codec of an extension (".jpg", "JPG", or a whole path); nullptr when none.
 const ImageCodec* CodecForExtension(std::string_view extensionOrPath);

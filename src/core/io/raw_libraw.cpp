@@ -342,6 +342,27 @@ void ReadRawWith(Bytes data, TIEBitmap& bitmap, TIOParams& params, RawReadContro
   params.SetTIFF_Orientation(1);
 }
 
+// Recognised by extension only (most RAW files are TIFF inside); developed, never written.
+const ImageCodec& RawCodec() {
+  static const ImageCodec codec{[] {
+    std::vector<std::string> extensions;
+    const std::string& list = RawExtensionList();  // "*.crw;*.cr2;..."
+    for (size_t pos = 0; (pos = list.find("*.", pos)) != std::string::npos;) {
+      const size_t end = list.find(';', pos);
+      extensions.push_back(list.substr(pos + 1, end - pos - 1));
+      pos = end;
+    }
+    return ImageCodec{.name = "RAW",
+                      .description = "Camera RAW",
+                      .fileType = ioft::kRAW,
+                      .extensions = std::move(extensions),
+                      .sniff = nullptr,
+                      .read = ReadRaw,
+                      .write = nullptr};
+  }()};
+  return codec;
+}
+
 }  // namespace vantrel::codecs
 
 namespace vantrel {

@@ -2,11 +2,13 @@
 // name, and the format-options table with the set/get of fields by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "core/export/export_list.h"
 #include "core/io/format_options.h"
+#include "core/io/image_io.h"
 #include "core/params/io_params.h"
 #include "core/util/error.h"
 
@@ -223,6 +225,90 @@ TEST(FormatOptions, QualityByFormat) {
   EXPECT_DOUBLE_EQ(p.J2000_Rate, 0.5);
   EXPECT_THROW(SetOutputQuality(p, ".png", 50), Error);
   EXPECT_THROW(SetOutputQuality(p, ".jpg", 0), Error);
+}
+
+// Each format is declared once, in its codec's descriptor; the lists built from the
+// descriptors must hold together.
+TEST(FormatDescriptors, EveryWriterIsOfferedOnceAndItsOptionsAndQualityReachRealFields) {
+  const std::vector<const ImageCodec*> offered = ExportFormats();
+  ASSERT_FALSE(offered.empty());
+  EXPECT_STREQ(offered.front()->name, "JPEG");  // the choice of a first run
+  std::set<std::string> extensions;
+  std::set<int> ranks;
+  for (const ImageCodec* codec : offered) {
+    const std::string ext = ExportEntryExtension(codec->exportEntry);
+    EXPECT_TRUE(extensions.insert(ext).second) << ext;
+    EXPECT_TRUE(ranks.insert(codec->exportRank).second) << codec->name;
+    // The entry's extension is written by the codec that offers it.
+    EXPECT_EQ(CodecForExtension(ext), codec) << codec->exportEntry;
+    EXPECT_TRUE(IsWritableExtension(ext)) << codec->exportEntry;
+    // A page exactly where the codec declares options, serving the offered extension.
+    const FormatOptionsPage* page = FormatOptionsPageFor(ext);
+    EXPECT_EQ(page != nullptr, !codec->options.empty()) << ext;
+    if (page) {
+      EXPECT_EQ(page->fileType, codec->fileType) << ext;
+      EXPECT_EQ(page->options.size(), codec->options.size()) << ext;
+    }
+    // The common quality lands on the field the descriptor names, as N / divisor.
+    TIOParams p;
+    if (!codec->qualityField) {
+      EXPECT_THROW(SetOutputQuality(p, ext, 50), Error) << ext;
+      continue;
+    }
+    SetOutputQuality(p, ext, 50);
+    const double expected = 50.0 / codec->qualityDivisor;
+    EXPECT_DOUBLE_EQ(std::stod(GetFormatParam(p, codec->qualityField)), expected) << ext;
+  }
+  // Every codec with a writer is offered (HEIF as AVIF, its one written member).
+  for (const ImageCodec& codec : ImageCodecs())
+    if (codec.write) {
+      EXPECT_NE(std::find(offered.begin(), offered.end(), &codec), offered.end()) << codec.name;
+    }
+  // Every page belongs to an offered format, in the dialog's order.
+  size_t at = 0;
+  for (const FormatOptionsPage& page : FormatOptionsPages()) {
+    const auto it = std::find_if(
+        offered.begin() + static_cast<long>(at), offered.end(),
+        [&](const ImageCodec* c) { return c->fileType == page.fileType && !c->options.empty(); });
+    ASSERT_NE(it, offered.end()) << page.name;
+    at = static_cast<size_t>(it - offered.begin()) + 1;
+  }
+}
+
+TEST(FormatDescriptors, DefaultsAreStatedOnce) {
+  // A stored field's default is the parameter set's own (the field table's), never a second
+  // figure on the page: the JPEG quality a fresh set writes is the page's.
+  const TIOParams fresh;
+  const FormatOptionsPage* jpeg = FormatOptionsPageFor(".jpg");
+  ASSERT_NE(jpeg, nullptr);
+  const FormatOption* quality = FindFormatOption(*jpeg, "JPEG_Quality");
+  ASSERT_NE(quality, nullptr);
+  EXPECT_EQ(quality->defaultValue, std::to_string(fresh.JPEG_Quality));
+  // A dictionary option's default is the one its page declares, and the writer reads it.
+  for (const char* ext : {".webp", ".avif"}) {
+    const FormatOptionsPage* page = FormatOptionsPageFor(ext);
+    ASSERT_NE(page, nullptr) << ext;
+    for (const FormatOption& o : page->options) {
+      EXPECT_TRUE(o.inDictionary) << o.field;
+      EXPECT_EQ(GetFormatParam(fresh, o.field), o.defaultValue) << o.field;
+    }
+  }
+  EXPECT_EQ(std::to_string(WebpQuality(fresh)),
+            FindFormatOption(*FormatOptionsPageFor(".webp"), "WEBP_Quality")->defaultValue);
+  EXPECT_EQ(std::to_string(AvifQuality(fresh)),
+            FindFormatOption(*FormatOptionsPageFor(".avif"), "AVIF_Quality")->defaultValue);
+  // Every choice shows one of its entries on a fresh set.
+  for (const FormatOptionsPage& page : FormatOptionsPages())
+    for (const FormatOption& o : page.options)
+      if (o.kind == FormatOptionKind::Choice) {
+        EXPECT_FALSE(o.defaultValue.empty()) << page.name << " " << o.field;
+      }
+  // The dictionary's values are clamped to the page's range, as the writers take them.
+  TIOParams p;
+  p.Dict.Insert("WEBP_Quality", DictValue::Int(500));
+  p.Dict.Insert("AVIF_Quality", DictValue::Int(-3));
+  EXPECT_EQ(WebpQuality(p), 100);
+  EXPECT_EQ(AvifQuality(p), 1);
 }
 
 }  // namespace
