@@ -99,9 +99,26 @@ struct StoredPhoto {
     return bitmap;
   }
 
+  // The store's files of edits. The image-data index beside them is not the user's edits: viewing
+  // a photo whose edits have no index entry records one (the store heals itself), so it is
+  // checked on its own (IndexNamesOnlyThePhoto).
   QStringList StoreEntries() const {
-    return QDir(box.paths.EditStoreFolder())
-        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList entries = QDir(box.paths.EditStoreFolder())
+                              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    entries.removeAll(QStringLiteral("index"));
+    return entries;
+  }
+  // The index holds at most the photo's own entry, naming its key.
+  bool IndexNamesOnlyThePhoto() const {
+    const QDir index(box.paths.EditStoreFolder() + QStringLiteral("/index"));
+    if (!index.exists()) return true;
+    const QStringList entries = index.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (entries.size() > 1) return false;
+    for (const QString& e : entries) {
+      QFile f(index.filePath(e));
+      if (!f.open(QIODevice::ReadOnly) || f.readAll().trimmed() != key.toLatin1()) return false;
+    }
+    return true;
   }
 };
 
@@ -191,6 +208,7 @@ class TestEditSafety : public QObject {
     }
     QVERIFY(StateOf(p.ndeg) == before);
     QCOMPARE(p.StoreEntries(), QStringList{p.key + QStringLiteral(".ndeg")});
+    QVERIFY(p.IndexNamesOnlyThePhoto());
   }
 
   // A change of the user's switches on what it concerns and nothing else: moving Exposure or
@@ -253,6 +271,7 @@ class TestEditSafety : public QObject {
     w.close();
     QVERIFY(StateOf(p.ndeg) == before);
     QCOMPARE(p.StoreEntries(), QStringList{p.key + QStringLiteral(".ndeg")});
+    QVERIFY(p.IndexNamesOnlyThePhoto());
   }
 
   // An edit is stored about a second after it was made, without leaving the photo: a kill -9
