@@ -1,14 +1,11 @@
 #include "window_probes/export_timing.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "app/browser/thumbnail_model.h"
 #include "app/export/export_marked.h"
@@ -19,26 +16,20 @@
 
 namespace vantrel::app {
 
-void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& dialog,
+void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& /*dialog*/,
                              ExportMarkedPhotos& exporter) {
   const QString folder = qEnvironmentVariable("VANTREL_TIMING_EXPORT");
   if (folder.isEmpty()) return;
   const QStringList size =
       qEnvironmentVariable("VANTREL_TIMING_EXPORT_SIZE").split(QLatin1Char('x'));
-  exporter.showDialog = [&dialog, folder, size] {
-    dialog.SelectFolder(folder);
-    dialog.cmbImageFormats->setCurrentIndex(0);  // JPEG
-    dialog.show();
-    if (size.size() == 2) {
-      dialog.chSizeDontChange->setChecked(false);
-      dialog.chSizeDontChangeClick();
-      dialog.cmbSizeType->setCurrentIndex(0);  // pixels
-      dialog.btnLink->setChecked(false);
-      dialog.EdWidth->setText(size[0]);
-      dialog.EdHeight->setText(size[1]);
-    }
-    dialog.Button2Click();
-    return true;
+  // The dialog's choice as a user would make it: JPEG, the stored parameters, the size asked.
+  exporter.chooseExport = [folder, size](const ExportDialogStart& start) {
+    ExportChoice choice;
+    choice.folder = folder;
+    choice.extension = QStringLiteral(".jpg");
+    if (start.params) choice.params = *start.params;
+    if (size.size() == 2) choice.size = {ExportSizeMode::Pixels, size[0].toInt(), size[1].toInt()};
+    return std::optional<ExportChoice>(choice);
   };
   exporter.information = [](const QString&) {};
   exporter.warning = [](const QString& text) { TimingProbe::Report("export-warning", 0, text); };
@@ -61,17 +52,26 @@ void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& 
     // fresh memory, the next ones reusing the pixel buffers), the files of a round removed
     // before the next.
     const int rounds = std::max(1, qEnvironmentVariableIntValue("VANTREL_TIMING_EXPORT_ROUNDS"));
-    for (int round = 0; round < rounds; ++round) {
+    auto round = std::make_shared<int>(0);
+    auto clock = std::make_shared<QElapsedTimer>();
+    auto begin = [&exporter, folder, clock] {
       QDir out(folder);
       for (const QString& name : out.entryList(QDir::Files)) out.remove(name);
-      QElapsedTimer clock;
-      clock.start();
+      clock->start();
       exporter.ActionExportAllToFolderExecute();
-      TimingProbe::Report("export-marked", clock.elapsed(), QString::number(thumbs->Count()));
-    }
-    TimingProbe::Report("photos-read-ahead", window.Prefetch().Hits(),
-                        QString::number(window.Prefetch().ReadsDone()));
-    window.close();
+    };
+    // The export runs on its own; its end is told by a signal.
+    QObject::connect(&exporter, &ExportMarkedPhotos::finished, &window, [&window, thumbs, rounds, round, clock, begin] {
+      TimingProbe::Report("export-marked", clock->elapsed(), QString::number(thumbs->Count()));
+      if (++*round < rounds) {
+        QTimer::singleShot(0, &window, begin);
+        return;
+      }
+      TimingProbe::Report("photos-read-ahead", window.Prefetch().Hits(),
+                          QString::number(window.Prefetch().ReadsDone()));
+      window.close();
+    });
+    begin();
   });
   poll->start(100);
 }

@@ -15,12 +15,15 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <memory>
+#include <optional>
 
 #include "../support/raw_containers.h"
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
+#include "app/export/export_job.h"
 #include "app/export/export_marked.h"
 #include "app/export/folder_format_dialog.h"
+#include "app/opening/photo_prefetch.h"
 #include "app/export/format_options_dialog.h"
 #include "core/export/export_photo.h"
 #include "app/shell/main_window.h"
@@ -30,6 +33,7 @@
 #include "core/i18n/translation.h"
 #include "core/io/format_options.h"
 #include "core/store/md5.h"
+#include "core/store/photo_edits.h"
 
 using vantrel::OverwriteAnswer;
 using vantrel::app::ExportMarkedPhotos;
@@ -52,6 +56,53 @@ QStringList FilesIn(const QString& folder) {
   return names;
 }
 
+// The dialog's controls, found by their object names (the dialog hands none out).
+template <class T>
+T* Find(QObject& dialog, const char* name) {
+  T* control = dialog.findChild<T*>(QLatin1String(name));
+  if (!control) qFatal("no control %s", name);
+  return control;
+}
+struct Controls {
+  QLineEdit* Edit1;
+  QTreeView* IEFolderTree1;
+  QComboBox* cmbImageFormats;
+  QPushButton* btParameters;
+  QCheckBox* chSizeDontChange;
+  QLineEdit* EdWidth;
+  QLineEdit* EdHeight;
+  QToolButton* btnLink;
+  QComboBox* cmbSizeType;
+  QCheckBox* CheckBox1;
+  QPushButton* btNewFolder;
+  QPushButton* btRenameFolder;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  explicit Controls(QObject& d)
+      : Edit1(Find<QLineEdit>(d, "Edit1")),
+        IEFolderTree1(Find<QTreeView>(d, "IEFolderTree1")),
+        cmbImageFormats(Find<QComboBox>(d, "cmbImageFormats")),
+        btParameters(Find<QPushButton>(d, "btParameters")),
+        chSizeDontChange(Find<QCheckBox>(d, "chSizeDontChange")),
+        EdWidth(Find<QLineEdit>(d, "EdWidth")),
+        EdHeight(Find<QLineEdit>(d, "EdHeight")),
+        btnLink(Find<QToolButton>(d, "btnLink")),
+        cmbSizeType(Find<QComboBox>(d, "cmbSizeType")),
+        CheckBox1(Find<QCheckBox>(d, "CheckBox1")),
+        btNewFolder(Find<QPushButton>(d, "btNewFolder")),
+        btRenameFolder(Find<QPushButton>(d, "btRenameFolder")),
+        Button2(Find<QPushButton>(d, "Button2")),
+        Button3(Find<QPushButton>(d, "Button3")) {}
+};
+
+// Starts the export and waits for its end.
+void RunToEnd(ExportMarkedPhotos& exporter) {
+  QSignalSpy ended(&exporter, &ExportMarkedPhotos::finished);
+  exporter.ActionExportAllToFolderExecute();
+  if (ended.isEmpty()) QVERIFY(ended.wait(120000));
+  QVERIFY(!exporter.Running());
+}
+
 // The dialog shown without a modal loop, with a folder chosen and the size boxes enabled.
 struct ShownDialog {
   TFormFolderAndFormatSelection dialog;
@@ -60,7 +111,7 @@ struct ShownDialog {
     dialog.SetReferenceSize(refW, refH);
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog)) qWarning("the dialog was not exposed");
-    dialog.chSizeDontChange->setChecked(false);
+    Controls(dialog).chSizeDontChange->setChecked(false);
     dialog.chSizeDontChangeClick();
   }
 };
@@ -122,54 +173,54 @@ class TestExport : public QObject {
     ShownDialog d(box.Folder(QStringLiteral("out")));
     const QStringList withPage = {".jpg", ".tif", ".gif", ".bmp", ".pcx", ".png", ".tga", ".j2k", ".pdf", ".webp", ".avif"};
     for (int i = 0; i < entries.size(); ++i) {
-      d.dialog.cmbImageFormats->setCurrentIndex(i);
+      Controls(d.dialog).cmbImageFormats->setCurrentIndex(i);
       const QString ext = QString::fromLatin1(extensions[i]);
-      QCOMPARE(d.dialog.btParameters->isEnabled(), withPage.contains(ext));
+      QCOMPARE(Controls(d.dialog).btParameters->isEnabled(), withPage.contains(ext));
       QCOMPARE(vantrel::FormatOptionsPageFor(ext.toStdString()) != nullptr, withPage.contains(ext));
     }
     QCOMPARE(d.dialog.windowTitle(), QStringLiteral("Select Output Folder and Format"));
-    QCOMPARE(d.dialog.btParameters->text(), QStringLiteral("Parameters..."));
+    QCOMPARE(Controls(d.dialog).btParameters->text(), QStringLiteral("Parameters..."));
   }
 
   void linkUnitsAndRounding() {
     Sandbox box;
     ShownDialog d(box.Folder(QStringLiteral("out")));
     auto& dlg = d.dialog;
-    dlg.cmbSizeType->setCurrentIndex(0);
-    dlg.btnLink->setChecked(true);
+    Controls(dlg).cmbSizeType->setCurrentIndex(0);
+    Controls(dlg).btnLink->setChecked(true);
     dlg.btnLinkClick();
-    dlg.EdWidth->setText(QStringLiteral("1000"));
-    QCOMPARE(dlg.EdHeight->text(), QStringLiteral("750"));
-    dlg.EdWidth->setText(QStringLiteral("1001"));
-    QCOMPARE(dlg.EdHeight->text(), QStringLiteral("751"));  // 750.75
-    dlg.EdHeight->setText(QStringLiteral("3"));
-    QCOMPARE(dlg.EdWidth->text(), QStringLiteral("4"));  // 4.0
-    dlg.EdHeight->setText(QStringLiteral("3001"));  // 4001.33
-    QCOMPARE(dlg.EdWidth->text(), QStringLiteral("4001"));
+    Controls(dlg).EdWidth->setText(QStringLiteral("1000"));
+    QCOMPARE(Controls(dlg).EdHeight->text(), QStringLiteral("750"));
+    Controls(dlg).EdWidth->setText(QStringLiteral("1001"));
+    QCOMPARE(Controls(dlg).EdHeight->text(), QStringLiteral("751"));  // 750.75
+    Controls(dlg).EdHeight->setText(QStringLiteral("3"));
+    QCOMPARE(Controls(dlg).EdWidth->text(), QStringLiteral("4"));  // 4.0
+    Controls(dlg).EdHeight->setText(QStringLiteral("3001"));  // 4001.33
+    QCOMPARE(Controls(dlg).EdWidth->text(), QStringLiteral("4001"));
     // Per cent: both boxes 100, and the height copies the width.
-    dlg.cmbSizeType->setCurrentIndex(1);
+    Controls(dlg).cmbSizeType->setCurrentIndex(1);
     dlg.cmbSizeTypeCloseUp();
-    QCOMPARE(dlg.EdWidth->text(), QStringLiteral("100"));
-    QCOMPARE(dlg.EdHeight->text(), QStringLiteral("100"));
-    dlg.EdWidth->setText(QStringLiteral("50"));
-    QCOMPARE(dlg.EdHeight->text(), QStringLiteral("50"));
+    QCOMPARE(Controls(dlg).EdWidth->text(), QStringLiteral("100"));
+    QCOMPARE(Controls(dlg).EdHeight->text(), QStringLiteral("100"));
+    Controls(dlg).EdWidth->setText(QStringLiteral("50"));
+    QCOMPARE(Controls(dlg).EdHeight->text(), QStringLiteral("50"));
     // Back to pixels restores the reference size, also when the unit did not change.
-    dlg.cmbSizeType->setCurrentIndex(0);
+    Controls(dlg).cmbSizeType->setCurrentIndex(0);
     dlg.cmbSizeTypeCloseUp();
-    QCOMPARE(dlg.EdWidth->text(), QStringLiteral("4000"));
-    QCOMPARE(dlg.EdHeight->text(), QStringLiteral("3000"));
-    dlg.btnLink->setChecked(false);
-    dlg.EdWidth->setText(QStringLiteral("10"));
-    QCOMPARE(dlg.EdHeight->text(), QStringLiteral("3000"));  // link up: the boxes are free
+    QCOMPARE(Controls(dlg).EdWidth->text(), QStringLiteral("4000"));
+    QCOMPARE(Controls(dlg).EdHeight->text(), QStringLiteral("3000"));
+    Controls(dlg).btnLink->setChecked(false);
+    Controls(dlg).EdWidth->setText(QStringLiteral("10"));
+    QCOMPARE(Controls(dlg).EdHeight->text(), QStringLiteral("3000"));  // link up: the boxes are free
     dlg.cmbSizeTypeCloseUp();
-    QCOMPARE(dlg.EdWidth->text(), QStringLiteral("4000"));
+    QCOMPARE(Controls(dlg).EdWidth->text(), QStringLiteral("4000"));
     // Halves go to even: 2 x 3 at width 1 -> 1.5 -> 2; at width 5 -> 7.5 -> 8.
     dlg.SetReferenceSize(2, 3);
-    dlg.btnLink->setChecked(true);
-    dlg.EdWidth->setText(QStringLiteral("1"));
-    QCOMPARE(dlg.EdHeight->text(), QStringLiteral("2"));
-    dlg.EdWidth->setText(QStringLiteral("5"));
-    QCOMPARE(dlg.EdHeight->text(), QStringLiteral("8"));
+    Controls(dlg).btnLink->setChecked(true);
+    Controls(dlg).EdWidth->setText(QStringLiteral("1"));
+    QCOMPARE(Controls(dlg).EdHeight->text(), QStringLiteral("2"));
+    Controls(dlg).EdWidth->setText(QStringLiteral("5"));
+    QCOMPARE(Controls(dlg).EdHeight->text(), QStringLiteral("8"));
   }
 
   void okButtonRules() {
@@ -177,47 +228,47 @@ class TestExport : public QObject {
     const QString out = box.Folder(QStringLiteral("out"));
     ShownDialog d(out);
     auto& dlg = d.dialog;
-    dlg.btnLink->setChecked(false);
-    dlg.EdWidth->setText(QStringLiteral("abc"));
-    QVERIFY(!dlg.Button2->isEnabled());
-    dlg.EdWidth->setText(QStringLiteral("0"));
-    dlg.EdHeight->setText(QStringLiteral("10"));
-    QVERIFY(!dlg.Button2->isEnabled());
-    dlg.EdWidth->setText(QStringLiteral("10"));
-    QVERIFY(dlg.Button2->isEnabled());
-    dlg.EdWidth->setText(QStringLiteral(""));
-    QVERIFY(!dlg.Button2->isEnabled());
+    Controls(dlg).btnLink->setChecked(false);
+    Controls(dlg).EdWidth->setText(QStringLiteral("abc"));
+    QVERIFY(!Controls(dlg).Button2->isEnabled());
+    Controls(dlg).EdWidth->setText(QStringLiteral("0"));
+    Controls(dlg).EdHeight->setText(QStringLiteral("10"));
+    QVERIFY(!Controls(dlg).Button2->isEnabled());
+    Controls(dlg).EdWidth->setText(QStringLiteral("10"));
+    QVERIFY(Controls(dlg).Button2->isEnabled());
+    Controls(dlg).EdWidth->setText(QStringLiteral(""));
+    QVERIFY(!Controls(dlg).Button2->isEnabled());
     // "No Change" enables OK whatever the boxes hold, and disables the size controls.
-    dlg.chSizeDontChange->setChecked(true);
+    Controls(dlg).chSizeDontChange->setChecked(true);
     dlg.chSizeDontChangeClick();
-    QVERIFY(dlg.Button2->isEnabled());
-    QVERIFY(!dlg.EdWidth->isEnabled());
-    QVERIFY(!dlg.btnLink->isEnabled());
-    QVERIFY(!dlg.cmbSizeType->isEnabled());
-    QVERIFY(dlg.btNewFolder->isEnabled());
-    QVERIFY(dlg.btRenameFolder->isEnabled());
-    QCOMPARE(dlg.Edit1->text(), out);
+    QVERIFY(Controls(dlg).Button2->isEnabled());
+    QVERIFY(!Controls(dlg).EdWidth->isEnabled());
+    QVERIFY(!Controls(dlg).btnLink->isEnabled());
+    QVERIFY(!Controls(dlg).cmbSizeType->isEnabled());
+    QVERIFY(Controls(dlg).btNewFolder->isEnabled());
+    QVERIFY(Controls(dlg).btRenameFolder->isEnabled());
+    QCOMPARE(Controls(dlg).Edit1->text(), out);
     // A folder that is not (or no longer) a directory keeps everything disabled.
     QVERIFY(QDir(out).removeRecursively());
     dlg.UpdateOkButton();
-    QVERIFY(!dlg.Button2->isEnabled());
-    QVERIFY(!dlg.btNewFolder->isEnabled());
-    QVERIFY(!dlg.btRenameFolder->isEnabled());
+    QVERIFY(!Controls(dlg).Button2->isEnabled());
+    QVERIFY(!Controls(dlg).btNewFolder->isEnabled());
+    QVERIFY(!Controls(dlg).btRenameFolder->isEnabled());
   }
 
   void enterConfirmsOnlyWhenOkIsEnabled() {
     Sandbox box;
     ShownDialog d(box.Folder(QStringLiteral("out")));
     auto& dlg = d.dialog;
-    dlg.btnLink->setChecked(false);
-    dlg.EdWidth->setText(QStringLiteral("x"));
-    dlg.EdWidth->setFocus();
-    QTest::keyClick(dlg.EdWidth, Qt::Key_Return);
+    Controls(dlg).btnLink->setChecked(false);
+    Controls(dlg).EdWidth->setText(QStringLiteral("x"));
+    Controls(dlg).EdWidth->setFocus();
+    QTest::keyClick(Controls(dlg).EdWidth, Qt::Key_Return);
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.Tag(), 0);
-    dlg.EdWidth->setText(QStringLiteral("640"));
-    dlg.EdHeight->setText(QStringLiteral("480"));
-    QTest::keyClick(dlg.EdHeight, Qt::Key_Enter);
+    Controls(dlg).EdWidth->setText(QStringLiteral("640"));
+    Controls(dlg).EdHeight->setText(QStringLiteral("480"));
+    QTest::keyClick(Controls(dlg).EdHeight, Qt::Key_Enter);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.Tag(), 1);
     // Shown again: Tag back to 0; Cancel keeps it there.
@@ -335,8 +386,11 @@ class TestExport : public QObject {
     exporter.information = [&](const QString& t) { told << QStringLiteral("information: ") + t; };
     // Nothing marked: the warning and nothing else.
     bool shown = false;
-    exporter.showDialog = [&] { shown = true; return false; };
-    exporter.ActionExportAllToFolderExecute();
+    exporter.chooseExport = [&](const vantrel::app::ExportDialogStart&) -> std::optional<vantrel::app::ExportChoice> {
+      shown = true;
+      return std::nullopt;
+    };
+    RunToEnd(exporter);
     QCOMPARE(told, QStringList{QStringLiteral("warning: Please mark at least one photo")});
     QVERIFY(!shown);
 
@@ -353,25 +407,26 @@ class TestExport : public QObject {
     }
     told.clear();
     int reference = 0;
-    exporter.showDialog = [&] {
-      reference = dialog.EdWidth->text().toInt();
+    exporter.chooseExport = [&](const vantrel::app::ExportDialogStart& start) {
+      dialog.Prepare(start);
+      reference = Controls(dialog).EdWidth->text().toInt();
       dialog.SelectFolder(out);
-      dialog.cmbImageFormats->setCurrentIndex(0);  // JPG
+      Controls(dialog).cmbImageFormats->setCurrentIndex(0);  // JPG
       dialog.Params().JPEG_Quality = 90;
       dialog.show();
-      dialog.chSizeDontChange->setChecked(false);
+      Controls(dialog).chSizeDontChange->setChecked(false);
       dialog.chSizeDontChangeClick();
-      dialog.cmbSizeType->setCurrentIndex(1);
+      Controls(dialog).cmbSizeType->setCurrentIndex(1);
       dialog.cmbSizeTypeCloseUp();
-      dialog.btnLink->setChecked(false);
-      dialog.EdWidth->setText(QStringLiteral("50"));
-      dialog.EdHeight->setText(QStringLiteral("50"));
+      Controls(dialog).btnLink->setChecked(false);
+      Controls(dialog).EdWidth->setText(QStringLiteral("50"));
+      Controls(dialog).EdHeight->setText(QStringLiteral("50"));
       dialog.Button2Click();
-      return true;
+      return dialog.Result();
     };
     std::vector<QString> infoDuring;
     exporter.whileWaiting = [&](int) { infoDuring.push_back(w.Status()->Text()); };
-    exporter.ActionExportAllToFolderExecute();
+    RunToEnd(exporter);
     QVERIFY(reference > 0);  // the open photo's size was offered
     QCOMPARE(told, QStringList{QStringLiteral("information: Operation ended successfully")});
     QCOMPARE(w.Status()->Text(), QStringLiteral("Operation ended successfully"));
@@ -402,12 +457,13 @@ class TestExport : public QObject {
     ExportMarkedPhotos& exporter = *scene.exporter;
     QStringList& told = scene.told;
     bool keepBoth = false;
-    exporter.showDialog = [&] {
+    exporter.chooseExport = [&](const vantrel::app::ExportDialogStart& start) {
+      dialog.Prepare(start);
       dialog.SelectFolder(out);
-      dialog.cmbImageFormats->setCurrentIndex(0);
-      dialog.CheckBox1->setChecked(keepBoth);
+      Controls(dialog).cmbImageFormats->setCurrentIndex(0);
+      Controls(dialog).CheckBox1->setChecked(keepBoth);
       dialog.Button2Click();
-      return true;
+      return dialog.Result();
     };
     QStringList asked;
     exporter.askOverwrite = [&](const QString& name) {
@@ -418,7 +474,7 @@ class TestExport : public QObject {
     QStringList order;
     for (int row = 0; row < 3; ++row) order << QFileInfo(w.Thumbnails()->PathAt(row)).completeBaseName() + QStringLiteral(".jpg");
     order.removeAll(QStringLiteral("a.jpg"));
-    exporter.ActionExportAllToFolderExecute();
+    RunToEnd(exporter);
     QCOMPARE(asked, QStringList{order.first()});  // the later one is skipped without asking
     QCOMPARE(Contents(out + QStringLiteral("/b.jpg")), QByteArray("old b"));
     QCOMPARE(Contents(out + QStringLiteral("/c.jpg")), QByteArray("old c"));
@@ -431,7 +487,7 @@ class TestExport : public QObject {
       asked << name;
       return OverwriteAnswer::YesToAll;
     };
-    exporter.ActionExportAllToFolderExecute();
+    RunToEnd(exporter);
     QCOMPARE(asked, QStringList{QFileInfo(w.Thumbnails()->PathAt(0)).completeBaseName() + QStringLiteral(".jpg")});
     QCOMPARE(ImageSize(out + QStringLiteral("/c.jpg")), QSize(40, 30));
 
@@ -439,7 +495,7 @@ class TestExport : public QObject {
     QFile::copy(out + QStringLiteral("/a.jpg"), out + QStringLiteral("/a New.jpg"));
     keepBoth = true;
     asked.clear();
-    exporter.ActionExportAllToFolderExecute();
+    RunToEnd(exporter);
     QVERIFY(asked.isEmpty());
     QVERIFY(QFileInfo::exists(out + QStringLiteral("/a New New.jpg")));
     QVERIFY(QFileInfo::exists(out + QStringLiteral("/b New.jpg")));
@@ -474,13 +530,14 @@ class TestExport : public QObject {
     MainWindow& w = *scene.w;
     QCOMPARE(w.Thumbnails()->Count(), 4);
     w.Thumbnails()->SetAllMarked(true);
-    scene.exporter->showDialog = [&] {
+    scene.exporter->chooseExport = [&](const vantrel::app::ExportDialogStart& start) {
+      scene.dialog->Prepare(start);
       scene.dialog->SelectFolder(out);
-      scene.dialog->cmbImageFormats->setCurrentIndex(1);  // PNG
+      Controls(*scene.dialog).cmbImageFormats->setCurrentIndex(1);  // PNG
       scene.dialog->Button2Click();
-      return true;
+      return scene.dialog->Result();
     };
-    scene.exporter->ActionExportAllToFolderExecute();
+    RunToEnd(*scene.exporter);
     QCOMPARE(FilesIn(out), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png"),
                                         QStringLiteral("d.png")}));
     QCOMPARE(ImageSize(out + QStringLiteral("/d.png")), QSize(320, 240));
@@ -502,18 +559,19 @@ class TestExport : public QObject {
       QVERIFY(scene.Open());
       QCOMPARE(scene.w->Thumbnails()->Count(), 4);
       scene.w->Thumbnails()->SetAllMarked(true);
-      scene.exporter->showDialog = [&] {
+      scene.exporter->chooseExport = [&](const vantrel::app::ExportDialogStart& start) {
+        scene.dialog->Prepare(start);
         scene.dialog->SelectFolder(scene.out);
-        scene.dialog->cmbImageFormats->setCurrentIndex(1);  // PNG
+        Controls(*scene.dialog).cmbImageFormats->setCurrentIndex(1);  // PNG
         scene.dialog->Button2Click();
-        return true;
+        return scene.dialog->Result();
       };
       QList<int> asked;
       scene.exporter->askCameraJpeg = [&](int count) {
         asked << count;
         return agree;
       };
-      scene.exporter->ActionExportAllToFolderExecute();
+      RunToEnd(*scene.exporter);
       QCOMPARE(asked, QList<int>{1});
       QStringList expected{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")};
       if (agree) expected << QStringLiteral("z9.png");
@@ -530,16 +588,134 @@ class TestExport : public QObject {
     // Photos LibRaw develops (or plain pictures) ask nothing.
     ExportScene plain(32, 24, 3);
     QVERIFY(plain.Open());
-    plain.exporter->showDialog = [&] {
+    plain.exporter->chooseExport = [&](const vantrel::app::ExportDialogStart& start) {
+      plain.dialog->Prepare(start);
       plain.dialog->SelectFolder(plain.out);
       plain.dialog->Button2Click();
-      return true;
+      return plain.dialog->Result();
     };
     bool asked = false;
     plain.exporter->askCameraJpeg = [&](int) { return asked = true; };
-    plain.exporter->ActionExportAllToFolderExecute();
+    RunToEnd(*plain.exporter);
     QVERIFY(!asked);
     QCOMPARE(FilesIn(plain.out).size(), 3);
+  }
+
+  // JPEG photos: the pixels the view decoded reach the writer through the photo cache instead of
+  // being read again, and the files are byte for byte what the core's export, the command
+  // line's, writes from the files.
+  void handedOverPhotosWriteTheCommandLinesBytes() {
+    Sandbox box;
+    const QString in = box.Folder(QStringLiteral("in"));
+    const QString out = box.Folder(QStringLiteral("out"));
+    const QString reference = box.Folder(QStringLiteral("reference"));
+    for (int i = 0; i < 3; ++i)
+      vantrel::test::WritePhoto(in + QStringLiteral("/p%1.jpg").arg(i), 301 + 40 * i, 201, 20 + i);
+    {
+      vantrel::TIEImageEffectsList chain;
+      vantrel::TIEImageEffect& turn = chain.GetItem(chain.Add(vantrel::peRotate));
+      turn.Rotate_Angle = 90;
+      QDir().mkpath(box.paths.EditStoreFolder());
+      chain.SaveToFile((box.paths.EditStoreFolder() + QLatin1Char('/') +
+                        QString::fromStdString(vantrel::ComputeFileMD5((in + QStringLiteral("/p1.jpg")).toStdString())) +
+                        QStringLiteral(".ndeg")).toStdString());
+    }
+    MainWindow w(box.paths);
+    TFormFolderAndFormatSelection dialog(&w);
+    ExportMarkedPhotos exporter(w, dialog);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.OpenFolder(in);
+    w.Thumbnails()->SetAllMarked(true);
+    QStringList told;
+    exporter.warning = [&](const QString& t) { told << t; };
+    exporter.information = [&](const QString& t) { told << t; };
+    vantrel::app::ExportChoice choice;
+    choice.folder = out;
+    choice.extension = QStringLiteral(".jpg");
+    choice.params.JPEG_Quality = 87;
+    choice.size = {vantrel::ExportSizeMode::Percent, 50, 50};
+    exporter.chooseExport = [&](const vantrel::app::ExportDialogStart&) { return std::optional(choice); };
+    RunToEnd(exporter);
+    QCOMPARE(told, QStringList{QStringLiteral("Operation ended successfully")});
+    QCOMPARE(w.Prefetch().HandOversTaken(), 3);
+
+    vantrel::PhotoExportSettings settings;
+    settings.store = vantrel::EditStore(box.paths.EditStoreFolder().toStdString());
+    settings.size = choice.size;
+    settings.outputParams = choice.params;
+    vantrel::ResetRAWParams(settings.loadParams);
+    for (int i = 0; i < 3; ++i) {
+      const QString name = QStringLiteral("p%1.jpg").arg(i);
+      vantrel::ExportPhotoFile((in + QLatin1Char('/') + name).toStdString(), (reference + QLatin1Char('/') + name).toStdString(),
+                               settings);
+      QCOMPARE(Contents(out + QLatin1Char('/') + name), Contents(reference + QLatin1Char('/') + name));
+    }
+    QCOMPARE(ImageSize(out + QStringLiteral("/p1.jpg")), QSize(100, 170));  // 201 x 341 turned, halved
+  }
+
+  // The job on its own: its signals come on the window's thread, the collision question waits
+  // for the window's answer, and a job destroyed while it waits for the window ends at once.
+  void theJobTalksToTheWindowBySignals() {
+    Sandbox box;
+    const QString in = box.Folder(QStringLiteral("in"));
+    const QString out = box.Folder(QStringLiteral("out"));
+    vantrel::test::WritePhoto(in + QStringLiteral("/a.png"), 30, 20, 1);
+    vantrel::test::WritePhoto(in + QStringLiteral("/b.png"), 30, 20, 2);
+    vantrel::test::WriteFile(out + QStringLiteral("/b.png"), "old b");
+    const auto request = [&] {
+      vantrel::ExportRequest r;
+      r.sources = {(in + QStringLiteral("/a.png")).toStdString(), (in + QStringLiteral("/b.png")).toStdString()};
+      r.folder = out.toStdString();
+      r.extension = ".png";
+      r.jobs = 1;
+      return r;
+    };
+    vantrel::PhotoExportSettings settings;
+    settings.store = vantrel::EditStore(box.paths.EditStoreFolder().toStdString());
+    QStringList steps;
+    bool allOnTheWindowsThread = true;
+    {
+      vantrel::app::ExportJob job(request(), settings);
+      const auto note = [&](const QString& step) {
+        steps << step;
+        allOnTheWindowsThread = allOnTheWindowsThread && QThread::currentThread() == qApp->thread();
+      };
+      QObject::connect(&job, &vantrel::app::ExportJob::photoStarted, [&](int i, int, int) {
+        note(QStringLiteral("started %1").arg(i));
+        job.Continue();
+      });
+      QObject::connect(&job, &vantrel::app::ExportJob::photoWanted, [&](int i) {
+        note(QStringLiteral("wanted %1").arg(i));
+        job.Continue();
+      });
+      QObject::connect(&job, &vantrel::app::ExportJob::question, [&](const QString& name) {
+        note(QStringLiteral("question ") + name);
+        job.Answer(OverwriteAnswer::Yes);
+      });
+      QObject::connect(&job, &vantrel::app::ExportJob::photoDone,
+                       [&](const vantrel::PhotoOutcome&, int done, int) { note(QStringLiteral("done %1").arg(done)); });
+      QSignalSpy finished(&job, &vantrel::app::ExportJob::finished);
+      job.Start();
+      QVERIFY(finished.wait(30000));
+      QVERIFY(!job.Running());
+    }
+    QVERIFY(allOnTheWindowsThread);
+    QCOMPARE(steps, (QStringList{QStringLiteral("started 0"), QStringLiteral("wanted 0"), QStringLiteral("done 1"),
+                                 QStringLiteral("started 1"), QStringLiteral("question b.png"), QStringLiteral("wanted 1"),
+                                 QStringLiteral("done 2")}));
+    QCOMPARE(ImageSize(out + QStringLiteral("/b.png")), QSize(30, 20));
+
+    // Nobody answers: destroying the job does not wait for the window.
+    QElapsedTimer clock;
+    clock.start();
+    {
+      vantrel::app::ExportJob job(request(), settings);
+      QSignalSpy started(&job, &vantrel::app::ExportJob::photoStarted);
+      job.Start();
+      QVERIFY(started.wait(30000));
+    }
+    QVERIFY(clock.elapsed() < 10000);
   }
 
   void cancelDuringPhotoTwoLeavesPhotoOne() {
@@ -550,11 +726,12 @@ class TestExport : public QObject {
     TFormFolderAndFormatSelection& dialog = *scene.dialog;
     ExportMarkedPhotos& exporter = *scene.exporter;
     QStringList& told = scene.told;
-    exporter.showDialog = [&] {
+    exporter.chooseExport = [&](const vantrel::app::ExportDialogStart& start) {
+      dialog.Prepare(start);
       dialog.SelectFolder(out);
-      dialog.cmbImageFormats->setCurrentIndex(1);  // PNG
+      Controls(dialog).cmbImageFormats->setCurrentIndex(1);  // PNG
       dialog.Button2Click();
-      return true;
+      return dialog.Result();
     };
     bool buttonWasEnabled = false;
     exporter.whileWaiting = [&](int photo) {
@@ -563,7 +740,7 @@ class TestExport : public QObject {
         w.Status()->RequestCancel();  // the status line's cancel button
       }
     };
-    exporter.ActionExportAllToFolderExecute();
+    RunToEnd(exporter);
     QVERIFY(buttonWasEnabled);
     QCOMPARE(told, QStringList{QStringLiteral("Cancelled!")});
     QCOMPARE(w.Status()->Text(), QStringLiteral("Cancelled!"));

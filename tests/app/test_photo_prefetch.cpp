@@ -166,6 +166,50 @@ class TestPhotoPrefetch : public QObject {
     QCOMPARE(prefetch.Hits(), 1);
     QCOMPARE(prefetch.ReadsDone(), 0);
   }
+
+  // What the view lets go for the export: kept through the read-ahead's new requests, taken once
+  // by path whatever the options, with its keys; a file changed since is read again.
+  void aPhotoHandedOverIsKeptForTheExportAlone() {
+    Sandbox box;
+    const QString folder = box.Folder(QStringLiteral("photos"));
+    const std::string path = (folder + QStringLiteral("/written.jpg")).toStdString();
+    vantrel::test::WritePhoto(QString::fromStdString(path), 64, 48, 2);
+    vantrel::DecodedPhoto read;
+    read.params.SetEnableAdjustOrientation(true);
+    vantrel::ReadImageFile(path, read.bitmap, read.params);
+    read.keys = vantrel::ComputePhotoKeys(path);
+    const vantrel::TIEBitmap original = read.bitmap;
+    const auto handOver = [&](PhotoPrefetch& prefetch) {
+      vantrel::DecodedPhoto copy = read;
+      prefetch.HandOver(path, std::move(copy));
+    };
+
+    PhotoPrefetch prefetch(1);
+    handOver(prefetch);
+    prefetch.Request({}, read.params);  // the view moved on: the read-ahead asks for others
+    // The view's own Take never finds it.
+    vantrel::TIEBitmap bitmap;
+    vantrel::TIOParams filled;
+    vantrel::PhotoKeys keys;
+    QVERIFY(!prefetch.Take(path, read.params, bitmap, filled, keys));
+    vantrel::DecodedPhoto taken;
+    QVERIFY(prefetch.TakeHandedOver(path, taken));
+    QVERIFY(taken.bitmap.SamePixels(original));
+    QCOMPARE(taken.keys.md5, read.keys.md5);
+    QCOMPARE(taken.keys.imageData, read.keys.imageData);
+    QCOMPARE(taken.params.Width, 64);
+    QVERIFY(!prefetch.TakeHandedOver(path, taken));  // once
+    // Forgotten at the export's end.
+    handOver(prefetch);
+    prefetch.ForgetHandedOver();
+    QVERIFY(!prefetch.TakeHandedOver(path, taken));
+    // The file rewritten since it was read.
+    handOver(prefetch);
+    Rewrite(QString::fromStdString(path), 11);
+    QVERIFY(!prefetch.TakeHandedOver(path, taken));
+    QCOMPARE(prefetch.Hits(), 1);
+    QCOMPARE(prefetch.ReadsDone(), 0);
+  }
 };
 
 QTEST_MAIN(TestPhotoPrefetch)

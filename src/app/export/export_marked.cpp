@@ -2,29 +2,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QThread>
-#include <QToolButton>
 #include <algorithm>
-#include <exception>
 #include <memory>
-#include <thread>
 
 #include "app/adapters/core_adapters.h"
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
 #include "app/editing/edit_session.h"
+#include "app/export/export_job.h"
 #include "app/export/folder_format_dialog.h"
 #include "app/i18n/translated_message.h"
 #include "app/opening/photo_prefetch.h"
@@ -50,11 +40,11 @@ QString FormatParamsFile(const MainWindow& window) {
   return QDir(window.Paths().appData).filePath(QStringLiteral("formatparams.dt"));
 }
 
-// "Processing Image %d of %d" with its two numbers.
 constexpr const char* kCameraJpegQuestion =
     "%s of the marked photos come from a camera whose RAW data this build cannot develop. Write the "
     "camera's embedded JPEG for them?";
 
+// "Processing Image %d of %d" with its two numbers.
 QString ProcessingText(int number, int total) {
   QString text = Tr("Processing Image %d of %d");
   text.replace(text.indexOf(QStringLiteral("%d")), 2, QString::number(number));
@@ -64,9 +54,20 @@ QString ProcessingText(int number, int total) {
 
 }  // namespace
 
+// The state of the export in progress, on the window's thread.
+struct ExportMarkedPhotos::Run {
+  std::vector<int> rows;             // the marked rows, in the strip's order
+  std::vector<std::string> sources;  // their files
+  int total = 0;
+  int done = 0;            // photos handled before the current one
+  int waitingFor = -1;     // the photo the view is to show before the job goes on
+  int shownAhead = -1;     // the photo opened in the view while the one before was written
+  QStringList failures;    // photos that failed and photos written from damaged files
+};
+
 ExportMarkedPhotos::ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatSelection& dialog)
     : QObject(&window), window_(window), dialog_(dialog) {
-  showDialog = [this] { return dialog_.exec() == QDialog::Accepted; };
+  chooseExport = [this](const ExportDialogStart& start) { return dialog_.Choose(start); };
   warning = [this](const QString& text) {
     TranslatedMessageDlg(&window_, text, MsgType::Warning, QMessageBox::Ok);
   };
@@ -95,19 +96,24 @@ ExportMarkedPhotos::ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatS
     return TranslatedMessageDlg(&window_, text, MsgType::Confirmation, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
   };
-  connect(window_.Status(), &StatusLine::cancelRequested, this, [this] { SpeedButton62Click(); });
+  connect(window_.Status(), &StatusLine::cancelRequested, this, &ExportMarkedPhotos::Cancel);
+  // The view is ready when the photo is loaded and updated: a RAW photo when its development
+  // arrives (or fails), any other at once or with its next preview.
+  EditSession& session = window_.Session();
+  connect(&session, &EditSession::previewUpdated, this, &ExportMarkedPhotos::CheckView);
+  connect(&session, &EditSession::rawDeveloped, this, &ExportMarkedPhotos::CheckView);
+  connect(&session, &EditSession::workFailed, this, &ExportMarkedPhotos::CheckView);
+  viewWait_.setSingleShot(true);
+  connect(&viewWait_, &QTimer::timeout, this, &ExportMarkedPhotos::CheckView);
+  // The program ends while an export runs: the photos being written are finished, no new one
+  // starts, and nothing waits for the window any more.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { job_.reset(); });
 }
 
-void ExportMarkedPhotos::WaitForView(int photoIndex) {
-  // Pending messages are handled at least once, so a press of the cancel button that is
-  // already queued counts before this photo even when the view was quick.
-  const qint64 start = QDateTime::currentMSecsSinceEpoch();
-  do {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (whileWaiting) whileWaiting(photoIndex);
-    if (window_.Session().ImageIsLoadedAndUpdated() || exportCancelled_) break;
-    QThread::msleep(2);
-  } while (QDateTime::currentMSecsSinceEpoch() - start < waitLimitMs);
+ExportMarkedPhotos::~ExportMarkedPhotos() { job_.reset(); }
+
+void ExportMarkedPhotos::Cancel() {
+  if (job_) job_->Cancel();
 }
 
 bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded,
@@ -138,53 +144,34 @@ bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPho
   return true;
 }
 
-void ExportMarkedPhotos::RunOffThread(const std::function<void()>& work, int photoIndex,
-                                      const std::function<void()>& meanwhile) {
-  // The window keeps answering while a photo is read, edited and written on a thread of its own.
-  QEventLoop loop;
-  std::exception_ptr error;
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-  });
-  if (meanwhile) meanwhile();
-  if (whileWaiting) whileWaiting(photoIndex);
-  loop.exec();
-  worker.join();
-  if (error) std::rethrow_exception(error);
-}
-
 void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
-  if (running_) return;
+  if (job_) return;
   ThumbnailModel* thumbs = window_.Thumbnails();
-  std::vector<int> rows;
+  auto run = std::make_unique<Run>();
   for (int row = 0; row < thumbs->Count(); ++row)
-    if (thumbs->IsMarked(row)) rows.push_back(row);
-  if (rows.empty()) {
+    if (thumbs->IsMarked(row)) run->rows.push_back(row);
+  if (run->rows.empty()) {
     warning(Tr("Please mark at least one photo"));
+    emit finished();
     return;
   }
+  for (int row : run->rows) run->sources.push_back(thumbs->PathAt(row).toStdString());
+  run->total = static_cast<int>(run->rows.size());
 
-  // The dialog, prepared for this export.
-  const QString recent = window_.RecentSaveFolder();
-  if (!recent.isEmpty() && QFileInfo(recent).isDir()) dialog_.SelectFolder(recent);
-  dialog_.chSizeDontChange->setChecked(true);
+  // What the dialog starts from.
+  ExportDialogStart start;
+  start.folder = window_.RecentSaveFolder();
   TIEImageEffectsList& chain = window_.Session().Chain();
   const TIEBitmap& reference =
       chain.Enabled() && chain.HasOriginalBitmap() ? chain.OriginalBitmap() : window_.View()->Bitmap();
-  dialog_.SetReferenceSize(reference.Width(), reference.Height());
-  dialog_.EdWidth->setText(QString::number(reference.Width()));
-  dialog_.EdHeight->setText(QString::number(reference.Height()));
-  dialog_.cmbSizeType->setCurrentIndex(0);
-  dialog_.chSizeDontChangeClick();
-  dialog_.btnLink->setChecked(false);
-  dialog_.SetPreviewSource(&window_.View()->Bitmap());
+  start.referenceWidth = reference.Width();
+  start.referenceHeight = reference.Height();
   const QString paramsFile = FormatParamsFile(window_);
-  if (QFileInfo::exists(paramsFile)) dialog_.Params().LoadFromFile(paramsFile.toStdString());
+  if (QFileInfo::exists(paramsFile)) {
+    start.params.emplace();
+    start.params->LoadFromFile(paramsFile.toStdString());
+  }
+  start.preview = &window_.View()->Bitmap();
 
   // While the user chooses, the memory the export's photos will need is made ready: in a folder
   // from one camera the photos read ahead, the one shown and the one written are of this size;
@@ -193,41 +180,37 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   const size_t photoBytes = static_cast<size_t>(reference.Width()) * reference.Height() * 3;
   const size_t readAhead = ReadAheadFor(photoBytes);
   const auto stopWarming = WarmPixelMemoryInBackground(photoBytes, static_cast<int>(readAhead));
-  const bool confirmed = showDialog();
+  const std::optional<ExportChoice> choice = chooseExport(start);
   stopWarming->store(true);
-  dialog_.SetPreviewSource(nullptr);
   window_.Session().IOParams().SetEnableAdjustOrientation(true);
-  if (!confirmed || dialog_.Tag() != 1) return;
+  if (!choice) {
+    emit finished();
+    return;
+  }
 
-  const QString treeFolder = dialog_.TreeFolder();
-  const QString folder = QFileInfo(treeFolder).isDir() ? treeFolder : dialog_.DestinationText();
-  window_.SetRecentSaveFolder(folder);
-  window_.SetRecentExtension(dialog_.SelectedExtension());  // ".jpg": with its point
+  window_.SetRecentSaveFolder(choice->folder);
+  window_.SetRecentExtension(choice->extension);  // ".jpg": with its point
   QDir().mkpath(window_.Paths().appData);
-  dialog_.Params().SaveToFile(paramsFile.toStdString());
+  choice->params.SaveToFile(paramsFile.toStdString());
   window_.SaveSettingsInRegistry();
 
   // What every photo is written with, taken now on the window's thread.
   PhotoExportSettings settings;
   settings.store = EditStore(window_.Paths().EditStoreFolder().toStdString());
-  settings.outputParams = dialog_.Params();
+  settings.outputParams = choice->params;
   settings.loadParams = window_.Session().IOParams();
-  if (!dialog_.chSizeDontChange->isChecked()) {
-    const bool percent = dialog_.cmbSizeType->currentIndex() == 1;
-    settings.size = {percent ? ExportSizeMode::Percent : ExportSizeMode::Pixels,
-                     dialog_.EdWidth->text().trimmed().toInt(), dialog_.EdHeight->text().trimmed().toInt()};
-  }
+  settings.size = choice->size;
   // A RAW photo of a camera this build cannot develop would go out as the camera's small JPEG:
   // only when the user says so, asked once before the first photo.
   int cameraJpegs = 0;
-  for (int row : rows) cameraJpegs += CameraJpegOnly(thumbs->PathAt(row).toStdString()) ? 1 : 0;
+  for (const std::string& source : run->sources) cameraJpegs += CameraJpegOnly(source) ? 1 : 0;
   settings.allowCameraJpeg = cameraJpegs > 0 && askCameraJpeg && askCameraJpeg(cameraJpegs);
 
   ExportRequest request;
-  for (int row : rows) request.sources.push_back(thumbs->PathAt(row).toStdString());
-  request.folder = folder.toStdString();
-  request.extension = window_.RecentExtension().toStdString();
-  request.keepBoth = dialog_.KeepBoth();
+  request.sources = run->sources;
+  request.folder = choice->folder.toStdString();
+  request.extension = choice->extension.toStdString();
+  request.keepBoth = choice->keepBoth;
   request.jobs = 1;
 
   window_.Session().SaveNonDestructiveEdits();
@@ -235,111 +218,142 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   // keeps its pixels while the view is blanked.
   DecodedPhoto onScreen;
   const std::string onScreenPath = window_.Session().FileName().toStdString();
-  const bool keepOnScreen = std::find(request.sources.begin(), request.sources.end(),
-                                      onScreenPath) != request.sources.end() &&
-                            ViewsDecodedPhoto(onScreenPath, onScreen, true);
+  const bool keepOnScreen =
+      std::find(run->sources.begin(), run->sources.end(), onScreenPath) != run->sources.end() &&
+      ViewsDecodedPhoto(onScreenPath, onScreen, true);
   window_.Strip()->selectionModel()->clear();
   window_.Session().Forget();  // the main view blank until the first photo is shown
   window_.Strip()->viewport()->update();
 
-  exportCancelled_ = false;
-  running_ = true;
-  StatusLine* status = window_.Status();
-  status->BeginProgress(static_cast<int>(rows.size()));
+  window_.Status()->BeginProgress(run->total);
   QApplication::setOverrideCursor(Qt::BusyCursor);
 
-  window_.SetPrefetchOrder([&rows, readAhead](int row) {
+  window_.SetPrefetchOrder([rows = run->rows, readAhead](int row) {
     std::vector<int> next;
-    for (auto at = std::find(rows.begin(), rows.end(), row);
-         at != rows.end() && next.size() < readAhead;)
+    for (auto at = std::find(rows.begin(), rows.end(), row); at != rows.end() && next.size() < readAhead;)
       if (++at != rows.end()) next.push_back(*at);
     return next;
   });
-  struct OrderGuard {
-    MainWindow& window;
-    ~OrderGuard() { window.SetPrefetchOrder(nullptr); }
-  } orderGuard{window_};
   // The first marked photos are read from now on, while the first is being opened.
-  if (keepOnScreen)
-    window_.Prefetch().Hold(onScreenPath, std::move(onScreen.bitmap), onScreen.params,
-                            onScreen.keys);
-  window_.Prefetch().Request(
-      {request.sources.begin(),
-       request.sources.begin() + std::min(request.sources.size(), readAhead)},
-      window_.Session().IOParams());
+  PhotoPrefetch& cache = window_.Prefetch();
+  if (keepOnScreen) cache.Hold(onScreenPath, std::move(onScreen.bitmap), onScreen.params, onScreen.keys);
+  cache.Request({run->sources.begin(), run->sources.begin() + static_cast<long>(std::min(run->sources.size(), readAhead))},
+                window_.Session().IOParams());
 
-  ExportCallbacks callbacks;
-  int currentIndex = 0, currentDone = 0;
-  // The photo after the one being written is opened in the view while the writing runs on its
-  // thread (the decode of one beside the edits, resize and encode of the other).
-  int shownAhead = -1;
-  callbacks.onPhotoStart = [&](int index, int done, int total) {
-    currentIndex = index;
-    currentDone = done;
-    window_.Status()->ShowText(ProcessingText(done + 1, total));
-    window_.Status()->ClearMarked();
-    if (shownAhead != index) {
-      window_.Session().SetImageIsLoadedAndUpdated(false);
-      window_.Strip()->SelectRow(rows[static_cast<size_t>(index)]);
-    }
-    shownAhead = -1;
-    WaitForView(index);
-    // Showing the photo wrote its own description into the status line; the export's progress
-    // stays there while the photo is written.
-    window_.Status()->ShowText(ProcessingText(done + 1, total));
+  run_ = std::move(run);
+  job_ = std::make_unique<ExportJob>(std::move(request), std::move(settings));
+  // The writer takes the pixels the view left in the cache for it.
+  job_->takeDecoded = [&cache](const std::string& source, DecodedPhoto& decoded) {
+    return cache.TakeHandedOver(source, decoded);
   };
-  callbacks.cancelRequested = [this] { return exportCancelled_; };
-  callbacks.askOverwrite = [&](const std::string& name) {
-    // The question is modal; the busy cursor would hide that it waits for an answer.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const OverwriteAnswer answer = askOverwrite(QString::fromStdString(name));
-    QApplication::restoreOverrideCursor();
-    return answer;
-  };
-  // Photos that failed and photos written from damaged files, each named with the reason.
-  QStringList failures;
-  callbacks.onPhotoDone = [&](const PhotoOutcome& outcome, int done, int) {
-    const QString reason = outcome.status == PhotoStatus::Failed ? QString::fromStdString(outcome.message)
-                           : outcome.status == PhotoStatus::Written ? QString::fromStdString(outcome.warning)
-                                                                    : QString();
-    if (!reason.isEmpty())
-      failures << QFileInfo(QString::fromStdString(outcome.source)).fileName() + QStringLiteral(": ") + Tr(reason);
-    status->SetProgress(done);
-  };
-  // The writer claims its name as the command line's does: a name another program takes while
-  // the photo is written is never replaced without the user's yes.
-  const ExportSummary summary = RunExport(request, callbacks, PhotoWriter([&](const PhotoJob& job) {
-    PhotoWritten written;
-    DecodedPhoto decoded;
-    const int next = currentIndex + 1;
-    const bool showsNext = next < static_cast<int>(rows.size()) && !exportCancelled_;
-    const bool haveDecoded = ViewsDecodedPhoto(job.source, decoded, showsNext);
-    const auto showNext = [&] {
-      if (!showsNext) return;
-      window_.Session().SetImageIsLoadedAndUpdated(false);
-      window_.Strip()->SelectRow(rows[static_cast<size_t>(next)]);
-      shownAhead = next;
-      window_.Status()->ShowText(ProcessingText(currentDone + 1, static_cast<int>(rows.size())));
-    };
-    RunOffThread([&] { written = ExportPhoto(job, settings, haveDecoded ? &decoded : nullptr); },
-                 currentIndex, showNext);
-    return written;
-  }));
+  connect(job_.get(), &ExportJob::photoStarted, this, &ExportMarkedPhotos::OnPhotoStarted);
+  connect(job_.get(), &ExportJob::photoWanted, this, &ExportMarkedPhotos::OnPhotoWanted);
+  connect(job_.get(), &ExportJob::question, this, &ExportMarkedPhotos::OnQuestion);
+  connect(job_.get(), &ExportJob::photoDone, this, &ExportMarkedPhotos::OnPhotoDone);
+  connect(job_.get(), &ExportJob::finished, this, &ExportMarkedPhotos::OnFinished);
+  job_->Start();
+}
 
-  running_ = false;
+void ExportMarkedPhotos::OnPhotoStarted(int index, int done, int total) {
+  if (!run_) return;
+  run_->done = done;
+  window_.Status()->ShowText(ProcessingText(done + 1, total));
+  window_.Status()->ClearMarked();
+  if (run_->shownAhead != index) ShowNext(index);
+  run_->shownAhead = -1;
+  run_->waitingFor = index;
+  viewWait_.start(waitLimitMs);
+  if (whileWaiting) whileWaiting(index);
+  // Queued: a press of the cancel button already waiting counts before this photo even when the
+  // view was quick.
+  QTimer::singleShot(0, this, &ExportMarkedPhotos::CheckView);
+}
+
+void ExportMarkedPhotos::ShowNext(int index) {
+  window_.Session().SetImageIsLoadedAndUpdated(false);
+  window_.Strip()->SelectRow(run_->rows[static_cast<size_t>(index)]);
+}
+
+void ExportMarkedPhotos::CheckView() {
+  if (!run_ || run_->waitingFor < 0 || !job_) return;
+  const EditSession& session = window_.Session();
+  const std::string& path = run_->sources[static_cast<size_t>(run_->waitingFor)];
+  // A photo that failed to open is never shown: its writer reads it and reports why.
+  const bool ready = session.ImageIsLoadedAndUpdated() || session.FileName().toStdString() != path ||
+                     job_->CancelRequested() || !viewWait_.isActive();
+  if (!ready) return;
+  viewWait_.stop();
+  run_->waitingFor = -1;
+  // Showing the photo wrote its own description into the status line; the export's progress
+  // stays there while the photo is written.
+  window_.Status()->ShowText(ProcessingText(run_->done + 1, run_->total));
+  job_->Continue();
+}
+
+void ExportMarkedPhotos::OnPhotoWanted(int index) {
+  if (!run_ || !job_) return;
+  const int next = index + 1;
+  const bool showsNext = next < run_->total && !job_->CancelRequested();
+  DecodedPhoto decoded;
+  const std::string& source = run_->sources[static_cast<size_t>(index)];
+  if (ViewsDecodedPhoto(source, decoded, showsNext)) window_.Prefetch().HandOver(source, std::move(decoded));
+  // The writer starts now; the next photo opens in the view meanwhile (the decode of one beside
+  // the edits, resize and encode of the other).
+  job_->Continue();
+  if (showsNext) {
+    ShowNext(next);
+    run_->shownAhead = next;
+    window_.Status()->ShowText(ProcessingText(run_->done + 1, run_->total));
+  }
+  if (whileWaiting) whileWaiting(index);
+}
+
+void ExportMarkedPhotos::OnQuestion(const QString& fileName) {
+  if (!job_) return;
+  // The question is modal; the busy cursor would hide that it waits for an answer.
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const OverwriteAnswer answer = askOverwrite ? askOverwrite(fileName) : OverwriteAnswer::No;
+  QApplication::restoreOverrideCursor();
+  if (job_) job_->Answer(answer);
+}
+
+void ExportMarkedPhotos::OnPhotoDone(const PhotoOutcome& outcome, int done, int) {
+  if (!run_) return;
+  const QString reason = outcome.status == PhotoStatus::Failed    ? QString::fromStdString(outcome.message)
+                         : outcome.status == PhotoStatus::Written ? QString::fromStdString(outcome.warning)
+                                                                  : QString();
+  if (!reason.isEmpty())
+    run_->failures << QFileInfo(QString::fromStdString(outcome.source)).fileName() + QStringLiteral(": ") + Tr(reason);
+  window_.Status()->SetProgress(done);
+}
+
+void ExportMarkedPhotos::OnFinished(const ExportSummary& summary, const QString& error) {
+  // The job emitted this from its own posted call: it goes once that call has returned.
+  job_.release()->deleteLater();
+  const std::unique_ptr<Run> run = std::move(run_);
+  viewWait_.stop();
+  window_.SetPrefetchOrder(nullptr);
+  window_.Prefetch().ForgetHandedOver();
+  StatusLine* status = window_.Status();
   status->WithdrawCancel();
   QApplication::restoreOverrideCursor();
+  if (!error.isEmpty()) {
+    // The export as a whole failed (not one photo): its message, and no success.
+    status->EndProgress();
+    ShowError(&window_, error);
+    emit finished();
+    return;
+  }
   if (summary.cancelled) {
     status->EndProgress();
     warning(Tr("Cancelled!"));
     window_.Status()->ShowText(Tr("Cancelled!"));
+    emit finished();
     return;
   }
   status->CompleteProgress();
-  if (!failures.isEmpty()) {
-    // A photo that could not be read or written is named with the reason; the others are written.
-    warning(failures.join(QLatin1Char('\n')));
-  }
+  // A photo that could not be read or written is named with the reason; the others are written.
+  if (!run->failures.isEmpty()) warning(run->failures.join(QLatin1Char('\n')));
   information(Tr("Operation ended successfully"));
   // Photos written from damaged files (read as far as they go) are counted in the status line
   // as the command line counts them: "... 3 written (1 damaged), 0 skipped, 0 failed".
@@ -347,6 +361,7 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   if (summary.damaged > 0) ended += QStringLiteral("; ") + QString::fromStdString(ExportSummaryText(summary));
   status->ShowText(ended);
   status->EndProgress();
+  emit finished();
 }
 
 }  // namespace vantrel::app

@@ -1,18 +1,28 @@
 #pragma once
 // File > Export Marked Photos... (Ctrl+Alt+E): the photos marked in the strip written into one
-// folder in one format, each with its stored edits at full resolution, through the core's
-// export pipeline. The main view shows each photo while it is processed; the per-photo work
-// runs on a worker thread while the window keeps answering (the cancel button in the status
-// line, the view, the strip).
+// folder in one format, each with its stored edits at full resolution. The user's choice comes
+// from the folder-and-format dialog as a value (ExportChoice); an ExportJob runs the core's
+// export on a worker and this class plays the window's part, on the window's thread, as the
+// job's signals come: the main view shows each photo while it is processed (the next one opens
+// while the current one is written), the pixels the view decoded are left in the photo cache
+// for the writer instead of being read again, the status line shows the progress and offers
+// "Cancel", and the collision question is asked. The window never waits for the worker.
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "app/export/export_choice.h"
 #include "core/export/export_list.h"
 #include "core/export/export_photo.h"
 
 namespace vantrel::app {
 
+class ExportJob;
 class MainWindow;
 class TFormFolderAndFormatSelection;
 
@@ -20,32 +30,42 @@ class ExportMarkedPhotos : public QObject {
   Q_OBJECT
  public:
   ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatSelection& dialog);
+  ~ExportMarkedPhotos() override;
 
-  // The whole export (ActionExportAllToFolderExecute).
+  // Asks for the choice and starts the export (ActionExportAllToFolderExecute); finished()
+  // follows when it ended, also when nothing was exported.
   void ActionExportAllToFolderExecute();
-  // The status line's cancel button (SpeedButton62Click).
-  void SpeedButton62Click() { exportCancelled_ = true; }
-  bool Running() const { return running_; }
+  // The status line's cancel button: no photo is started after the ones being written.
+  void Cancel();
+  bool Running() const { return job_ != nullptr; }
 
-  // What the export asks and tells the user; tests replace them.
-  std::function<bool()> showDialog;  // shows the dialog modally; true when it ended with OK
+  // What the export asks and tells the user; tests and the benchmark replace them.
+  // The folder, format and size; nullopt when the user cancelled. Default: the dialog.
+  std::function<std::optional<ExportChoice>(const ExportDialogStart& start)> chooseExport;
   std::function<void(const QString& text)> warning;
   std::function<void(const QString& text)> information;
   std::function<OverwriteAnswer(const QString& fileName)> askOverwrite;
   // `count` marked photos come from cameras whose RAW data this build cannot develop: true when
   // their embedded JPEG is to be written (asked once, before the first photo); else they fail.
   std::function<bool(int count)> askCameraJpeg;
-  // Called while the export waits (for the view, or for a photo being written); tests use it
-  // to press the cancel button at a chosen moment. May be empty.
+  // Called when photo `photoIndex` is shown and when its writing starts; tests use it to press
+  // the cancel button at a chosen moment. May be empty.
   std::function<void(int photoIndex)> whileWaiting;
   int waitLimitMs = 11000;  // how long the export waits for the main view to show a photo
 
+ signals:
+  void finished();
+
  private:
-  void WaitForView(int photoIndex);
-  // Runs `work` on a thread of its own; `meanwhile` (may be empty) runs on the window's thread
-  // as soon as the work has started.
-  void RunOffThread(const std::function<void()>& work, int photoIndex,
-                    const std::function<void()>& meanwhile = {});
+  struct Run;
+  void OnPhotoStarted(int index, int done, int total);
+  void OnPhotoWanted(int index);
+  void OnQuestion(const QString& fileName);
+  void OnPhotoDone(const PhotoOutcome& outcome, int done, int total);
+  void OnFinished(const ExportSummary& summary, const QString& error);
+  // The view shows the photo waited for (or never will, or the wait is over): the job goes on.
+  void CheckView();
+  void ShowNext(int index);
   // The photo the view shows, as the export would read it, when the view shows `source` fully
   // loaded from a JPEG file: copied so that the view can go on to the next photo, or with
   // `viewMovesOn` (the next photo is opened at once, which frees it) taken from the chain.
@@ -53,8 +73,9 @@ class ExportMarkedPhotos : public QObject {
 
   MainWindow& window_;
   TFormFolderAndFormatSelection& dialog_;
-  bool exportCancelled_ = false;
-  bool running_ = false;
+  std::unique_ptr<ExportJob> job_;
+  std::unique_ptr<Run> run_;
+  QTimer viewWait_;
 };
 
 }  // namespace vantrel::app

@@ -184,8 +184,45 @@ void TFormFolderAndFormatSelection::FormCreate() {
   cmbImageFormats->setCurrentIndex(0);
 }
 
+void TFormFolderAndFormatSelection::Prepare(const ExportDialogStart& start) {
+  if (!start.folder.isEmpty() && QFileInfo(start.folder).isDir()) SelectFolder(start.folder);
+  chSizeDontChange->setChecked(true);
+  SetReferenceSize(start.referenceWidth, start.referenceHeight);
+  EdWidth->setText(QString::number(start.referenceWidth));
+  EdHeight->setText(QString::number(start.referenceHeight));
+  cmbSizeType->setCurrentIndex(0);
+  chSizeDontChangeClick();
+  btnLink->setChecked(false);
+  SetPreviewSource(start.preview);
+  if (start.params) params_ = *start.params;
+  result_.reset();
+}
+
+std::optional<ExportChoice> TFormFolderAndFormatSelection::Choose(const ExportDialogStart& start) {
+  Prepare(start);
+  exec();
+  SetPreviewSource(nullptr);
+  return Result();
+}
+
+ExportChoice TFormFolderAndFormatSelection::CurrentChoice() const {
+  ExportChoice choice;
+  const QString tree = TreeFolder();
+  choice.folder = QFileInfo(tree).isDir() ? tree : DestinationText();
+  choice.extension = SelectedExtension();
+  choice.params = params_;
+  if (!chSizeDontChange->isChecked()) {
+    const bool percent = cmbSizeType->currentIndex() == 1;
+    choice.size = {percent ? ExportSizeMode::Percent : ExportSizeMode::Pixels, EdWidth->text().trimmed().toInt(),
+                   EdHeight->text().trimmed().toInt()};
+  }
+  choice.keepBoth = KeepBoth();
+  return choice;
+}
+
 void TFormFolderAndFormatSelection::FormShow() {
   tag_ = 0;
+  result_.reset();
   setWindowTitle(Tr("Select Output Folder and Format"));
   lblDestination->setText(Tr("Destination") + QStringLiteral(":"));
   lblFormat->setText(Tr("Format:"));
@@ -363,6 +400,7 @@ void TFormFolderAndFormatSelection::btRenameFolderClick() {
 
 void TFormFolderAndFormatSelection::Button2Click() {
   tag_ = 1;
+  result_ = CurrentChoice();
   accept();
 }
 

@@ -2,13 +2,15 @@
 // "Select Output Folder and Format": the modal dialog in which the user chooses, before an
 // export of the marked photos, the destination folder, the output format with its options, an
 // optional new size and what happens when a file of the same name exists. It is created once at
-// start and reused; it only collects choices, the export reads them after it closes.
+// start and reused; it starts from an ExportDialogStart and gives back an ExportChoice, a plain
+// value. Its controls are its own.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+#include "app/export/export_choice.h"
 #include "core/image/bitmap.h"
 #include "core/params/io_params.h"
 
@@ -33,14 +35,21 @@ class TFormFolderAndFormatSelection : public QDialog {
   // The text after the entry's first "*" up to the following ")", lower-cased; empty without.
   static QString ExtractFormatExtension(const QString& entry);
 
-  // ---- Inputs set by the caller before showing ----------------------------------------------
+  // Prepares the dialog from `start`, shows it modally and gives the choice; nullopt when the
+  // user cancelled.
+  std::optional<ExportChoice> Choose(const ExportDialogStart& start);
+  // The two halves of Choose, for a caller that shows the dialog itself.
+  void Prepare(const ExportDialogStart& start);
+  std::optional<ExportChoice> Result() const { return result_; }  // set by OK, cleared on show
+
+  // ---- Inputs ---------------------------------------------------------------------------------
   void SelectFolder(const QString& path);
   void SetReferenceSize(int width, int height);  // ActualBitmapWidth / ActualBitmapHeight
   // The photo the format-options page previews (JPEG quality); may be null.
   void SetPreviewSource(const TIEBitmap* bitmap) { previewSource_ = bitmap; }
   TIOParams& Params() { return params_; }  // ImagePackIO1's parameter set
 
-  // ---- Outputs (and controls the caller prepares) ------------------------------------------
+  // ---- Outputs ------------------------------------------------------------------------------
   int Tag() const { return tag_; }  // 1 after OK
   QString TreeFolder() const;       // the folder selected in the tree, empty when none
   QString DestinationText() const;  // Edit1
@@ -70,7 +79,17 @@ class TFormFolderAndFormatSelection : public QDialog {
   void Button2Click();  // OK
   void Button3Click();  // Cancel
 
-  // Controls, by their names (the caller and the tests reach them).
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormKeyDown(QKeyEvent* event, bool& handled);
+  void LinkedBoxChange(QLineEdit* typed, QLineEdit* other, int typedReference, int otherReference);
+  ExportChoice CurrentChoice() const;
+
+  // The controls, named as their object names (tests find them by those).
   QLineEdit* Edit1 = nullptr;
   QTreeView* IEFolderTree1 = nullptr;
   QComboBox* cmbImageFormats = nullptr;
@@ -91,16 +110,8 @@ class TFormFolderAndFormatSelection : public QDialog {
   QLabel* lblWidth = nullptr;
   QLabel* lblHeight = nullptr;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void FormKeyDown(QKeyEvent* event, bool& handled);
-  void LinkedBoxChange(QLineEdit* typed, QLineEdit* other, int typedReference, int otherReference);
-
   QFileSystemModel* folderModel_ = nullptr;
+  std::optional<ExportChoice> result_;
   TIOParams params_;
   const TIEBitmap* previewSource_ = nullptr;
   bool SkipChanges_ = false;

@@ -34,7 +34,7 @@ PhotoPrefetch::FileStamp PhotoPrefetch::StampOf(const std::string& path) {
 
 std::list<PhotoPrefetch::Slot>::iterator PhotoPrefetch::Find(const std::string& path) {
   return std::find_if(slots_.begin(), slots_.end(),
-                      [&](const Slot& s) { return s.wanted && !s.failed && s.path == path; });
+                      [&](const Slot& s) { return s.wanted && !s.failed && !s.handedOver && s.path == path; });
 }
 
 void PhotoPrefetch::Request(const std::vector<std::string>& paths, const TIOParams& params) {
@@ -47,8 +47,8 @@ void PhotoPrefetch::Request(const std::vector<std::string>& paths, const TIOPara
     std::lock_guard lock(mutex_);
     // Photos no longer listed go (a Take checks that the options still read the same).
     for (auto it = slots_.begin(); it != slots_.end();) {
-      const bool keep = it->wanted && !it->failed &&
-                        std::find(wanted.begin(), wanted.end(), it->path) != wanted.end();
+      const bool keep = it->handedOver || (it->wanted && !it->failed &&
+                                           std::find(wanted.begin(), wanted.end(), it->path) != wanted.end());
       if (it->state == State::Reading) {
         it->wanted = it->wanted && keep;
         ++it;
@@ -131,6 +131,50 @@ void PhotoPrefetch::Hold(const std::string& path, TIEBitmap&& bitmap, const TIOP
   slot.keys = std::move(keys);
 }
 
+void PhotoPrefetch::HandOver(const std::string& path, DecodedPhoto&& photo) {
+  if (path.empty() || photo.bitmap.Empty() || photo.keys.md5.empty()) return;
+  const FileStamp stamp = StampOf(path);
+  std::lock_guard lock(mutex_);
+  ForgetHandedOverLocked(path);
+  Slot& slot = slots_.emplace_front();
+  slot.path = path;
+  slot.params = photo.params;
+  slot.filled = std::move(photo.params);
+  slot.state = State::Held;
+  slot.handedOver = true;
+  slot.stamp = stamp;
+  slot.bitmap = std::move(photo.bitmap);
+  slot.keys = std::move(photo.keys);
+}
+
+bool PhotoPrefetch::TakeHandedOver(const std::string& path, DecodedPhoto& photo) {
+  std::unique_lock lock(mutex_);
+  const auto it = std::find_if(slots_.begin(), slots_.end(),
+                               [&](const Slot& s) { return s.handedOver && s.path == path; });
+  if (it == slots_.end()) return false;
+  Slot taken = std::move(*it);
+  slots_.erase(it);
+  lock.unlock();
+  // A file replaced since the view read it is read again by the writer.
+  if (taken.stamp != StampOf(path)) return false;
+  photo.bitmap = std::move(taken.bitmap);
+  photo.params = std::move(taken.filled);
+  photo.keys = std::move(taken.keys);
+  lock.lock();
+  ++hits_;
+  ++handOversTaken_;
+  return true;
+}
+
+void PhotoPrefetch::ForgetHandedOver() {
+  std::lock_guard lock(mutex_);
+  ForgetHandedOverLocked({});
+}
+
+void PhotoPrefetch::ForgetHandedOverLocked(const std::string& path) {
+  slots_.remove_if([&](const Slot& s) { return s.handedOver && (path.empty() || s.path == path); });
+}
+
 void PhotoPrefetch::Drop() {
   std::lock_guard lock(mutex_);
   for (auto it = slots_.begin(); it != slots_.end();) {
@@ -146,6 +190,11 @@ void PhotoPrefetch::Drop() {
 int PhotoPrefetch::ReadsDone() const {
   std::lock_guard lock(mutex_);
   return readsDone_;
+}
+
+int PhotoPrefetch::HandOversTaken() const {
+  std::lock_guard lock(mutex_);
+  return handOversTaken_;
 }
 
 int PhotoPrefetch::Hits() const {

@@ -1,5 +1,8 @@
 #pragma once
-// The photos the user is likely to open next, read ahead on threads of their own: their decode
+// The window's cache of decoded photos, keyed by path (and checked against the file and the
+// reading options), with the photo keys of the read each came from. The view, the read-ahead and
+// the export all go through it. The read-ahead fills it with
+// the photos the user is likely to open next, read on threads of their own: their decode
 // (the largest part of opening a full-size JPEG) and their keys run while the window shows the
 // current photo, so stepping to the next photo - or an export stepping through the marked ones
 // - finds it decoded. The window asks for a short list: the next photo when browsing; in an
@@ -16,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/export/export_photo.h"
 #include "core/image/bitmap.h"
 #include "core/params/io_params.h"
 #include "core/store/md5.h"
@@ -47,12 +51,22 @@ class PhotoPrefetch {
   // changed since this call, make the Take read the file instead.
   void Hold(const std::string& path, TIEBitmap&& bitmap, const TIOParams& filled, PhotoKeys keys);
 
+  // The export's part: the photo the view let go when it moved on (its pixels as read, the
+  // filled set, its keys), kept for the writer of that photo, which takes it by path from its
+  // own thread while the file is unchanged since. A new request of the read-ahead leaves it.
+  void HandOver(const std::string& path, DecodedPhoto&& photo);
+  bool TakeHandedOver(const std::string& path, DecodedPhoto& photo);
+  // Frees what was handed over and not taken (an export that ended early).
+  void ForgetHandedOver();
+
   // Forgets every request and frees what is held (reads in flight finish and are dropped).
   void Drop();
 
-  // Reads finished and results handed over, for the timing probe and the tests.
+  // Reads finished and results handed over (Take and TakeHandedOver), for the timing probe and
+  // the tests; of those, the photos the export took from the view.
   int ReadsDone() const;
   int Hits() const;
+  int HandOversTaken() const;
 
  private:
   struct FileStamp {
@@ -68,19 +82,21 @@ class PhotoPrefetch {
     State state = State::Waiting;
     bool wanted = true;   // false: dropped while being read
     bool failed = false;  // the read failed, or finished unwanted: removed by the next call
+    bool handedOver = false;  // kept for the export (HandOver); only TakeHandedOver finds it
     FileStamp stamp;
     TIEBitmap bitmap;
     PhotoKeys keys;
   };
   static FileStamp StampOf(const std::string& path);
   std::list<Slot>::iterator Find(const std::string& path);
+  void ForgetHandedOverLocked(const std::string& path);  // every handed-over slot when empty
   void Run();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // a photo waits to be read, or the threads are to end
   std::condition_variable done_;  // a read finished
   std::list<Slot> slots_;         // stable addresses: a reader works on its slot unlocked
-  int readsDone_ = 0, hits_ = 0;
+  int readsDone_ = 0, hits_ = 0, handOversTaken_ = 0;
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };
