@@ -11,10 +11,10 @@
 namespace vantrel::app {
 
 struct ExportChoice {
-  QString folder;     // an existing folder
-  QString extension;  // ".jpg": with its point
-  TIOParams params;   // the format's parameter set (its options pages' fields)
-  ExportSize size;    // NoChange, or Pixels / Percent with both boxes' values
+  QString folder;         // an existing folder
+  QString extension;      // ".jpg": with its point
+  TIOParams params;       // the format's parameter set (its options pages' fields)
+  ExportSize size;        // NoChange, or Pixels / Percent with both boxes' values
   bool keepBoth = false;  // a taken name: keep both files (" New"); else the user is asked
 };
 

@@ -103,12 +103,12 @@ void ExportJob::Run() {
     // The writer claims its name as the command line's does: a name another program takes
     // while the photo is written is never replaced without the user's yes.
     summary = RunExport(request_, callbacks, PhotoWriter([&](const PhotoJob& job) {
-      const int wanted = index;
-      step([this, wanted] { emit photoWanted(wanted); });
-      DecodedPhoto decoded;
-      const bool have = takeDecoded && takeDecoded(job.source, decoded);
-      return ExportPhoto(job, settings_, have ? &decoded : nullptr);
-    }));
+                          const int wanted = index;
+                          step([this, wanted] { emit photoWanted(wanted); });
+                          DecodedPhoto decoded;
+                          const bool have = takeDecoded && takeDecoded(job.source, decoded);
+                          return ExportPhoto(job, settings_, have ? &decoded : nullptr);
+                        }));
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
   }
