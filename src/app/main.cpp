@@ -16,6 +16,34 @@
 #include "window_probes/window_probes.h"
 #endif
 
+namespace {
+
+// What the export needs of the window: the window composes, the export knows no window.
+vantrel::app::ExportWindowParts ExportPartsOf(vantrel::app::MainWindow& window) {
+  vantrel::app::ExportWindowParts parts;
+  parts.window = &window;
+  parts.thumbs = window.Thumbnails();
+  parts.strip = window.Strip();
+  parts.view = window.View();
+  parts.session = &window.Session();
+  parts.status = window.Status();
+  parts.cache = &window.Prefetch();
+  parts.appData = window.Paths().appData;
+  parts.editStore = window.Paths().EditStoreFolder();
+  parts.setReadAheadOrder = [&window](std::function<std::vector<int>(int)> next) {
+    window.SetPrefetchOrder(std::move(next));
+  };
+  parts.recentFolder = [&window] { return window.RecentSaveFolder(); };
+  parts.remember = [&window](const QString& folder, const QString& extension) {
+    window.SetRecentSaveFolder(folder);
+    window.SetRecentExtension(extension);
+    window.SaveSettingsInRegistry();
+  };
+  return parts;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const qint64 started = QDateTime::currentMSecsSinceEpoch();
   QApplication app(argc, argv);
@@ -40,7 +68,7 @@ int main(int argc, char** argv) {
   AttachUpdateCheck(window, paths);
   // The output folder and format dialog lives from start to exit and is reused by every export.
   TFormFolderAndFormatSelection exportDialog(&window);
-  auto* exportMarked = new ExportMarkedPhotos(window, exportDialog);
+  auto* exportMarked = new ExportMarkedPhotos(ExportPartsOf(window), exportDialog, &window);
   window.hooks().exportMarked = [exportMarked] { exportMarked->ActionExportAllToFolderExecute(); };
 #ifdef VANTREL_TIMING_PROBES
   AttachWindowProbes(window, exportDialog, *exportMarked, started);

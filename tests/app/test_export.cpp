@@ -95,6 +95,30 @@ struct Controls {
         Button3(Find<QPushButton>(d, "Button3")) {}
 };
 
+// What the export needs of the window (as main.cpp hands it over).
+vantrel::app::ExportWindowParts Parts(MainWindow& window) {
+  vantrel::app::ExportWindowParts parts;
+  parts.window = &window;
+  parts.thumbs = window.Thumbnails();
+  parts.strip = window.Strip();
+  parts.view = window.View();
+  parts.session = &window.Session();
+  parts.status = window.Status();
+  parts.cache = &window.Prefetch();
+  parts.appData = window.Paths().appData;
+  parts.editStore = window.Paths().EditStoreFolder();
+  parts.setReadAheadOrder = [&window](std::function<std::vector<int>(int)> next) {
+    window.SetPrefetchOrder(std::move(next));
+  };
+  parts.recentFolder = [&window] { return window.RecentSaveFolder(); };
+  parts.remember = [&window](const QString& folder, const QString& extension) {
+    window.SetRecentSaveFolder(folder);
+    window.SetRecentExtension(extension);
+    window.SaveSettingsInRegistry();
+  };
+  return parts;
+}
+
 // Starts the export and waits for its end.
 void RunToEnd(ExportMarkedPhotos& exporter) {
   QSignalSpy ended(&exporter, &ExportMarkedPhotos::finished);
@@ -134,7 +158,7 @@ struct ExportScene {
   bool Open() {
     w = std::make_unique<MainWindow>(box.paths);
     dialog = std::make_unique<TFormFolderAndFormatSelection>(w.get());
-    exporter = std::make_unique<ExportMarkedPhotos>(*w, *dialog);
+    exporter = std::make_unique<ExportMarkedPhotos>(Parts(*w), *dialog);
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get())) return false;
     w->OpenFolder(in);
@@ -375,7 +399,7 @@ class TestExport : public QObject {
     vantrel::test::WritePhoto(in + QStringLiteral("/c.png"), 60, 90, 3);
     MainWindow w(box.paths);
     TFormFolderAndFormatSelection dialog(&w);
-    ExportMarkedPhotos exporter(w, dialog);
+    ExportMarkedPhotos exporter(Parts(w), dialog);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(in);
@@ -503,7 +527,7 @@ class TestExport : public QObject {
 
     // The question itself: four buttons, and closing it counts as No.
     exporter.askOverwrite = nullptr;
-    ExportMarkedPhotos fresh(w, dialog);
+    ExportMarkedPhotos fresh(Parts(w), dialog);
     QTimer::singleShot(50, [&] {
       auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       QVERIFY(question);
@@ -622,7 +646,7 @@ class TestExport : public QObject {
     }
     MainWindow w(box.paths);
     TFormFolderAndFormatSelection dialog(&w);
-    ExportMarkedPhotos exporter(w, dialog);
+    ExportMarkedPhotos exporter(Parts(w), dialog);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.OpenFolder(in);

@@ -18,7 +18,6 @@
 #include "app/export/folder_format_dialog.h"
 #include "app/i18n/translated_message.h"
 #include "app/opening/photo_prefetch.h"
-#include "app/shell/main_window.h"
 #include "app/shell/status_line.h"
 #include "app/view/image_view.h"
 #include "core/export/export_photo.h"
@@ -36,9 +35,7 @@ size_t ReadAheadFor(size_t photoBytes) {
   return std::clamp<size_t>(photoBytes > 0 ? kBudget / photoBytes : 4, 2, 4);
 }
 
-QString FormatParamsFile(const MainWindow& window) {
-  return QDir(window.Paths().appData).filePath(QStringLiteral("formatparams.dt"));
-}
+QString FormatParamsFile(const QString& appData) { return QDir(appData).filePath(QStringLiteral("formatparams.dt")); }
 
 constexpr const char* kCameraJpegQuestion =
     "%s of the marked photos come from a camera whose RAW data this build cannot develop. Write the "
@@ -65,20 +62,21 @@ struct ExportMarkedPhotos::Run {
   QStringList failures;    // photos that failed and photos written from damaged files
 };
 
-ExportMarkedPhotos::ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatSelection& dialog)
-    : QObject(&window), window_(window), dialog_(dialog) {
+ExportMarkedPhotos::ExportMarkedPhotos(ExportWindowParts parts, TFormFolderAndFormatSelection& dialog,
+                                       QObject* parent)
+    : QObject(parent), window_(std::move(parts)), dialog_(dialog) {
   chooseExport = [this](const ExportDialogStart& start) { return dialog_.Choose(start); };
   warning = [this](const QString& text) {
-    TranslatedMessageDlg(&window_, text, MsgType::Warning, QMessageBox::Ok);
+    TranslatedMessageDlg(window_.window, text, MsgType::Warning, QMessageBox::Ok);
   };
   information = [this](const QString& text) {
-    TranslatedMessageDlg(&window_, text, MsgType::Information, QMessageBox::Ok);
+    TranslatedMessageDlg(window_.window, text, MsgType::Information, QMessageBox::Ok);
   };
   askOverwrite = [this](const QString& fileName) {
     QString text = Tr("File \"%s\" already exists. Rewrite?");
     text.replace(QStringLiteral("%s"), fileName);
     std::unique_ptr<QMessageBox> box(CreateTranslatedMessageBox(
-        &window_, text, MsgType::Confirmation,
+        window_.window, text, MsgType::Confirmation,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::YesToAll));
     if (QAbstractButton* all = box->button(QMessageBox::YesToAll)) all->setText(Tr("Yes to All"));
     // Closing the question without a choice counts as No.
@@ -93,13 +91,13 @@ ExportMarkedPhotos::ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatS
   askCameraJpeg = [this](int count) {
     QString text = Tr(kCameraJpegQuestion);
     text.replace(QStringLiteral("%s"), QString::number(count));
-    return TranslatedMessageDlg(&window_, text, MsgType::Confirmation, QMessageBox::Yes | QMessageBox::No) ==
+    return TranslatedMessageDlg(window_.window, text, MsgType::Confirmation, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
   };
-  connect(window_.Status(), &StatusLine::cancelRequested, this, &ExportMarkedPhotos::Cancel);
+  connect(window_.status, &StatusLine::cancelRequested, this, &ExportMarkedPhotos::Cancel);
   // The view is ready when the photo is loaded and updated: a RAW photo when its development
   // arrives (or fails), any other at once or with its next preview.
-  EditSession& session = window_.Session();
+  EditSession& session = *window_.session;
   connect(&session, &EditSession::previewUpdated, this, &ExportMarkedPhotos::CheckView);
   connect(&session, &EditSession::rawDeveloped, this, &ExportMarkedPhotos::CheckView);
   connect(&session, &EditSession::workFailed, this, &ExportMarkedPhotos::CheckView);
@@ -118,7 +116,7 @@ void ExportMarkedPhotos::Cancel() {
 
 bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded,
                                            bool viewMovesOn) const {
-  EditSession& session = window_.Session();
+  EditSession& session = *window_.session;
   if (session.FileName().toStdString() != source || !session.ImageIsLoadedAndUpdated() ||
       session.IsRAW() || session.IOParams().FileType != kFileTypeJPEG || session.MD5Key().isEmpty())
     return false;
@@ -128,13 +126,13 @@ bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPho
   if (chain.Enabled()) {
     if (chain.HasOriginalBitmap()) read = &chain.OriginalBitmap();
   } else {
-    read = &window_.View()->Bitmap();
+    read = &window_.view->Bitmap();
   }
   if (!read || read->Empty()) return false;
   if (viewMovesOn) {
     // The photo as read goes over instead of a copy: the next photo (or the blank view) replaces
     // the view's bitmap and resets the chain anyway, and an empty view paints as blank.
-    decoded.bitmap = std::move(read == &window_.View()->Bitmap() ? window_.View()->Bitmap()
+    decoded.bitmap = std::move(read == &window_.view->Bitmap() ? window_.view->Bitmap()
                                                                  : chain.OriginalBitmap());
   } else {
     decoded.bitmap = *read;
@@ -146,7 +144,7 @@ bool ExportMarkedPhotos::ViewsDecodedPhoto(const std::string& source, DecodedPho
 
 void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   if (job_) return;
-  ThumbnailModel* thumbs = window_.Thumbnails();
+  ThumbnailModel* thumbs = window_.thumbs;
   auto run = std::make_unique<Run>();
   for (int row = 0; row < thumbs->Count(); ++row)
     if (thumbs->IsMarked(row)) run->rows.push_back(row);
@@ -160,18 +158,18 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
 
   // What the dialog starts from.
   ExportDialogStart start;
-  start.folder = window_.RecentSaveFolder();
-  TIEImageEffectsList& chain = window_.Session().Chain();
+  start.folder = window_.recentFolder ? window_.recentFolder() : QString();
+  TIEImageEffectsList& chain = window_.session->Chain();
   const TIEBitmap& reference =
-      chain.Enabled() && chain.HasOriginalBitmap() ? chain.OriginalBitmap() : window_.View()->Bitmap();
+      chain.Enabled() && chain.HasOriginalBitmap() ? chain.OriginalBitmap() : window_.view->Bitmap();
   start.referenceWidth = reference.Width();
   start.referenceHeight = reference.Height();
-  const QString paramsFile = FormatParamsFile(window_);
+  const QString paramsFile = FormatParamsFile(window_.appData);
   if (QFileInfo::exists(paramsFile)) {
     start.params.emplace();
     start.params->LoadFromFile(paramsFile.toStdString());
   }
-  start.preview = &window_.View()->Bitmap();
+  start.preview = &window_.view->Bitmap();
 
   // While the user chooses, the memory the export's photos will need is made ready: in a folder
   // from one camera the photos read ahead, the one shown and the one written are of this size;
@@ -182,23 +180,21 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   const auto stopWarming = WarmPixelMemoryInBackground(photoBytes, static_cast<int>(readAhead));
   const std::optional<ExportChoice> choice = chooseExport(start);
   stopWarming->store(true);
-  window_.Session().IOParams().SetEnableAdjustOrientation(true);
+  window_.session->IOParams().SetEnableAdjustOrientation(true);
   if (!choice) {
     emit finished();
     return;
   }
 
-  window_.SetRecentSaveFolder(choice->folder);
-  window_.SetRecentExtension(choice->extension);  // ".jpg": with its point
-  QDir().mkpath(window_.Paths().appData);
+  QDir().mkpath(window_.appData);
   choice->params.SaveToFile(paramsFile.toStdString());
-  window_.SaveSettingsInRegistry();
+  if (window_.remember) window_.remember(choice->folder, choice->extension);  // ".jpg": with its point
 
   // What every photo is written with, taken now on the window's thread.
   PhotoExportSettings settings;
-  settings.store = EditStore(window_.Paths().EditStoreFolder().toStdString());
+  settings.store = EditStore(window_.editStore.toStdString());
   settings.outputParams = choice->params;
-  settings.loadParams = window_.Session().IOParams();
+  settings.loadParams = window_.session->IOParams();
   settings.size = choice->size;
   // A RAW photo of a camera this build cannot develop would go out as the camera's small JPEG:
   // only when the user says so, asked once before the first photo.
@@ -213,32 +209,32 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
   request.keepBoth = choice->keepBoth;
   request.jobs = 1;
 
-  window_.Session().SaveNonDestructiveEdits();
+  window_.session->SaveNonDestructiveEdits();
   // The photo on the screen, when it is marked, is not read again for its turn: the read-ahead
   // keeps its pixels while the view is blanked.
   DecodedPhoto onScreen;
-  const std::string onScreenPath = window_.Session().FileName().toStdString();
+  const std::string onScreenPath = window_.session->FileName().toStdString();
   const bool keepOnScreen =
       std::find(run->sources.begin(), run->sources.end(), onScreenPath) != run->sources.end() &&
       ViewsDecodedPhoto(onScreenPath, onScreen, true);
-  window_.Strip()->selectionModel()->clear();
-  window_.Session().Forget();  // the main view blank until the first photo is shown
-  window_.Strip()->viewport()->update();
+  window_.strip->selectionModel()->clear();
+  window_.session->Forget();  // the main view blank until the first photo is shown
+  window_.strip->viewport()->update();
 
-  window_.Status()->BeginProgress(run->total);
+  window_.status->BeginProgress(run->total);
   QApplication::setOverrideCursor(Qt::BusyCursor);
 
-  window_.SetPrefetchOrder([rows = run->rows, readAhead](int row) {
+  window_.setReadAheadOrder([rows = run->rows, readAhead](int row) {
     std::vector<int> next;
     for (auto at = std::find(rows.begin(), rows.end(), row); at != rows.end() && next.size() < readAhead;)
       if (++at != rows.end()) next.push_back(*at);
     return next;
   });
   // The first marked photos are read from now on, while the first is being opened.
-  PhotoPrefetch& cache = window_.Prefetch();
+  PhotoPrefetch& cache = *window_.cache;
   if (keepOnScreen) cache.Hold(onScreenPath, std::move(onScreen.bitmap), onScreen.params, onScreen.keys);
   cache.Request({run->sources.begin(), run->sources.begin() + static_cast<long>(std::min(run->sources.size(), readAhead))},
-                window_.Session().IOParams());
+                window_.session->IOParams());
 
   run_ = std::move(run);
   job_ = std::make_unique<ExportJob>(std::move(request), std::move(settings));
@@ -257,8 +253,8 @@ void ExportMarkedPhotos::ActionExportAllToFolderExecute() {
 void ExportMarkedPhotos::OnPhotoStarted(int index, int done, int total) {
   if (!run_) return;
   run_->done = done;
-  window_.Status()->ShowText(ProcessingText(done + 1, total));
-  window_.Status()->ClearMarked();
+  window_.status->ShowText(ProcessingText(done + 1, total));
+  window_.status->ClearMarked();
   if (run_->shownAhead != index) ShowNext(index);
   run_->shownAhead = -1;
   run_->waitingFor = index;
@@ -270,13 +266,13 @@ void ExportMarkedPhotos::OnPhotoStarted(int index, int done, int total) {
 }
 
 void ExportMarkedPhotos::ShowNext(int index) {
-  window_.Session().SetImageIsLoadedAndUpdated(false);
-  window_.Strip()->SelectRow(run_->rows[static_cast<size_t>(index)]);
+  window_.session->SetImageIsLoadedAndUpdated(false);
+  window_.strip->SelectRow(run_->rows[static_cast<size_t>(index)]);
 }
 
 void ExportMarkedPhotos::CheckView() {
   if (!run_ || run_->waitingFor < 0 || !job_) return;
-  const EditSession& session = window_.Session();
+  const EditSession& session = *window_.session;
   const std::string& path = run_->sources[static_cast<size_t>(run_->waitingFor)];
   // A photo that failed to open is never shown: its writer reads it and reports why.
   const bool ready = session.ImageIsLoadedAndUpdated() || session.FileName().toStdString() != path ||
@@ -286,7 +282,7 @@ void ExportMarkedPhotos::CheckView() {
   run_->waitingFor = -1;
   // Showing the photo wrote its own description into the status line; the export's progress
   // stays there while the photo is written.
-  window_.Status()->ShowText(ProcessingText(run_->done + 1, run_->total));
+  window_.status->ShowText(ProcessingText(run_->done + 1, run_->total));
   job_->Continue();
 }
 
@@ -296,14 +292,14 @@ void ExportMarkedPhotos::OnPhotoWanted(int index) {
   const bool showsNext = next < run_->total && !job_->CancelRequested();
   DecodedPhoto decoded;
   const std::string& source = run_->sources[static_cast<size_t>(index)];
-  if (ViewsDecodedPhoto(source, decoded, showsNext)) window_.Prefetch().HandOver(source, std::move(decoded));
+  if (ViewsDecodedPhoto(source, decoded, showsNext)) window_.cache->HandOver(source, std::move(decoded));
   // The writer starts now; the next photo opens in the view meanwhile (the decode of one beside
   // the edits, resize and encode of the other).
   job_->Continue();
   if (showsNext) {
     ShowNext(next);
     run_->shownAhead = next;
-    window_.Status()->ShowText(ProcessingText(run_->done + 1, run_->total));
+    window_.status->ShowText(ProcessingText(run_->done + 1, run_->total));
   }
   if (whileWaiting) whileWaiting(index);
 }
@@ -324,7 +320,7 @@ void ExportMarkedPhotos::OnPhotoDone(const PhotoOutcome& outcome, int done, int)
                                                                   : QString();
   if (!reason.isEmpty())
     run_->failures << QFileInfo(QString::fromStdString(outcome.source)).fileName() + QStringLiteral(": ") + Tr(reason);
-  window_.Status()->SetProgress(done);
+  window_.status->SetProgress(done);
 }
 
 void ExportMarkedPhotos::OnFinished(const ExportSummary& summary, const QString& error) {
@@ -332,22 +328,22 @@ void ExportMarkedPhotos::OnFinished(const ExportSummary& summary, const QString&
   job_.release()->deleteLater();
   const std::unique_ptr<Run> run = std::move(run_);
   viewWait_.stop();
-  window_.SetPrefetchOrder(nullptr);
-  window_.Prefetch().ForgetHandedOver();
-  StatusLine* status = window_.Status();
+  window_.setReadAheadOrder(nullptr);
+  window_.cache->ForgetHandedOver();
+  StatusLine* status = window_.status;
   status->WithdrawCancel();
   QApplication::restoreOverrideCursor();
   if (!error.isEmpty()) {
     // The export as a whole failed (not one photo): its message, and no success.
     status->EndProgress();
-    ShowError(&window_, error);
+    ShowError(window_.window, error);
     emit finished();
     return;
   }
   if (summary.cancelled) {
     status->EndProgress();
     warning(Tr("Cancelled!"));
-    window_.Status()->ShowText(Tr("Cancelled!"));
+    window_.status->ShowText(Tr("Cancelled!"));
     emit finished();
     return;
   }

@@ -9,6 +9,7 @@
 // "Cancel", and the collision question is asked. The window never waits for the worker.
 #include <QObject>
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -22,14 +23,38 @@
 
 namespace vantrel::app {
 
+class EditSession;
 class ExportJob;
-class MainWindow;
+class ImageView;
+class PhotoPrefetch;
+class StatusLine;
 class TFormFolderAndFormatSelection;
+class ThumbnailModel;
+class ThumbnailStrip;
+
+// What an export needs of the window, handed in by whoever composes the two (main.cpp): the
+// export knows no window.
+struct ExportWindowParts {
+  QWidget* window = nullptr;  // the parent of the questions and messages
+  ThumbnailModel* thumbs = nullptr;
+  ThumbnailStrip* strip = nullptr;
+  ImageView* view = nullptr;
+  EditSession* session = nullptr;
+  StatusLine* status = nullptr;
+  PhotoPrefetch* cache = nullptr;  // the decoded photos: read ahead, shown, handed over
+  QString appData;                 // where "formatparams.dt" is kept
+  QString editStore;               // the edit store folder
+  // The rows read ahead after a row (nullptr: the next one, as when browsing).
+  std::function<void(std::function<std::vector<int>(int row)>)> setReadAheadOrder;
+  std::function<QString()> recentFolder;
+  // The folder and extension of a confirmed export remembered, the settings saved.
+  std::function<void(const QString& folder, const QString& extension)> remember;
+};
 
 class ExportMarkedPhotos : public QObject {
   Q_OBJECT
  public:
-  ExportMarkedPhotos(MainWindow& window, TFormFolderAndFormatSelection& dialog);
+  ExportMarkedPhotos(ExportWindowParts parts, TFormFolderAndFormatSelection& dialog, QObject* parent = nullptr);
   ~ExportMarkedPhotos() override;
 
   // Asks for the choice and starts the export (ActionExportAllToFolderExecute); finished()
@@ -71,7 +96,7 @@ class ExportMarkedPhotos : public QObject {
   // `viewMovesOn` (the next photo is opened at once, which frees it) taken from the chain.
   bool ViewsDecodedPhoto(const std::string& source, DecodedPhoto& decoded, bool viewMovesOn) const;
 
-  MainWindow& window_;
+  ExportWindowParts window_;
   TFormFolderAndFormatSelection& dialog_;
   std::unique_ptr<ExportJob> job_;
   std::unique_ptr<Run> run_;
