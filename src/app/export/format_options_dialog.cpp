@@ -123,7 +123,7 @@ FormatOptionsDialog::FormatOptionsDialog(QWidget* parent, const QString& extensi
   auto* columns = new QHBoxLayout;
   columns->addLayout(form);
   // JPEG: the photo at the chosen settings and the size the file would have.
-  if (page_ && page_->name == "JPEG" && preview && !preview->Empty()) {
+  if (page_ && page_->fileType == kFileTypeJPEG && preview && !preview->Empty()) {
     fullWidth_ = preview->Width();
     fullHeight_ = preview->Height();
     try {
