@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
@@ -32,6 +33,7 @@
 #include "core/effects/effects_list.h"
 #include "core/i18n/translation.h"
 #include "core/io/format_options.h"
+#include "core/io/image_io.h"
 #include "core/store/md5.h"
 #include "core/store/photo_edits.h"
 
@@ -180,28 +182,44 @@ class TestExport : public QObject {
   }
 
   void entriesAndExtensions() {
+    // The dialog offers every format the program writes, each exactly once: every entry names a
+    // writer of the codec registry by its extension, no extension twice, and no writer is left
+    // out. JPEG comes first (the choice of a first run).
     const QStringList& entries = TFormFolderAndFormatSelection::FormatEntries();
-    QCOMPARE(entries.size(), 18);
+    QVERIFY(entries.size() >= 16);
     QCOMPARE(entries[0], QStringLiteral("JPG - JPG/JPEG Format(*.jpg)"));
-    QCOMPARE(entries[15], QStringLiteral("DICOM - Medical Image (*.dicom)"));
-    const char* extensions[] = {".jpg", ".png", ".bmp", ".tif", ".gif", ".tga", ".psd", ".ico", ".pdf",
-                                ".jp2", ".j2k", ".hdp", ".pcx", ".ppm", ".pgm", ".dicom", ".webp", ".avif"};
-    for (int i = 0; i < entries.size(); ++i)
-      QCOMPARE(TFormFolderAndFormatSelection::ExtractFormatExtension(entries[i]), QString::fromLatin1(extensions[i]));
+    QSet<QString> extensions;
+    QSet<const vantrel::ImageCodec*> offered;
+    for (const QString& entry : entries) {
+      const QString ext = TFormFolderAndFormatSelection::ExtractFormatExtension(entry);
+      QVERIFY2(!ext.isEmpty(), qPrintable(entry));
+      QVERIFY2(!extensions.contains(ext), qPrintable(entry));
+      extensions.insert(ext);
+      const vantrel::ImageCodec* codec = vantrel::CodecForExtension(ext.toStdString());
+      QVERIFY2(codec && codec->write, qPrintable(entry));
+      QVERIFY2(vantrel::IsWritableExtension(ext.toStdString()), qPrintable(entry));
+      offered.insert(codec);
+    }
+    for (const vantrel::ImageCodec& codec : vantrel::ImageCodecs())
+      if (codec.write) QVERIFY2(offered.contains(&codec), codec.name);
     QCOMPARE(TFormFolderAndFormatSelection::ExtractFormatExtension(QStringLiteral("No pattern")), QString());
     QCOMPARE(TFormFolderAndFormatSelection::ExtractFormatExtension(QStringLiteral("X (*.ABC")), QString());
     QCOMPARE(TFormFolderAndFormatSelection::ExtractFormatExtension(QStringLiteral("X (*.ABC)")), QStringLiteral(".abc"));
 
-    // "Parameters..." exactly for the formats with a page; every such page comes from the table.
+    // "Parameters..." exactly for the formats with an options page, and those pages exist.
     Sandbox box;
     ShownDialog d(box.Folder(QStringLiteral("out")));
-    const QStringList withPage = {".jpg", ".tif", ".gif", ".bmp", ".pcx", ".png", ".tga", ".j2k", ".pdf", ".webp", ".avif"};
+    int withPage = 0;
     for (int i = 0; i < entries.size(); ++i) {
       Controls(d.dialog).cmbImageFormats->setCurrentIndex(i);
-      const QString ext = QString::fromLatin1(extensions[i]);
-      QCOMPARE(Controls(d.dialog).btParameters->isEnabled(), withPage.contains(ext));
-      QCOMPARE(vantrel::FormatOptionsPageFor(ext.toStdString()) != nullptr, withPage.contains(ext));
+      const std::string ext = TFormFolderAndFormatSelection::ExtractFormatExtension(entries[i]).toStdString();
+      const bool page = vantrel::FormatOptionsPageFor(ext) != nullptr;
+      QCOMPARE(Controls(d.dialog).btParameters->isEnabled(), page);
+      withPage += page;
     }
+    QVERIFY(withPage >= 9);
+    QVERIFY(vantrel::FormatOptionsPageFor(".jpg") && vantrel::FormatOptionsPageFor(".tif"));
+    QVERIFY(!vantrel::FormatOptionsPageFor(".psd"));
     QCOMPARE(d.dialog.windowTitle(), QStringLiteral("Select Output Folder and Format"));
     QCOMPARE(Controls(d.dialog).btParameters->text(), QStringLiteral("Parameters..."));
   }

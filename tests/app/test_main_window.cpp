@@ -3,23 +3,60 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QToolButton>
+#include <functional>
 
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
+#include "app/shell/actions.h"
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
 #include "app_test_support.h"
+#include "core/i18n/pack_messages.h"
 #include "core/i18n/translation.h"
 #include "core/resample/filters.h"
 
 using vantrel::app::MainWindow;
 using vantrel::test::Sandbox;
+
+namespace {
+
+// The translation table the program ships, read here on its own: each English key with its text
+// in every language, in table order.
+struct ShippedTable {
+  QStringList languages, codes;
+  QHash<QString, QStringList> texts;
+};
+
+ShippedTable ReadShippedTable() {
+  ShippedTable t;
+  QFile f(QStringLiteral(VANTREL_SOURCE_DIR "/data/transl.dt"));
+  if (!f.open(QIODevice::ReadOnly)) return t;
+  QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+  for (QString& line : lines)
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  const int n = lines.value(0).toInt();
+  if (n <= 0) return t;
+  for (int group = 0; 1 + (group + 1) * n <= lines.size(); ++group) {
+    const QStringList entry = lines.mid(1 + group * n, n);
+    if (group == 0)
+      t.languages = entry;
+    else if (group == 1)
+      t.codes = entry;
+    else if (!t.texts.contains(entry[0]))
+      t.texts.insert(entry[0], entry);
+  }
+  return t;
+}
+
+}  // namespace
 
 class TestMainWindow : public QObject {
   Q_OBJECT
@@ -284,76 +321,103 @@ class TestMainWindow : public QObject {
   void menusHoldEveryCommand() {
     Sandbox box;
     MainWindow w(box.paths);
-    // Every menu in order; "-" is a separator. The scanner entries are there but hidden.
-    struct Menu {
-      const char* title;
-      QStringList entries;
-    };
+    // The menu bar is the menu table: every menu in order, "-" a separator. The scanner entries
+    // are there but hidden.
     const QList<QAction*> top = w.menuBar()->actions();
-    const Menu menus[] = {
-        {"File", {"ActionRecentFolders", "-", "ActionExportAllToFolder", "-", "ActionSelectScanner", "ActionAcquire", "-",
-                  "ActionPrinterSetup", "ActionPrinterPreview", "-", "ActionExit"}},
-        {"Edit", {"ActionUndo", "ActionRedo", "-", "ActionCopyEdits", "ActionPasteEdits"}},
-        {"Image", {"ActionRotate0", "ActionCrop", "-", "ActionShowChannels", "ActionHistogram", "-",
-                   "ActionGeneralEXIFIPTCInfo"}},
-        {"View", {"ActionZoomToFit", "ActionFullScreen", "-", "ActionZoomFilter", "-", "ActionAlwaysOnTop", "-",
-                  "ActionLanguage0"}},
-        {"Help", {"-", "ActionCheckForUpdates", "-", "ActionContactUs", "ActionVisitWebsite", "-", "-",
-                  "ActionAbout"}},
-    };
-    QCOMPARE(top.size(), 5);
-    for (int m = 0; m < 5; ++m) {
-      QCOMPARE(top[m]->text(), QString::fromLatin1(menus[m].title));
-      QStringList entries;
-      for (QAction* a : top[m]->menu()->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-      QCOMPARE(entries, menus[m].entries);
+    const auto menus = vantrel::app::MenuTable();
+    QCOMPARE(top.size(), static_cast<qsizetype>(menus.size()));
+    for (size_t m = 0; m < menus.size(); ++m) {
+      QCOMPARE(top[static_cast<qsizetype>(m)]->text(), QString::fromLatin1(menus[m].title));
+      QStringList entries, declared;
+      for (QAction* a : top[static_cast<qsizetype>(m)]->menu()->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+      for (const char* e : menus[m].entries) declared << QString::fromLatin1(e);
+      QCOMPARE(entries, declared);
     }
     QStringList rotate;
     for (QAction* a : w.Action("ActionRotate0")->menu()->actions()) rotate << a->objectName();
     QCOMPARE(rotate, QStringList({"ActionTurnNone", "ActionTurnLeft", "ActionTurnRight"}));
     QVERIFY(w.Action("ActionTurnNone")->isChecked());
 
-    // Captions and shortcuts of every command.
-    struct Command {
-      const char* action;
-      const char* caption;
-      const char* keys;
+    // Every menu command is reached from the menu bar exactly once (in a menu or a submenu of
+    // one), but "Set As Wallpaper", which the view's context menu holds.
+    QHash<QString, int> reached;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        ++reached[a->objectName()];
+        if (a->menu()) walk(a->menu());
+      }
     };
-    const Command commands[] = {
-        {"ActionExportAllToFolder", "Export Marked Photos...", "Ctrl+Alt+E"},
-        {"ActionSelectScanner", "Select Scanner...", ""},
-        {"ActionAcquire", "Acquire...", ""},
-        {"ActionPrinterSetup", "Printer Setup...", ""},
-        {"ActionPrinterPreview", "Printer Preview...", ""},
-        {"ActionExit", "Exit", "Alt+F4"},
-        {"ActionRotate0", "Rotate", ""},
-        {"ActionTurnNone", "None", ""},
-        {"ActionTurnLeft", "Rotate Left", ""},
-        {"ActionTurnRight", "Rotate Right", ""},
-        {"ActionCrop", "Crop...", ""},
-        {"ActionShowChannels", "Show Channels...", ""},
-        {"ActionHistogram", "Show Histogram...", ""},
-        {"ActionGeneralEXIFIPTCInfo", "General/EXIF/IPTC Info", ""},
-        {"ActionZoomToFit", "Zoom to Fit", "Ctrl+F"},
-        {"ActionFullScreen", "Full Screen", "F11"},
-        {"ActionZoomFilter", "Zoom Filter", ""},
-        {"ActionAlwaysOnTop", "Always on Top", ""},
-        {"ActionLanguage0", "Language", ""},
-        {"ActionCheckForUpdates", "Check Updates", ""},
-        {"ActionContactUs", "Contact Us", ""},
-        {"ActionVisitWebsite", "Visit Website", ""},
-        {"ActionAbout", "About...", ""},
-        {"ActionSetAsWallpaper", "Set As Wallpaper", ""},
-        {"ActionUndo", "Undo", "Ctrl+Z"},
-        {"ActionRedo", "Redo", "Ctrl+Shift+Z"},
-        {"ActionCopyEdits", "Copy Edits", "Ctrl+Shift+C"},
-        {"ActionPasteEdits", "Paste Edits", "Ctrl+Shift+V"},
-    };
-    for (const Command& c : commands) {
-      QVERIFY2(w.Action(c.action), c.action);
-      QCOMPARE(w.Action(c.action)->text(), QString::fromLatin1(c.caption));
-      QCOMPARE(w.Action(c.action)->shortcut(), QKeySequence(QString::fromLatin1(c.keys)));
+    for (QAction* a : top) walk(a->menu());
+    for (const vantrel::app::CommandDef& d : vantrel::app::CommandTable()) {
+      if (d.kind != vantrel::app::CmdKind::MenuAction) continue;
+      const QString name = QString::fromLatin1(d.objectName);
+      QVERIFY2(w.Action(d.objectName), d.objectName);
+      QCOMPARE(reached.value(name), name == QStringLiteral("ActionSetAsWallpaper") ? 0 : 1);
     }
+
+    // Each command carries the shortcut of its declaration, and no two share one.
+    QHash<QString, QString> owners;
+    for (const vantrel::app::CommandDef& d : vantrel::app::CommandTable()) {
+      if (d.kind != vantrel::app::CmdKind::MenuAction) continue;
+      const QKeySequence keys(QString::fromLatin1(d.shortcut ? d.shortcut : ""));
+      QCOMPARE(w.Action(d.objectName)->shortcut(), keys);
+      if (keys.isEmpty()) continue;
+      QVERIFY2(!owners.contains(keys.toString()), qPrintable(keys.toString()));
+      owners.insert(keys.toString(), QString::fromLatin1(d.objectName));
+    }
+    QCOMPARE(w.Action("ActionExportAllToFolder")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    QCOMPARE(w.Action("ActionExportAllToFolder")->text(), QStringLiteral("Export Marked Photos..."));
+
+    // Every command and every menu has a caption in every language the program ships: the
+    // translation table holds each key with a text in every language, and the pack knows the
+    // auto-enhance captions. Then, in each language, the window shows exactly those texts.
+    const ShippedTable shipped = ReadShippedTable();
+    QVERIFY(shipped.languages.size() >= 4);
+    QStringList missing;
+    auto expectKey = [&](const char* key) {
+      const auto it = shipped.texts.find(QString::fromUtf8(key));
+      if (it == shipped.texts.end()) {
+        missing << QString::fromUtf8(key);
+        return;
+      }
+      for (int l = 0; l < shipped.languages.size(); ++l)
+        if (it->value(l).isEmpty()) missing << QString::fromUtf8(key) + QStringLiteral(" in ") + shipped.languages[l];
+    };
+    int packCount = 0;
+    const char* const* packKeys = vantrel::PackMessageKeys(&packCount);
+    const QStringList pack = [&] {
+      QStringList l;
+      for (int i = 0; i < packCount; ++i) l << QString::fromLatin1(packKeys[i]);
+      return l;
+    }();
+    for (const vantrel::app::CommandDef& d : vantrel::app::CommandTable()) {
+      if (d.form == vantrel::app::CaptionForm::AutoEnhance) {
+        QVERIFY2(pack.contains(QString::fromLatin1(d.caption)), d.caption);
+        QVERIFY(pack.contains(QStringLiteral("Auto-Enhance")));
+      } else {
+        expectKey(d.caption);
+      }
+    }
+    for (const vantrel::app::MenuDef& m : menus) expectKey(m.title);
+    expectKey(vantrel::app::ZoomFilterCaptions()[0]);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("\n"))));
+
+    const QList<QAction*> languages = w.LanguageMenu()->actions();
+    for (int l = 0; l < shipped.languages.size(); ++l) {
+      languages[l]->trigger();
+      QCOMPARE(QString::fromStdString(vantrel::GlobalTranslation().CurrentCode()), shipped.codes[l]);
+      for (const vantrel::app::CommandDef& d : vantrel::app::CommandTable()) {
+        if (d.kind != vantrel::app::CmdKind::MenuAction || d.form == vantrel::app::CaptionForm::AutoEnhance) continue;
+        const QString text = shipped.texts.value(QString::fromUtf8(d.caption)).value(l);
+        const QString want = d.form == vantrel::app::CaptionForm::Dots ? text + QStringLiteral("...") : text;
+        QCOMPARE(w.Action(d.objectName)->text(), want);
+      }
+      for (size_t m = 0; m < menus.size(); ++m)
+        QCOMPARE(top[static_cast<qsizetype>(m)]->text(), shipped.texts.value(QString::fromLatin1(menus[m].title)).value(l));
+    }
+    languages[0]->trigger();
     QCOMPARE(w.Action("ActionRedo")->shortcuts().value(1), QKeySequence(QStringLiteral("Ctrl+Y")));
     QVERIFY(!w.Action("ActionSelectScanner")->isVisible());
     QVERIFY(!w.Action("ActionAcquire")->isVisible());

@@ -359,6 +359,35 @@ TEST(Writers, TextAndPageFieldsReachTheFile) {
   EXPECT_EQ(q.GIF_DelayTime, 7);
 }
 
+// How a read of damaged bytes ended: the reader refused them with a vantrel::Error and a message,
+// or it gave a picture.
+struct DamagedRead {
+  bool refused = false;
+  TIEBitmap bitmap;
+  TIOParams params;
+};
+
+DamagedRead ReadDamaged(const std::vector<uint8_t>& bytes, const std::string& name) {
+  DamagedRead r;
+  try {
+    ReadImageMemory(bytes, name, r.bitmap, r.params);
+  } catch (const Error& e) {
+    r.refused = true;
+    EXPECT_STRNE(e.what(), "") << "an error without a message";
+  }
+  // Any other exception escapes and fails the test: a damaged file is an Error, nothing else.
+  return r;
+}
+
+// A picture a reader gives is whole: it has a size, and every row it claims holds its pixels
+// (under the sanitizers a row that is not there is a fault).
+void ExpectWholeBitmap(const TIEBitmap& b) {
+  ASSERT_FALSE(b.Empty());
+  unsigned sum = 0;
+  for (int y = 0; y < b.Height(); ++y) sum += b.ScanLine(y)[0] + b.ScanLine(y)[b.RowBytes() - 1];
+  (void)sum;
+}
+
 TEST(Readers, TruncatedAndCorruptedFilesFailCleanly) {
   test::TempDir dir;
   const TIEBitmap src = TestPicture(false);
@@ -367,25 +396,49 @@ TEST(Readers, TruncatedAndCorruptedFilesFailCleanly) {
     TIOParams p;
     WriteImageFile(dir / ("a" + ext), src, p);
     const std::vector<uint8_t> bytes = test::ReadBytes(dir / ("a" + ext));
+    const DamagedRead whole = ReadDamaged(bytes, "a" + ext);
+    ASSERT_FALSE(whole.refused);
+    ASSERT_TRUE(whole.params.LoadWarning.empty()) << whole.params.LoadWarning;
+
+    // A truncated file is refused, or read with a warning that it is damaged (a JPEG shows as far
+    // as its data goes), or the cut took only what the picture does not need (a trailer): then
+    // the picture is exactly the whole file's. Never a picture made up without a word.
+    int refused = 0;
     for (size_t cut = 1; cut < bytes.size(); cut += std::max<size_t>(1, bytes.size() / 23)) {
-      std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-      TIEBitmap b;
-      TIOParams q;
-      try {
-        ReadImageMemory(part, "a" + ext, b, q);
-      } catch (const Error&) {
+      SCOPED_TRACE(cut);
+      const DamagedRead r =
+          ReadDamaged(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), "a" + ext);
+      if (r.refused) {
+        ++refused;
+        continue;
+      }
+      ExpectWholeBitmap(r.bitmap);
+      if (!r.params.LoadWarning.empty()) {
+        EXPECT_EQ(r.bitmap.Width(), src.Width());
+        EXPECT_EQ(r.bitmap.Height(), src.Height());
+      } else {
+        EXPECT_EQ(test::MaxDiff(r.bitmap, whole.bitmap), 0) << "a truncated file read as another picture";
       }
     }
+    // Every cut that leaves the header incomplete is among the refused ones.
+    EXPECT_GE(refused, 2);
+    EXPECT_TRUE(ReadDamaged({bytes.begin(), bytes.begin() + 1}, "a" + ext).refused);
+    EXPECT_TRUE(ReadDamaged({}, "a" + ext).refused);
+
+    // A changed byte may leave a file that is still valid (most bytes are pixels), so a read may
+    // succeed; what it gives is a whole picture, and a refusal is an Error with a message.
+    int corruptRefused = 0;
     for (size_t at = 0; at < bytes.size(); at += 7) {
+      SCOPED_TRACE(at);
       std::vector<uint8_t> bad = bytes;
       bad[at] ^= 0x5A;
-      TIEBitmap b;
-      TIOParams q;
-      try {
-        ReadImageMemory(bad, "a" + ext, b, q);
-      } catch (const Error&) {
-      }
+      const DamagedRead r = ReadDamaged(bad, "a" + ext);
+      if (r.refused)
+        ++corruptRefused;
+      else
+        ExpectWholeBitmap(r.bitmap);
     }
+    EXPECT_GT(corruptRefused, 0) << "no changed byte was ever noticed";
   }
 }
 
