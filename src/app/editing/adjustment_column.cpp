@@ -78,7 +78,13 @@ AdjustmentColumn::~AdjustmentColumn() = default;
 
 PanelSection* AdjustmentColumn::Section(const char* objectName) const {
   for (PanelSection* s : sections_)
-    if (qstrcmp(s->Decl().objectName, objectName) == 0) return s;
+    if (qstrcmp(s->Names().panel, objectName) == 0) return s;
+  return nullptr;
+}
+
+PanelSection* AdjustmentColumn::SectionWithBody(PanelBodyKind body) const {
+  for (PanelSection* s : sections_)
+    if (s->Decl().body == body) return s;
   return nullptr;
 }
 
@@ -115,29 +121,29 @@ void AdjustmentColumn::Relayout() {
 }
 
 void AdjustmentColumn::ShowRAWPanel(bool visible) {
-  if (PanelSection* raw = Section("catpanRAW")) raw->setVisible(visible);
+  if (PanelSection* raw = SectionWithBody(PanelBodyKind::Raw)) raw->setVisible(visible);
 }
 
 void AdjustmentColumn::ShowRAWParams() {
-  if (auto* raw = dynamic_cast<RawPanel*>(Section("catpanRAW"))) raw->ShowRAWParams();
+  if (auto* raw = dynamic_cast<RawPanel*>(SectionWithBody(PanelBodyKind::Raw))) raw->ShowRAWParams();
 }
 
 void AdjustmentColumn::Crop() {
-  if (auto* crop = dynamic_cast<CropPanel*>(Section("catPanCrop"))) crop->StartSelection();
+  if (auto* crop = dynamic_cast<CropPanel*>(SectionWithBody(PanelBodyKind::Crop))) crop->StartSelection();
 }
 
 bool AdjustmentColumn::ApplySelection() {
-  auto* crop = dynamic_cast<CropPanel*>(Section("catPanCrop"));
+  auto* crop = dynamic_cast<CropPanel*>(SectionWithBody(PanelBodyKind::Crop));
   return crop && crop->ApplySelection();
 }
 
 bool AdjustmentColumn::CancelSelection() {
-  auto* crop = dynamic_cast<CropPanel*>(Section("catPanCrop"));
+  auto* crop = dynamic_cast<CropPanel*>(SectionWithBody(PanelBodyKind::Crop));
   return crop && crop->CancelSelection();
 }
 
 bool AdjustmentColumn::CropWaiting() const {
-  auto* crop = dynamic_cast<CropPanel*>(Section("catPanCrop"));
+  auto* crop = dynamic_cast<CropPanel*>(SectionWithBody(PanelBodyKind::Crop));
   return crop && crop->WaitingForDevelopment();
 }
 
@@ -167,6 +173,8 @@ void AdjustmentColumn::SyncEffectsChain(int slot) {
 }
 
 void AdjustmentColumn::FillPanelsFromEffectsChain() {
+  // The documented guard of the filling: every handler of the column (and the window's) stands
+  // still while it runs. The panels fill their controls without change signals as well.
   EditSession::SkipGuard guard(session_);
   TIEImageEffectsList& chain = session_.Chain();
   const bool fromChain = chain.Enabled() && IsStandardChain(chain);
@@ -196,33 +204,27 @@ void AdjustmentColumn::FillPanelsFromEffectsChain() {
 
 void AdjustmentColumn::QuarterTurn(int turn) {
   if (session_.SkipChanges()) return;
-  {
-    EditSession::SkipGuard guard(session_);
-    SyncEffectsChain(kSlotQuarterTurn);
-    if (!IsStandardChain(session_.Chain())) return;
-    TIEImageEffect& r = session_.Chain().Items(kSlotQuarterTurn);
-    r.Rotate_Angle = turn < 0 ? 90.0 : (turn > 0 ? -90.0 : 0.0);
-    r.Rotate_AndCrop = false;
-    r.Rotate_Antialias = ierFast;
-    session_.RequestPreviewUpdate(false);
-  }
+  SyncEffectsChain(kSlotQuarterTurn);
+  if (!IsStandardChain(session_.Chain())) return;
+  TIEImageEffect& r = session_.Chain().Items(kSlotQuarterTurn);
+  r.Rotate_Angle = turn < 0 ? 90.0 : (turn > 0 ? -90.0 : 0.0);
+  r.Rotate_AndCrop = false;
+  r.Rotate_Antialias = ierFast;
+  session_.RequestPreviewUpdate(false);
   session_.RecordStep();
 }
 
 void AdjustmentColumn::AutoEnhance(int /*button*/, bool /*pressed*/) {
   if (session_.SkipChanges()) return;
-  {
-    EditSession::SkipGuard guard(session_);
-    SyncEffectsChain(kSlotAutoEnhance);
-    if (!IsStandardChain(session_.Chain())) return;
-    int method = -1;
-    for (int n = 0; n < 3 && method < 0; ++n) {
-      QToolButton* b = toggles_.autoEnhance[static_cast<size_t>(n)];
-      if (b && b->isChecked()) method = kAutoEnhanceMethods[n];
-    }
-    session_.Chain().Items(kSlotAutoEnhance).AutoEnhance_Method = method;
-    session_.RequestPreviewUpdate(true);
+  SyncEffectsChain(kSlotAutoEnhance);
+  if (!IsStandardChain(session_.Chain())) return;
+  int method = -1;
+  for (int n = 0; n < 3 && method < 0; ++n) {
+    QToolButton* b = toggles_.autoEnhance[static_cast<size_t>(n)];
+    if (b && b->isChecked()) method = kAutoEnhanceMethods[n];
   }
+  session_.Chain().Items(kSlotAutoEnhance).AutoEnhance_Method = method;
+  session_.RequestPreviewUpdate(true);
   session_.RecordStep();
 }
 

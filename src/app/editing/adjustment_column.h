@@ -59,7 +59,9 @@ class AdjustmentColumn : public EditingPanels, public PanelHost {
   void PostRelayout() override;
 
   const std::vector<PanelSection*>& Sections() const { return sections_; }
+  // The section by the object name of its panel ("catpanLevels"), by its body, by its slot.
   PanelSection* Section(const char* objectName) const;
+  PanelSection* SectionWithBody(PanelBodyKind body) const;
   PanelSection* SectionForSlot(int slot) const;
 
  private:

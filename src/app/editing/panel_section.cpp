@@ -7,15 +7,14 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "app/editing/edit_session.h"
+#include "app/editing/panel_widget_names.h"
 #include "app/i18n/translated_message.h"
-#include "core/effects/standard_chain.h"
-#include "core/shell/crop_rotate_rules.h"
 #include "core/i18n/pack_messages.h"
 
 namespace vantrel::app {
@@ -36,12 +35,12 @@ bool HasSlider(PanelControlKind k) {
 }  // namespace
 
 PanelSection::PanelSection(const PanelDecl& decl, EditSession& session, PanelHost& host, QWidget* parent)
-    : QWidget(parent), decl_(decl), session_(session), host_(host) {
+    : QWidget(parent), decl_(decl), names_(WidgetNamesOf(decl)), session_(session), host_(host) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   heading_ = new QToolButton(this);
-  heading_->setObjectName(QString::fromLatin1(decl.objectName));
+  heading_->setObjectName(QString::fromLatin1(names_.panel));
   heading_->setText(QString::fromLatin1(decl.caption));
   heading_->setArrowType(Qt::RightArrow);
   heading_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -50,7 +49,7 @@ PanelSection::PanelSection(const PanelDecl& decl, EditSession& session, PanelHos
   outer->addWidget(heading_);
 
   body_ = new QWidget(this);
-  body_->setObjectName(QString::fromLatin1(decl.objectName) + QStringLiteral("_Body"));
+  body_->setObjectName(QString::fromLatin1(names_.panel) + QStringLiteral("_Body"));
   auto* layout = new QVBoxLayout(body_);
   layout->setContentsMargins(8, 2, 6, 6);
   layout->setSpacing(3);
@@ -59,7 +58,7 @@ PanelSection::PanelSection(const PanelDecl& decl, EditSession& session, PanelHos
   extra_->setSpacing(3);
   layout->addLayout(extra_);
   defaults_ = new QPushButton(QStringLiteral("Set Defaults"), body_);
-  defaults_->setObjectName(QString::fromLatin1(decl.defaultsButton));
+  defaults_->setObjectName(QString::fromLatin1(names_.defaults));
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addStretch(1);
   buttonRow->addWidget(defaults_);
@@ -86,6 +85,7 @@ void PanelSection::BuildRows(QVBoxLayout* layout) {
   rows_.resize(decl_.controls.size());
   for (size_t i = 0; i < decl_.controls.size(); ++i) {
     const PanelControlDecl& c = decl_.controls[i];
+    const ControlWidgetNames& names = names_.controls[i];
     Row& r = rows_[i];
     const int row = static_cast<int>(i);
     auto* line = new QHBoxLayout;
@@ -98,7 +98,7 @@ void PanelSection::BuildRows(QVBoxLayout* layout) {
     switch (c.kind) {
       case PanelControlKind::DropDown: {
         r.combo = new QComboBox(body_);
-        r.combo->setObjectName(QString::fromLatin1(c.editName));
+        r.combo->setObjectName(QString::fromLatin1(names.edit));
         for (const char* item : c.items) r.combo->addItem(KeyText(item, c.packText));
         line->addWidget(r.combo, 1);
         connect(r.combo, &QComboBox::currentIndexChanged, this, [this, row](int index) {
@@ -110,7 +110,7 @@ void PanelSection::BuildRows(QVBoxLayout* layout) {
       }
       case PanelControlKind::CheckBox: {
         r.check = new QCheckBox(KeyText(c.label, c.packText), body_);
-        r.check->setObjectName(QString::fromLatin1(c.editName));
+        r.check->setObjectName(QString::fromLatin1(names.edit));
         line->addWidget(r.check, 1);
         connect(r.check, &QCheckBox::toggled, this, [this, row](bool checked) {
           const bool user = !session_.SkipChanges();
@@ -122,11 +122,11 @@ void PanelSection::BuildRows(QVBoxLayout* layout) {
       default: {
         if (HasSlider(c.kind)) {
           r.slider = new QSlider(Qt::Horizontal, body_);
-          r.slider->setObjectName(QString::fromLatin1(c.sliderName));
+          r.slider->setObjectName(QString::fromLatin1(names.slider));
           r.slider->setRange(c.min, c.max);
           r.slider->setPageStep(10);
           r.slider->setTickPosition(QSlider::NoTicks);
-          r.slider->setValue(c.fallback * c.scale);
+          r.slider->setValue(SliderPositionOf(c, c.fallback));
           line->addWidget(r.slider, 1);
           QSlider* slider = r.slider;
           connect(slider, &QSlider::valueChanged, this, [this, row, slider](int position) {
@@ -139,7 +139,7 @@ void PanelSection::BuildRows(QVBoxLayout* layout) {
           connect(slider, &QSlider::sliderReleased, this, [this] { session_.RecordStep(); });
         }
         r.edit = new QLineEdit(QString::fromStdString(DefaultText(c)), body_);
-        r.edit->setObjectName(QString::fromLatin1(c.editName));
+        r.edit->setObjectName(QString::fromLatin1(names.edit));
         r.edit->setFixedWidth(kEditWidth);
         r.edit->setReadOnly(c.kind == PanelControlKind::GammaBox || c.kind == PanelControlKind::ReadOnlyBox);
         if (c.kind != PanelControlKind::LevelsBox) line->addWidget(r.edit);
@@ -167,83 +167,64 @@ char PanelSection::DecimalSeparator() {
 
 TIEImageEffect& PanelSection::Record() const { return session_.Chain().Items(decl_.slot); }
 
-QString PanelSection::SliderText(const PanelControlDecl& c, int position) const {
-  if (c.kind == PanelControlKind::GammaBox || c.kind == PanelControlKind::AngleBox)
-    return QString::fromStdString(PanelDecimalText(static_cast<double>(position) / c.scale, DecimalSeparator()));
-  return QString::number(position);
+const PanelControlDecl& PanelSection::Control(int row) const { return decl_.controls[static_cast<size_t>(row)]; }
+
+QString PanelSection::ValueText(int row, double value) const {
+  return QString::fromStdString(ControlValueText(Control(row), value, DecimalSeparator()));
 }
 
 void PanelSection::SliderChanged(int row, int position) {
   if (session_.SkipChanges()) return;
-  const PanelControlDecl& c = decl_.controls[static_cast<size_t>(row)];
-  // The edit box is the master: its change handler does the rest.
-  Edit(row)->setText(SliderText(c, position));
+  // The box shows the value the slider stands for; like typing, only a changed text is a change.
+  const double value = ValueOfPosition(Control(row), position);
+  const QString text = ValueText(row, value);
+  QLineEdit* edit = Edit(row);
+  if (edit->text() == text) return;
+  {
+    const QSignalBlocker quiet(edit);
+    edit->setText(text);
+  }
+  Commit(row, value);
 }
 
 void PanelSection::EditChanged(int row) {
   if (session_.SkipChanges()) return;
-  EditSession::SkipGuard guard(session_);
-  const PanelControlDecl& c = decl_.controls[static_cast<size_t>(row)];
-  const std::string text = Edit(row)->text().toStdString();
-  switch (c.kind) {
-    case PanelControlKind::GammaBox: {
-      const double value = ParsePanelDecimal(text, DecimalSeparator()).value_or(c.fallback);
-      Slider(row)->setValue(static_cast<int>(std::trunc(value * c.scale)));
-      host_.SyncEffectsChain(decl_.slot);
-      SetEffectFieldNumber(Record(), c.field, value);
-      break;
-    }
-    case PanelControlKind::AngleBox: {
-      const double value = ParseLenientNumber(text, DecimalSeparator()).value_or(c.fallback);
-      Slider(row)->setValue(static_cast<int>(std::nearbyint(value * c.scale)));  // halves to even
-      host_.SyncEffectsChain(decl_.slot);
-      TIEImageEffect& r = Record();
-      SetEffectFieldNumber(r, c.field, value);
-      r.Rotate_AndCrop = true;
-      r.Rotate_CropAlgorithm = iecaAngledPhoto;
-      r.Rotate_Antialias = ierFast;
-      break;
-    }
-    case PanelControlKind::LevelsBox:
-    case PanelControlKind::ReadOnlyBox: {
-      host_.SyncEffectsChain(decl_.slot);
-      const int32_t value = PanelIntegerOr(text, c.fallback);
-      SetEffectFieldNumber(Record(), c.field, value);  // levels keep the low eight bits
-      AfterEditWrite(row, value);
-      break;
-    }
-    default: {
-      const int32_t value = PanelIntegerOr(text, c.fallback);
-      if (QSlider* s = Slider(row)) s->setValue(value);  // clamps; the parameter does not
-      host_.SyncEffectsChain(decl_.slot);
-      if (decl_.slot == kSlotLensDistortion) Record().OtherEffect_Method = kLensMethod;
-      SetEffectFieldNumber(Record(), c.field, value);
-      AfterEditWrite(row, value);
-      break;
-    }
+  // Typed (or set by a panel's own code): the text stands for a value by the typing rules of its
+  // kind; the slider follows without a change of its own.
+  const double value = ControlValueOfText(Control(row), Edit(row)->text().toStdString(), DecimalSeparator());
+  if (QSlider* s = Slider(row)) {
+    const QSignalBlocker quiet(s);
+    s->setValue(SliderPositionOf(Control(row), value));  // clamps; the record does not
   }
+  Commit(row, value);
+}
+
+void PanelSection::Commit(int row, double value) {
+  const PanelControlDecl& c = Control(row);
+  host_.SyncEffectsChain(decl_.slot);
+  WriteControlValue(decl_, c, Record(), value);
+  if (c.kind != PanelControlKind::GammaBox && c.kind != PanelControlKind::AngleBox)
+    AfterEditWrite(row, static_cast<int32_t>(value));
   session_.RequestPreviewUpdate(false);
 }
 
 void PanelSection::ComboChanged(int row, int index) {
   if (session_.SkipChanges()) return;
-  const PanelControlDecl& c = decl_.controls[static_cast<size_t>(row)];
-  if (!c.field) {
+  const PanelControlDecl& c = Control(row);
+  if (!HasField(c)) {
     DropDownChanged(row, index);
     return;
   }
-  EditSession::SkipGuard guard(session_);
   host_.SyncEffectsChain(decl_.slot);
-  SetEffectFieldNumber(Record(), c.field, index);
+  WriteControlValue(decl_, c, Record(), index);
   session_.RequestPreviewUpdate(false);
 }
 
 void PanelSection::CheckChanged(int row, bool checked) {
   if (session_.SkipChanges()) return;
-  EditSession::SkipGuard guard(session_);
   BeforeCheckWrite(row, checked);
   host_.SyncEffectsChain(decl_.slot);
-  SetEffectFieldNumber(Record(), decl_.controls[static_cast<size_t>(row)].field, checked ? 1 : 0);
+  WriteControlValue(decl_, Control(row), Record(), checked ? 1 : 0);
   session_.RequestPreviewUpdate(false);
 }
 
@@ -269,32 +250,33 @@ bool PanelSection::SlotEnabled() const {
 }
 
 void PanelSection::Fill(const TIEImageEffect* record) {
-  const char sep = DecimalSeparator();
+  // The program sets these controls: none of them reports a change.
   for (size_t i = 0; i < decl_.controls.size(); ++i) {
     const PanelControlDecl& c = decl_.controls[i];
     const Row& r = rows_[i];
+    const double value = record ? ControlValue(*record, c) : c.fallback;
     switch (c.kind) {
       case PanelControlKind::DropDown:
-        if (c.field) r.combo->setCurrentIndex(record ? static_cast<int>(EffectFieldNumber(*record, c.field)) : 0);
+        if (HasField(c)) {
+          const QSignalBlocker quiet(r.combo);
+          r.combo->setCurrentIndex(static_cast<int>(value));
+        }
         break;
-      case PanelControlKind::CheckBox:
-        r.check->setChecked(record && EffectFieldNumber(*record, c.field) != 0);
-        break;
-      case PanelControlKind::GammaBox:
-      case PanelControlKind::AngleBox: {
-        const double v = record ? EffectFieldNumber(*record, c.field) : c.fallback;
-        // The stored angle with the pattern "0.#"; the gamma as its shortest decimal text.
-        const std::string shown = c.kind == PanelControlKind::AngleBox ? FormatAngle(v, sep) : PanelDecimalText(v, sep);
-        r.edit->setText(record ? QString::fromStdString(shown) : QString::fromStdString(DefaultText(c)));
-        r.slider->setValue(static_cast<int>(c.kind == PanelControlKind::GammaBox ? std::trunc(v * c.scale)
-                                                                                  : std::nearbyint(v * c.scale)));
+      case PanelControlKind::CheckBox: {
+        const QSignalBlocker quiet(r.check);
+        r.check->setChecked(record && value != 0);
         break;
       }
       default: {
-        const int v = record ? static_cast<int>(EffectFieldNumber(*record, c.field)) : c.fallback;
-        r.edit->setText(record ? QString::number(v) : QString::fromStdString(DefaultText(c)));
-        if (r.slider) r.slider->setValue(v);
-        AfterEditWrite(static_cast<int>(i), v);
+        // Without a record the box shows its default text, which the fallback stands for.
+        const QSignalBlocker quietEdit(r.edit);
+        r.edit->setText(record ? ValueText(static_cast<int>(i), value) : QString::fromStdString(DefaultText(c)));
+        if (r.slider) {
+          const QSignalBlocker quietSlider(r.slider);
+          r.slider->setValue(SliderPositionOf(c, value));
+        }
+        if (c.kind != PanelControlKind::GammaBox && c.kind != PanelControlKind::AngleBox)
+          AfterEditWrite(static_cast<int>(i), static_cast<int32_t>(value));
         break;
       }
     }

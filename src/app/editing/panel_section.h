@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/editing/panel_widget_names.h"
 #include "core/effects/panel_table.h"
 #include "core/info/histogram.h"
 
@@ -49,6 +50,8 @@ class PanelSection : public QWidget {
   PanelSection(const PanelDecl& decl, EditSession& session, PanelHost& host, QWidget* parent = nullptr);
 
   const PanelDecl& Decl() const { return decl_; }
+  // The object names of its widgets.
+  const PanelWidgetNames& Names() const { return names_; }
   QToolButton* Heading() const { return heading_; }
   QWidget* Body() const { return body_; }
   bool Collapsed() const { return collapsed_; }
@@ -64,8 +67,8 @@ class PanelSection : public QWidget {
 
   // The slot's Enabled rule from the declared controls (texts compared as strings).
   virtual bool SlotEnabled() const;
-  // Sets every control from `record`, or to its default when `record` is null. The guard is
-  // set by the caller.
+  // Sets every control from `record`, or to its default when `record` is null; no control
+  // reports the change.
   virtual void Fill(const TIEImageEffect* record);
   // The "Set Defaults" button: every edit text to its default (through its change handler),
   // every drop-down to its first entry, every check box cleared; one step of the history.
@@ -76,7 +79,8 @@ class PanelSection : public QWidget {
 
  protected:
   // Hooks of the derived panels.
-  // An edit box of row `i` wrote `value` (levels: move the ruler grip).
+  // An integer box of row `i` wrote `value` (levels: move the ruler grip, without a change of its
+  // own), also when the panel is filled.
   virtual void AfterEditWrite(int /*row*/, int32_t /*value*/) {}
   // A drop-down without a declared field changed (while the guard is clear).
   virtual void DropDownChanged(int /*row*/, int /*index*/) {}
@@ -94,9 +98,16 @@ class PanelSection : public QWidget {
   // The locale's decimal separator.
   static char DecimalSeparator();
 
-  // The common handlers (public to the rows through lambdas).
+  const PanelControlDecl& Control(int row) const;
+  // The box's text for a value of row `row`.
+  QString ValueText(int row, double value) const;
+
+  // The common handlers (public to the rows through lambdas). A slider's move and a typed text
+  // each give the row's value; Commit syncs the slot, writes the value into the record and
+  // schedules the preview.
   void SliderChanged(int row, int position);
   void EditChanged(int row);
+  void Commit(int row, double value);
   void ComboChanged(int row, int index);
   void CheckChanged(int row, bool checked);
 
@@ -109,9 +120,9 @@ class PanelSection : public QWidget {
     QCheckBox* check = nullptr;
   };
   void BuildRows(QVBoxLayout* layout);
-  QString SliderText(const PanelControlDecl& c, int position) const;
 
   const PanelDecl& decl_;
+  const PanelWidgetNames& names_;
   EditSession& session_;
   PanelHost& host_;
   QToolButton* heading_ = nullptr;

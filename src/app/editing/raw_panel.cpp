@@ -5,10 +5,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
 #include "app/editing/edit_session.h"
+#include "app/editing/panel_widget_names.h"
 #include "app/i18n/translated_message.h"
 #include "core/io/image_io.h"
 
@@ -21,29 +23,30 @@ RawPanel::RawPanel(const PanelDecl& decl, EditSession& session, PanelHost& host,
   int line = 0;
   for (const RawControlDecl& d : RawPanelControls()) {
     Row row{&d};
+    const RawWidgetNames& names = WidgetNamesOf(d);
     if (d.kind == RawControlKind::Check) {
       auto* check = new QCheckBox(this);
-      check->setObjectName(QString::fromLatin1(d.name));
+      check->setObjectName(QString::fromLatin1(names.control));
       grid->addWidget(check, line++, 0, 1, 3);
       row.control = check;
     } else {
       row.label = new QLabel(this);
-      if (d.labelName) row.label->setObjectName(QString::fromLatin1(d.labelName));
+      if (names.label) row.label->setObjectName(QString::fromLatin1(names.label));
       grid->addWidget(row.label, line, 0);
       if (d.kind == RawControlKind::Number) {
         row.slider = new QSlider(Qt::Horizontal, this);
-        row.slider->setObjectName(QString::fromLatin1(d.sliderName));
+        row.slider->setObjectName(QString::fromLatin1(names.slider));
         row.slider->setRange(d.rule->sliderMin, d.rule->sliderMax);
         row.slider->setPageStep(10);
         auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(d.name));
+        edit->setObjectName(QString::fromLatin1(names.control));
         edit->setFixedWidth(48);
         grid->addWidget(row.slider, line, 1);
         grid->addWidget(edit, line++, 2);
         row.control = edit;
       } else {
         auto* combo = new QComboBox(this);
-        combo->setObjectName(QString::fromLatin1(d.name));
+        combo->setObjectName(QString::fromLatin1(names.control));
         for (const char* item : d.items) combo->addItem(QString::fromLatin1(item));  // not translated
         grid->addWidget(combo, line++, 1, 1, 2);
         row.control = combo;
@@ -69,7 +72,7 @@ RawPanel::RawPanel(const PanelDecl& decl, EditSession& session, PanelHost& host,
 
 QWidget* RawPanel::Control(const char* name) const {
   for (const Row& r : rows_)
-    if (qstrcmp(r.decl->name, name) == 0) return r.control;
+    if (qstrcmp(WidgetNamesOf(*r.decl).control, name) == 0) return r.control;
   return nullptr;
 }
 
@@ -113,20 +116,14 @@ void RawPanel::UpdateEnabledStates(bool engineBox) {
   const RawEngine chosen = CameraRawEngine();
   for (const Row& r : rows_) {
     const RawControlDecl& d = *r.decl;
-    if (qstrcmp(d.name, "chRAWAutoBright") == 0) {
+    if (d.flag == &TIOParams::RAW_AutoBright) {
       if (engineBox) r.control->setEnabled(RawAutoBrightnessEnabled(chosen));
       continue;
     }
-    // The gamma's slider and label follow the rule; its box stays as the panel has it.
-    const char* name = d.kind == RawControlKind::Number ? d.sliderName : d.name;
-    const bool on = RawControlEnabledForEngine(name, chosen);
-    if (d.kind == RawControlKind::Number) {
-      r.slider->setEnabled(on);
-      if (r.label) r.label->setEnabled(RawControlEnabledForEngine(d.labelName, chosen));
-    } else {
-      r.control->setEnabled(on);
-      if (r.label && d.labelName) r.label->setEnabled(RawControlEnabledForEngine(d.labelName, chosen));
-    }
+    // A number's slider and label follow the rule; its box stays as the panel has it.
+    const bool on = RawControlEnabledForEngine(d, chosen);
+    (d.kind == RawControlKind::Number ? r.slider : r.control)->setEnabled(on);
+    if (r.label && WidgetNamesOf(d).label) r.label->setEnabled(on);
   }
 }
 
@@ -162,7 +159,7 @@ void RawPanel::SliderMoved(const Row& row, int position) {
   const double value = d.rule->ValueOfPosition(position);
   Session().IOParams().*d.number = value;
   {
-    EditSession::SkipGuard guard(Session());
+    const QSignalBlocker quiet(row.control);
     static_cast<QLineEdit*>(row.control)->setText(QString::fromStdString(FormatTwoDecimals(value, DecimalSeparator())));
   }
   Session().RequestRAWReload(false);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
@@ -106,10 +107,10 @@ void LevelsPanel::PhotoLoaded(const HistogramCounts& photoCounts) {
 void LevelsPanel::AfterEditWrite(int row, int32_t value) {
   const int grip = Decl().controls[static_cast<size_t>(row)].grip;
   if (grip < 0) return;
-  if (grip < 3)
-    in_->SetGripPosition(grip, value);
-  else
-    out_->SetGripPosition(grip - 3, value);
+  // The grip follows the box; it is not a move of the user's.
+  RulerBox* ruler = grip < 3 ? in_ : out_;
+  const QSignalBlocker quiet(ruler);
+  ruler->SetGripPosition(grip < 3 ? grip : grip - 3, value);
 }
 
 void LevelsPanel::GripMoved(RulerBox* ruler, int grip) {
@@ -137,7 +138,6 @@ ReplaceColorPanel::ReplaceColorPanel(const PanelDecl& decl, EditSession& session
   connect(ruler_, &RulerBox::gripMoved, this, [this] {
     // RulerHueRangeRulerPosChange: both grips, rounded, into the record.
     if (Session().SkipChanges()) return;
-    EditSession::SkipGuard guard(Session());
     Host().SyncEffectsChain(Decl().slot);
     Record().HSL_MinHue = Round(ruler_->GripPosition(0));
     Record().HSL_MaxHue = Round(ruler_->GripPosition(1));
@@ -167,11 +167,17 @@ void ReplaceColorPanel::DropDownChanged(int /*row*/, int index) {
 void ReplaceColorPanel::FillBody(const TIEImageEffect* record) {
   const int minHue = record ? record->HSL_MinHue : 0;
   const int maxHue = record ? record->HSL_MaxHue : 0;
-  ruler_->SetGripPosition(0, minHue);
-  ruler_->SetGripPosition(1, maxHue);
+  {
+    const QSignalBlocker quiet(ruler_);
+    ruler_->SetGripPosition(0, minHue);
+    ruler_->SetGripPosition(1, maxHue);
+  }
   // A stored range is shown as "Custom", whatever preset it matches.
   const int index = minHue != 0 || maxHue != 0 ? kHueRangeCustomIndex : 0;
-  RangeBox()->setCurrentIndex(index);
+  {
+    const QSignalBlocker quiet(RangeBox());
+    RangeBox()->setCurrentIndex(index);
+  }
   ShowHueControls(index > 0);
 }
 
@@ -202,7 +208,6 @@ void CurvePanel::PhotoLoaded(const HistogramCounts& photoCounts) {
 void CurvePanel::CurveChanged() {
   // IEColorCurve1Change.
   if (Session().SkipChanges()) return;
-  EditSession::SkipGuard guard(Session());
   TIEImageEffectsList& chain = Session().Chain();
   if (!chain.Enabled()) chain.SetEnabled(true);
   if (chain.Count() == 0) Host().SyncEffectsChain(Decl().slot);
@@ -235,7 +240,10 @@ void CurvePanel::FillBody(const TIEImageEffect* record) {
     channel = record->ColorCurve_Channel;
   }
   curve.SetChannel(channel);
-  Combo(0)->setCurrentIndex(static_cast<int>(channel));
+  {
+    const QSignalBlocker quiet(Combo(0));
+    Combo(0)->setCurrentIndex(static_cast<int>(channel));
+  }
   editor_->update();
 }
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include "core/effects/panel_table.h"
+#include "core/util/number_text.h"
 #include "core/util/rounding.h"
 
 namespace vantrel {
@@ -15,35 +15,6 @@ CropMargins CropMarginsFromSelection(int x, int y, int w, int h, int displayedWi
                                      double scale) {
   return {Round(x * scale), Round(y * scale), Round((displayedWidth - x - w) * scale),
           Round((displayedHeight - y - h) * scale)};
-}
-
-std::optional<double> ParseLenientNumber(std::string_view text, char sep) {
-  if (auto v = ParsePanelDecimal(text, sep)) return v;
-  std::string t(text);
-  const size_t comma = t.find(',');
-  if (comma != std::string::npos) {
-    t[comma] = '.';
-    return ParsePanelDecimal(t, '.');
-  }
-  const size_t point = t.find('.');
-  if (point == std::string::npos) return std::nullopt;
-  t[point] = ',';
-  return ParsePanelDecimal(t, ',');
-}
-
-std::string FormatAngle(double degrees, char sep) {
-  // "0.#": one decimal at most, rounded half away from zero as the pattern formatter does;
-  // no trailing ".0", no "-0".
-  const long tenths = std::lround(degrees * 10.0);
-  if (tenths == 0) return "0";
-  const long whole = std::labs(tenths) / 10, frac = std::labs(tenths) % 10;
-  std::string out = tenths < 0 ? "-" : "";
-  out += std::to_string(whole);
-  if (frac) {
-    out += sep;
-    out += static_cast<char>('0' + frac);
-  }
-  return out;
 }
 
 std::string AngleTextOfPosition(int position, char sep) { return FormatAngle(position / 10.0, sep); }

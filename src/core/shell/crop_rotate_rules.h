@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/util/number_text.h"
+
 namespace vantrel {
 
 struct CropMargins {
@@ -20,11 +22,8 @@ struct CropMargins {
 CropMargins CropMarginsFromSelection(int x, int y, int w, int h, int displayedWidth, int displayedHeight,
                                      double scale);
 
-// A number typed by the user: parsed with `decimalSeparator` (ParsePanelDecimal); when that
-// fails, the first comma becomes a point (or, without a comma, the first point a comma) and it is
-// parsed again with the separator that then appears. Nothing when neither parses. "2,5" and "2.5"
-// both give 2.5.
-std::optional<double> ParseLenientNumber(std::string_view text, char decimalSeparator);
+// ParseLenientNumber and FormatAngle, the typing rules of the angle box, are in
+// core/util/number_text.h.
 
 // The fine angle: the slider runs in tenths of a degree, -100..100.
 constexpr int kAngleSliderMin = -100;
@@ -32,8 +31,6 @@ constexpr int kAngleSliderMax = 100;
 // The angle box text for a slider position: position / 10 with the pattern "0.#" (25 -> "2.5",
 // -30 -> "-3", 0 -> "0").
 std::string AngleTextOfPosition(int position, char decimalSeparator);
-// The pattern "0.#" for any angle (the photo's stored angle).
-std::string FormatAngle(double degrees, char decimalSeparator);
 // The slider for an angle: value * 10 rounded halves to even, clamped to the slider.
 int AngleSliderPosition(double degrees);
 // The straightening slot is on unless the text is "0", "0.0" or "0,0".

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/effects/panel_table.h"
+#include "core/util/number_text.h"
 #include "core/util/rounding.h"
 
 namespace vantrel {
@@ -79,43 +79,34 @@ constexpr const char* kHighlights[] = {"Clip",     "Unclip",   "Blend",    "Rebu
 constexpr const char* kInterpolations[] = {"Linear", "VNG", "PPG", "AHD", "DCB"};
 
 const RawControlDecl kRawControls[] = {
-    {"cmbRAWEngine", nullptr, "lblRAWEngine", "Engine:", RK::Engine, kEngines},
-    {"cmbRAWSize", nullptr, "lblRAWSize", "Size:", RK::Size, kSizes},
-    {"chRAWAutoAdjustColors", nullptr, nullptr, "Auto Adjust Colors", RK::Check, {}, &TIOParams::RAW_AutoAdjustColors},
-    {"chRAWUseAutoWB", nullptr, nullptr, "Auto White Balance", RK::Check, {}, &TIOParams::RAW_UseAutoWB},
-    {"chRAWUseCameraWB", nullptr, nullptr, "Use Camera WB", RK::Check, {}, &TIOParams::RAW_UseCameraWB},
-    {"chRAWQuickInterpolate", nullptr, nullptr, "Quick Interpolate", RK::Check, {}, &TIOParams::RAW_QuickInterpolate},
-    {"chRAWFourColorRGB", nullptr, nullptr, "Four Color RGB", RK::Check, {}, &TIOParams::RAW_FourColorRGB},
-    {"chRAWAutoBright", nullptr, nullptr, "Auto Brightness", RK::Check, {}, &TIOParams::RAW_AutoBright},
-    {"cmbRAWColorSpace", nullptr, "lblRAWColorSpace", "Color Space:", RK::Choice, kColorSpaces, nullptr,
+    {"Engine:", RK::Engine, false, kEngines},
+    {"Size:", RK::Size, false, kSizes},
+    {"Auto Adjust Colors", RK::Check, true, {}, &TIOParams::RAW_AutoAdjustColors},
+    {"Auto White Balance", RK::Check, true, {}, &TIOParams::RAW_UseAutoWB},
+    {"Use Camera WB", RK::Check, true, {}, &TIOParams::RAW_UseCameraWB},
+    {"Quick Interpolate", RK::Check, true, {}, &TIOParams::RAW_QuickInterpolate},
+    {"Four Color RGB", RK::Check, true, {}, &TIOParams::RAW_FourColorRGB},
+    {"Auto Brightness", RK::Check, false, {}, &TIOParams::RAW_AutoBright},
+    {"Color Space:", RK::Choice, true, kColorSpaces, nullptr,
      [](const TIOParams& p) { return static_cast<int>(p.RAW_OutputColorSpace); },
      [](TIOParams& p, int v) { p.RAW_OutputColorSpace = static_cast<TIERAWOutputColorSpace>(v); }},
-    {"cmbRAWHighlight", nullptr, "lblRAWHighlight", "Highlight:", RK::Choice, kHighlights, nullptr,
+    {"Highlight:", RK::Choice, false, kHighlights, nullptr,
      [](const TIOParams& p) { return static_cast<int>(p.RAW_Highlight); },
      [](TIOParams& p, int v) { p.RAW_Highlight = static_cast<TIERAWHighlight>(v); }},
-    {"cmbRAWInterpolation", nullptr, "lblRAWInterpolation", "Interpolation:", RK::Choice, kInterpolations, nullptr,
+    {"Interpolation:", RK::Choice, false, kInterpolations, nullptr,
      [](const TIOParams& p) { return static_cast<int>(p.RAW_Interpolation); },
      [](TIOParams& p, int v) { p.RAW_Interpolation = static_cast<TIERAWInterpolation>(v); }},
-    {"edtRAWGamma", "trkRAWGamma", "lblRAWGamma", "Gamma:", RK::Number, {}, nullptr, nullptr, nullptr,
-     &kRawGammaRule, &TIOParams::RAW_Gamma},
-    {"edtRAWGammaSlope", "trkRAWGammaSlope", "lblRAWGammaSlope", "Gamma Slope:", RK::Number, {}, nullptr, nullptr,
-     nullptr, &kRawGammaSlopeRule, &TIOParams::RAW_GammaToeSlope},
-    {"edtRAWBright", "trkRAWBright", "lblRAWBright", "Bright:", RK::Number, {}, nullptr, nullptr, nullptr,
-     &kRawBrightRule, &TIOParams::RAW_Bright},
+    {"Gamma:", RK::Number, true, {}, nullptr, nullptr, nullptr, &kRawGammaRule, &TIOParams::RAW_Gamma},
+    {"Gamma Slope:", RK::Number, false, {}, nullptr, nullptr, nullptr, &kRawGammaSlopeRule, &TIOParams::RAW_GammaToeSlope},
+    {"Bright:", RK::Number, false, {}, nullptr, nullptr, nullptr, &kRawBrightRule, &TIOParams::RAW_Bright},
 };
 
 }  // namespace
 
 std::span<const RawControlDecl> RawPanelControls() { return kRawControls; }
 
-bool RawControlEnabledForEngine(std::string_view control, RawEngine chosen) {
-  static constexpr std::array<std::string_view, 9> kWicDisabled = {
-      "trkRAWGamma", "lblRAWGamma", "chRAWFourColorRGB", "chRAWQuickInterpolate", "chRAWUseCameraWB",
-      "chRAWUseAutoWB", "chRAWAutoAdjustColors", "cmbRAWColorSpace", "lblRAWColorSpace"};
-  if (chosen != RawEngine::WIC) return true;
-  for (std::string_view c : kWicDisabled)
-    if (c == control) return false;
-  return true;
+bool RawControlEnabledForEngine(const RawControlDecl& control, RawEngine chosen) {
+  return chosen != RawEngine::WIC || !control.offForWic;
 }
 
 bool RawAutoBrightnessEnabled(RawEngine chosen) {

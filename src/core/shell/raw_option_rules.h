@@ -44,8 +44,9 @@ int ItemOfEngine(RawEngine resolved);
 void ApplySizeItem(int item, TIOParams& params);
 constexpr int kRawSizeFullItem = 3;
 
-// The RAW panel as data: each control in panel order with its object names, caption (a
-// translation key), kind and the option it writes. Combo-box items are not translated.
+// The RAW panel as data: each control in panel order with its caption (a translation key), kind
+// and the option it writes. Combo-box items are not translated. The widgets' names are the
+// window's (app/editing/panel_widget_names.h).
 enum class RawControlKind : uint8_t {
   Engine,  // item i chooses engine i + 2
   Size,    // the "Size:" box (ApplySizeItem)
@@ -54,11 +55,11 @@ enum class RawControlKind : uint8_t {
   Number,  // slider + two-decimal box (RawNumberRule)
 };
 struct RawControlDecl {
-  const char* name;        // "cmbRAWEngine", "chRAWUseAutoWB", "edtRAWGamma" ...
-  const char* sliderName;  // Number: "trkRAWGamma"
-  const char* labelName;   // the label's object name (enabled states follow the control's)
   const char* label;       // "Engine:", "Auto White Balance", "Gamma:" ...
   RawControlKind kind;
+  // Disabled while the chosen engine is WIC, which ignores the option: the control (a number's
+  // slider; its box stays as the panel has it) and its label.
+  bool offForWic = false;
   std::span<const char* const> items = {};
   bool TIOParams::*flag = nullptr;          // Check
   int (*get)(const TIOParams&) = nullptr;   // Choice
@@ -68,8 +69,9 @@ struct RawControlDecl {
 };
 std::span<const RawControlDecl> RawPanelControls();
 
-// Controls disabled while the chosen engine is WIC (the system codec ignores these options).
-bool RawControlEnabledForEngine(std::string_view control, RawEngine chosen);
+// Whether the control (and its label) is enabled for the chosen engine: all are, except those
+// WIC ignores while WIC is chosen.
+bool RawControlEnabledForEngine(const RawControlDecl& control, RawEngine chosen);
 // "Auto Brightness" is enabled only while the chosen engine is the DLL engine.
 bool RawAutoBrightnessEnabled(RawEngine chosen);
 

@@ -3,11 +3,12 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "core/effects/effect_fields.h"
 #include "core/effects/panel_table.h"
 #include "core/effects/standard_chain.h"
-#include "core/util/error.h"
 
 namespace vantrel {
 namespace {
@@ -22,30 +23,106 @@ TEST(PanelTable, ColumnOrderAndSlots) {
     EXPECT_EQ(AdjustmentPanels()[i].slot, slots[i]);
   }
   EXPECT_EQ(PanelForSlot(0), nullptr);  // the toolbar's auto-enhance buttons
-  EXPECT_STREQ(PanelForSlot(kSlotLevels)->objectName, "catpanLevels");
+  EXPECT_STREQ(PanelForSlot(kSlotLevels)->caption, "Levels");
+  EXPECT_STREQ(PanelWithBody(PanelBodyKind::Crop)->caption, "Crop");
+  EXPECT_EQ(PanelWithBody(PanelBodyKind::Raw)->slot, -1);
 }
 
-TEST(PanelTable, EveryFieldAndNameExistsOnce) {
-  std::set<std::string> names;
+TEST(PanelTable, EveryFieldIsEditedOnce) {
+  // Every control but the two drop-downs whose panels store what they show edits a field of the
+  // record, and no two controls edit the same one.
+  std::set<std::string> fields;
+  int withoutField = 0;
   for (const PanelDecl& p : AdjustmentPanels()) {
-    EXPECT_TRUE(names.insert(p.objectName).second) << p.objectName;
-    EXPECT_TRUE(names.insert(p.defaultsButton).second) << p.defaultsButton;
     for (const PanelControlDecl& c : p.controls) {
-      EXPECT_TRUE(names.insert(c.editName).second) << c.editName;
-      if (c.sliderName) {
-        EXPECT_TRUE(names.insert(c.sliderName).second) << c.sliderName;
+      if (!HasField(c)) {
+        EXPECT_EQ(c.kind, PanelControlKind::DropDown) << c.label;
+        ++withoutField;
+        continue;
       }
-      if (c.field) {
-        TIEImageEffect e;
-        EXPECT_NO_THROW(EffectFieldNumber(e, c.field)) << c.field;
+      // The stored form's name of the member, found by the address the member names.
+      TIEImageEffect e;
+      std::string name;
+      for (const EffectField& f : EffectFields()) {
+        const void* a = std::visit([&](auto m) -> const void* { return &(e.*m); }, f.member);
+        const void* b = std::visit(
+            [&](auto m) -> const void* {
+              if constexpr (std::is_same_v<decltype(m), std::monostate>)
+                return nullptr;
+              else
+                return &(e.*m);
+            },
+            c.field);
+        if (a == b) name = f.name;
       }
+      EXPECT_FALSE(name.empty()) << c.label << ": not a stored field";
+      EXPECT_TRUE(fields.insert(name).second) << name;
       // The default text is a neutral text and the fallback's text, except for the drop-downs.
       if (c.kind != PanelControlKind::DropDown && c.kind != PanelControlKind::CheckBox) {
-        EXPECT_TRUE(IsNeutralText(c, DefaultText(c))) << c.editName;
-        EXPECT_EQ(PanelIntegerOr(DefaultText(c), -999), c.fallback) << c.editName;
+        EXPECT_TRUE(IsNeutralText(c, DefaultText(c))) << name;
+        EXPECT_EQ(PanelIntegerOr(DefaultText(c), -999), c.fallback) << name;
+        EXPECT_EQ(ControlValueText(c, c.fallback, '.'), DefaultText(c)) << name;
       }
     }
   }
+  EXPECT_EQ(withoutField, 2);  // the hue range and the curve channel
+  EXPECT_EQ(fields.size(), 32u);
+}
+
+// A slider position, the text it puts into its box and the value the box's text is read as agree
+// at every position of every slider, with either decimal separator; the record keeps the value.
+TEST(PanelTable, SliderTextAndRecordAgreeOnEveryPosition) {
+  for (const PanelDecl& p : AdjustmentPanels()) {
+    for (const PanelControlDecl& c : p.controls) {
+      if (c.kind != PanelControlKind::SliderBox && c.kind != PanelControlKind::GammaBox &&
+          c.kind != PanelControlKind::AngleBox)
+        continue;
+      for (char sep : {'.', ','}) {
+        for (int position = c.min; position <= c.max; ++position) {
+          const double value = ValueOfPosition(c, position);
+          const std::string text = ControlValueText(c, value, sep);
+          ASSERT_EQ(ControlValueOfText(c, text, sep), value) << c.label << " " << position << " '" << text << "'";
+          ASSERT_EQ(SliderPositionOf(c, value), position) << c.label << " " << text;
+          TIEImageEffect r;
+          WriteControlValue(p, c, r, value);
+          ASSERT_EQ(ControlValue(r, c), value) << c.label << " " << position;
+        }
+      }
+    }
+  }
+}
+
+TEST(PanelTable, ValuesOfTypedTexts) {
+  const PanelControlDecl& exposure = PanelForSlot(kSlotTone)->controls[3];
+  const PanelControlDecl& gamma = PanelForSlot(kSlotTone)->controls[5];
+  const PanelControlDecl& angle = PanelForSlot(kSlotStraighten)->controls[0];
+  const PanelControlDecl& hueSepia = PanelForSlot(kSlotSepia)->controls[1];
+  struct Case {
+    const PanelControlDecl& control;
+    const char* text;
+    char sep;
+    double value;
+    int position;
+  };
+  const Case cases[] = {
+      {exposure, "abc", '.', 0, 0},   {exposure, "500", '.', 500, 100}, {exposure, "-7", ',', -7, -7},
+      {exposure, "1.5", '.', 0, 0},   {hueSepia, "x", '.', 181, 181},   {hueSepia, "400", '.', 400, 359},
+      {gamma, "2.3", '.', 2.3, 23},   {gamma, "2,3", ',', 2.3, 23},     {gamma, "2.3", ',', 1, 10},
+      {gamma, "0.05", '.', 0.05, 1},  {gamma, "25", '.', 25, 100},      {gamma, "2.39", '.', 2.39, 23},
+      {angle, "2,5", '.', 2.5, 25},   {angle, "2.5", ',', 2.5, 25},     {angle, "0.25", '.', 0.25, 2},
+      {angle, "0.35", '.', 0.35, 4},  {angle, "45", '.', 45, 100},      {angle, "-45", '.', -45, -100},
+      {angle, "zero", '.', 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ControlValueOfText(c.control, c.text, c.sep), c.value) << c.control.label << " " << c.text;
+    EXPECT_EQ(SliderPositionOf(c.control, c.value), c.position) << c.control.label << " " << c.text;
+  }
+  // The box shows a stored value the way the panel formats it: the angle with one decimal at
+  // most, the gamma in full.
+  EXPECT_EQ(ControlValueText(angle, 2.55, '.'), "2.6");
+  EXPECT_EQ(ControlValueText(angle, -0.04, ','), "0");
+  EXPECT_EQ(ControlValueText(gamma, 2.35, ','), "2,35");
+  EXPECT_EQ(ControlValueText(exposure, -12, ','), "-12");
 }
 
 TEST(PanelTable, IntegerText) {
@@ -80,24 +157,45 @@ TEST(PanelTable, NeutralTextsAreComparedAsStrings) {
   EXPECT_EQ(DefaultText(angle), "0");
 }
 
-TEST(PanelTable, FieldWritesByName) {
+TEST(PanelTable, ValuesWrittenAsTheFieldKeepsThem) {
+  const PanelDecl& levels = *PanelForSlot(kSlotLevels);
+  const PanelDecl& light = *PanelForSlot(kSlotTone);
+  const PanelDecl& sepia = *PanelForSlot(kSlotSepia);
+  const PanelDecl& balance = *PanelForSlot(kSlotColorBalance);
   TIEImageEffect e;
-  SetEffectFieldNumber(e, "Levels_Highlight", 300);  // low eight bits
+  WriteControlValue(levels, levels.controls[2], e, 300);  // low eight bits
   EXPECT_EQ(e.Levels_Highlight, 44);
-  SetEffectFieldNumber(e, "Levels_Shadow_", -1);
+  WriteControlValue(levels, levels.controls[0], e, -1);
   EXPECT_EQ(e.Levels_Shadow_, 255);
-  SetEffectFieldNumber(e, "BrightnessContrastExposure_Contrast", 500);  // unclamped
+  WriteControlValue(light, light.controls[4], e, 500);  // unclamped
   EXPECT_EQ(e.BrightnessContrastExposure_Contrast, 500);
-  SetEffectFieldNumber(e, "BrightnessContrastExposure_Gamma", 2.3);
+  WriteControlValue(light, light.controls[5], e, 2.3);
   EXPECT_EQ(e.BrightnessContrastExposure_Gamma, 2.3);
-  SetEffectFieldNumber(e, "HSL_Col_Enabled", 1);
+  WriteControlValue(sepia, sepia.controls[0], e, 1);
   EXPECT_TRUE(e.HSL_Col_Enabled);
-  SetEffectFieldNumber(e, "ColorCurve_Channel", 2);
-  EXPECT_EQ(EffectFieldNumber(e, "ColorCurve_Channel"), 2.0);
-  SetEffectFieldText(e, "ColorCurve_CurvePoints", "0,0,255,255");
-  EXPECT_EQ(EffectFieldText(e, "ColorCurve_CurvePoints"), "0,0,255,255");
-  EXPECT_THROW(SetEffectFieldNumber(e, "NoSuchField", 1), Error);
-  EXPECT_THROW(SetEffectFieldNumber(e, "ColorCurve_CurvePoints", 1), Error);
+  EXPECT_EQ(ControlValue(e, sepia.controls[0]), 1.0);
+  WriteControlValue(balance, balance.controls[3], e, 2);
+  EXPECT_EQ(e.RGB_Range, 2);
+  // Nothing else changed on these panels.
+  TIEImageEffect fresh;
+  fresh.Levels_Highlight = 44, fresh.Levels_Shadow_ = 255, fresh.BrightnessContrastExposure_Contrast = 500;
+  fresh.BrightnessContrastExposure_Gamma = 2.3, fresh.HSL_Col_Enabled = true, fresh.RGB_Range = 2;
+  EXPECT_EQ(EffectToJson(e), EffectToJson(fresh));
+
+  // The lens and rotate panels write their fixed parameters with every value.
+  const PanelDecl& lens = *PanelForSlot(kSlotLensDistortion);
+  const PanelDecl& rotate = *PanelForSlot(kSlotStraighten);
+  TIEImageEffect r;
+  r.OtherEffect_Method = 0, r.Rotate_AndCrop = false, r.Rotate_CropAlgorithm = iecaSkewedDocument;
+  WriteControlValue(lens, lens.controls[1], r, 40);
+  EXPECT_EQ(r.EfValue2, 40);
+  EXPECT_EQ(r.OtherEffect_Method, kLensMethod);
+  EXPECT_FALSE(r.Rotate_AndCrop);
+  WriteControlValue(rotate, rotate.controls[0], r, -2.5);
+  EXPECT_EQ(r.Rotate_Angle, -2.5);
+  EXPECT_TRUE(r.Rotate_AndCrop);
+  EXPECT_EQ(r.Rotate_CropAlgorithm, iecaAngledPhoto);
+  EXPECT_EQ(r.Rotate_Antialias, ierFast);
 }
 
 TEST(PanelTable, HuePresets) {

@@ -3,6 +3,9 @@
 // out by hand.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "core/effects/effects_list.h"
 #include "core/shell/crop_rotate_rules.h"
 #include "core/shell/raw_option_rules.h"
@@ -134,13 +137,17 @@ TEST(RawEngineAndSize, ItemsAndEnabledStates) {
     EXPECT_EQ(p.RAW_GetEmbeddedJpeg, item == 1);
     EXPECT_EQ(p.RAW_HalfSize, item == 2);
   }
-  for (const char* c : {"trkRAWGamma", "lblRAWGamma", "chRAWFourColorRGB", "chRAWQuickInterpolate",
-                        "chRAWUseCameraWB", "chRAWUseAutoWB", "chRAWAutoAdjustColors", "cmbRAWColorSpace"}) {
-    EXPECT_FALSE(RawControlEnabledForEngine(c, RawEngine::WIC)) << c;
-    EXPECT_TRUE(RawControlEnabledForEngine(c, RawEngine::DLL)) << c;
-    EXPECT_TRUE(RawControlEnabledForEngine(c, RawEngine::Automatic)) << c;
+  // WIC ignores these options: their controls (and labels) are off while it is chosen.
+  const std::set<std::string> offForWic = {"Gamma:",         "Four Color RGB",     "Quick Interpolate",
+                                           "Use Camera WB",  "Auto White Balance", "Auto Adjust Colors",
+                                           "Color Space:"};
+  ASSERT_EQ(RawPanelControls().size(), 14u);
+  for (const RawControlDecl& c : RawPanelControls()) {
+    const bool off = offForWic.count(c.label) > 0;
+    EXPECT_EQ(RawControlEnabledForEngine(c, RawEngine::WIC), !off) << c.label;
+    EXPECT_TRUE(RawControlEnabledForEngine(c, RawEngine::DLL)) << c.label;
+    EXPECT_TRUE(RawControlEnabledForEngine(c, RawEngine::Automatic)) << c.label;
   }
-  EXPECT_TRUE(RawControlEnabledForEngine("trkRAWBright", RawEngine::WIC));
   EXPECT_TRUE(RawAutoBrightnessEnabled(RawEngine::DLL));
   EXPECT_FALSE(RawAutoBrightnessEnabled(RawEngine::Legacy));
   EXPECT_FALSE(RawAutoBrightnessEnabled(RawEngine::Automatic));
