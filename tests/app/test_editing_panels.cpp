@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
@@ -18,6 +20,7 @@
 #include "app/editing/curve_editor.h"
 #include "app/editing/edit_session.h"
 #include "app/editing/edited_thumbnails.h"
+#include "app/editing/panel_widget_names.h"
 #include "app/editing/ruler_box.h"
 #include "app/raw/raw_development.h"
 #include "app/shell/main_window.h"
@@ -138,6 +141,42 @@ class TestEditingPanels : public QObject {
     }
     // Every write of a lens value also writes the lens method.
     QCOMPARE(f.Slot(9).OtherEffect_Method, 23);
+  }
+
+  // The window names every widget of every declared control, the RAW controls included, and
+  // each name is held by exactly one widget of the column: what the tests, the translation and
+  // the measuring tools find by name is the control the declaration means.
+  void everyDeclaredWidgetHasItsOwnName() {
+    Fixture f;
+    QSet<QString> names;
+    auto expectOne = [&](const char* name, const char* kind) {
+      QVERIFY2(name && *name, kind);
+      const QString n = QString::fromLatin1(name);
+      QVERIFY2(!names.contains(n), name);
+      names.insert(n);
+      QCOMPARE(f.w.RightColumn()->findChildren<QWidget*>(n).size(), qsizetype(1));
+    };
+    for (const vantrel::PanelDecl& p : vantrel::AdjustmentPanels()) {
+      const vantrel::app::PanelWidgetNames& n = vantrel::app::WidgetNamesOf(p);
+      expectOne(n.panel, "panel");
+      expectOne(n.defaults, "defaults");
+      QCOMPARE(n.controls.size(), p.controls.size());
+      for (const vantrel::app::ControlWidgetNames& c : n.controls) {
+        expectOne(c.edit, "control");
+        if (c.slider) expectOne(c.slider, "slider");
+      }
+    }
+    for (const vantrel::RawControlDecl& d : vantrel::RawPanelControls()) {
+      const vantrel::app::RawWidgetNames& n = vantrel::app::WidgetNamesOf(d);
+      expectOne(n.control, "RAW control");
+      if (n.slider) expectOne(n.slider, "RAW slider");
+      if (n.label) expectOne(n.label, "RAW label");
+    }
+    // A declaration the names do not cover is refused, not built with missing names.
+    const vantrel::PanelDecl stray{"Stray", 99, vantrel::PanelBodyKind::Sliders, {}};
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, vantrel::app::WidgetNamesOf(stray));
+    const vantrel::RawControlDecl copy = vantrel::RawPanelControls()[0];
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, vantrel::app::WidgetNamesOf(copy));
   }
 
   void photoWithoutEditsShowsDefaultsAndTwelveDisabledSlots() {

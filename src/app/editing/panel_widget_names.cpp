@@ -10,18 +10,24 @@ namespace vantrel::app {
 namespace {
 
 constexpr ControlWidgetNames kLight[] = {
-    {"edtHighlights", "trkHighlights"}, {"edtMidtones", "trkMidtones"}, {"edtShadows", "trkShadows"},
-    {"edtExposure", "trkExposure"},     {"edtContrast", "trkContrast"}, {"edtGamma2", "trkGamma2"},
+    {"edtHighlights", "trkHighlights"}, {"edtMidtones", "trkMidtones"},
+    {"edtShadows", "trkShadows"},       {"edtExposure", "trkExposure"},
+    {"edtContrast", "trkContrast"},     {"edtGamma2", "trkGamma2"},
 };
 constexpr ControlWidgetNames kLevels[] = {
     {"edtInputLow", nullptr},  {"edtInputMid", nullptr},   {"edtInputHigh", nullptr},
     {"edtOutputLow", nullptr}, {"edtOutputHigh", nullptr},
 };
-constexpr ControlWidgetNames kTint[] = {{"edtTemp", "trkTemp"}, {"edtTint", "trkTint"}, {"edtSat", "trkSat"}};
-constexpr ControlWidgetNames kColorBalance[] = {
-    {"edtRed", "trkRed"}, {"edtGreen", "trkGreen"}, {"edtBlue", "trkBlue"}, {"cmbRGB_Range", nullptr}};
-constexpr ControlWidgetNames kReplaceColor[] = {
-    {"edtHue", "trkHue"}, {"edtSaturation", "trkSaturation"}, {"edtLuminosity", "trkLuminosity"}, {"cmbHSL_Range", nullptr}};
+constexpr ControlWidgetNames kTint[] = {
+    {"edtTemp", "trkTemp"}, {"edtTint", "trkTint"}, {"edtSat", "trkSat"}};
+constexpr ControlWidgetNames kColorBalance[] = {{"edtRed", "trkRed"},
+                                                {"edtGreen", "trkGreen"},
+                                                {"edtBlue", "trkBlue"},
+                                                {"cmbRGB_Range", nullptr}};
+constexpr ControlWidgetNames kReplaceColor[] = {{"edtHue", "trkHue"},
+                                                {"edtSaturation", "trkSaturation"},
+                                                {"edtLuminosity", "trkLuminosity"},
+                                                {"cmbHSL_Range", nullptr}};
 constexpr ControlWidgetNames kCurve[] = {{"cmbChannel", nullptr}};
 constexpr ControlWidgetNames kSepia[] = {
     {"chEnableSepia", nullptr},
@@ -29,10 +35,13 @@ constexpr ControlWidgetNames kSepia[] = {
     {"edtSatSepia", "trkSaturationSepia"},
     {"edtLuminocitySepia", "trkLuminocitySepia"},
 };
-constexpr ControlWidgetNames kLens[] = {{"edtIntensityLens", "trkIntensityLens"}, {"edtScale1", "trkScale1"}};
+constexpr ControlWidgetNames kLens[] = {{"edtIntensityLens", "trkIntensityLens"},
+                                        {"edtScale1", "trkScale1"}};
 constexpr ControlWidgetNames kRotate[] = {{"edtRotateAngle", "trkAngle"}};
-constexpr ControlWidgetNames kCrop[] = {
-    {"edtCropLeft", nullptr}, {"edtCropTop", nullptr}, {"edtCropRight", nullptr}, {"edtCropBottom", nullptr}};
+constexpr ControlWidgetNames kCrop[] = {{"edtCropLeft", nullptr},
+                                        {"edtCropTop", nullptr},
+                                        {"edtCropRight", nullptr},
+                                        {"edtCropBottom", nullptr}};
 
 struct SlotNames {
   int slot;
@@ -70,7 +79,8 @@ constexpr RawWidgetNames kRaw[] = {
 };
 
 bool HasSlider(PanelControlKind k) {
-  return k == PanelControlKind::SliderBox || k == PanelControlKind::GammaBox || k == PanelControlKind::AngleBox;
+  return k == PanelControlKind::SliderBox || k == PanelControlKind::GammaBox ||
+         k == PanelControlKind::AngleBox;
 }
 
 }  // namespace
@@ -84,7 +94,8 @@ const PanelWidgetNames& WidgetNamesOf(const PanelDecl& panel) {
     if (!match) break;
     return p.names;
   }
-  throw std::logic_error(std::string("The widgets of the panel \"") + panel.caption + "\" have no names row for row");
+  throw std::logic_error(std::string("The widgets of the panel \"") + panel.caption +
+                         "\" have no names row for row");
 }
 
 const RawWidgetNames& WidgetNamesOf(const RawControlDecl& control) {
@@ -94,7 +105,8 @@ const RawWidgetNames& WidgetNamesOf(const RawControlDecl& control) {
   if (at >= all.size() || all.size() != std::size(kRaw) ||
       (kRaw[at].slider != nullptr) != (control.kind == RawControlKind::Number) ||
       (kRaw[at].label != nullptr) == (control.kind == RawControlKind::Check))
-    throw std::logic_error(std::string("The RAW control \"") + control.label + "\" has no widget names");
+    throw std::logic_error(std::string("The RAW control \"") + control.label +
+                           "\" has no widget names");
   return kRaw[at];
 }
 

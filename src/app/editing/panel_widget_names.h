@@ -17,8 +17,8 @@ struct ControlWidgetNames {
 };
 
 struct PanelWidgetNames {
-  const char* panel;     // the category panel ("catpanLevels")
-  const char* defaults;  // its "Set Defaults" button ("btLevelsDefaults")
+  const char* panel;                             // the category panel ("catpanLevels")
+  const char* defaults;                          // its "Set Defaults" button ("btLevelsDefaults")
   std::span<const ControlWidgetNames> controls;  // one per declared control, in order
 };
 

@@ -41,7 +41,8 @@ std::optional<double> ParsePanelDecimal(std::string_view text, char separator) {
   }
   if (s.front() == '+') s.erase(0, 1);
   double value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
+  const auto [end, ec] =
+      std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
   if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
