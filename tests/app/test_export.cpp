@@ -182,26 +182,33 @@ class TestExport : public QObject {
   }
 
   void entriesAndExtensions() {
-    // The dialog offers every format the program writes, each exactly once: every entry names a
-    // writer of the codec registry by its extension, no extension twice, and no writer is left
-    // out. JPEG comes first (the choice of a first run).
+    // The dialog offers every format of the descriptor list that the export offers, each
+    // exactly once and in the descriptors' order, and nothing else: every entry names, by its
+    // extension, the writer of its own descriptor, no extension twice. JPEG comes first (the
+    // choice of a first run).
     const QStringList& entries = TFormFolderAndFormatSelection::FormatEntries();
+    const std::vector<const vantrel::ImageCodec*> offeredFormats = vantrel::ExportFormats();
     QVERIFY(entries.size() >= 16);
+    QCOMPARE(entries.size(), static_cast<qsizetype>(offeredFormats.size()));
     QCOMPARE(entries[0], QStringLiteral("JPG - JPG/JPEG Format(*.jpg)"));
     QSet<QString> extensions;
     QSet<const vantrel::ImageCodec*> offered;
-    for (const QString& entry : entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+      const QString& entry = entries[i];
+      const vantrel::ImageCodec* codec = offeredFormats[static_cast<size_t>(i)];
+      QCOMPARE(entry, QString::fromUtf8(codec->exportEntry));
+      QVERIFY2(!offered.contains(codec), qPrintable(entry));
+      offered.insert(codec);
       const QString ext = TFormFolderAndFormatSelection::ExtractFormatExtension(entry);
       QVERIFY2(!ext.isEmpty(), qPrintable(entry));
       QVERIFY2(!extensions.contains(ext), qPrintable(entry));
       extensions.insert(ext);
-      const vantrel::ImageCodec* codec = vantrel::CodecForExtension(ext.toStdString());
-      QVERIFY2(codec && codec->write, qPrintable(entry));
-      QVERIFY2(vantrel::IsWritableExtension(ext.toStdString()), qPrintable(entry));
-      offered.insert(codec);
+      QVERIFY2(vantrel::CodecForExtension(ext.toStdString()) == codec, qPrintable(entry));
+      QVERIFY2(codec->write && vantrel::IsWritableExtension(ext.toStdString()), qPrintable(entry));
     }
+    // Every descriptor with an entry of the export's is in the list.
     for (const vantrel::ImageCodec& codec : vantrel::ImageCodecs())
-      if (codec.write) QVERIFY2(offered.contains(&codec), codec.name);
+      if (codec.exportEntry) QVERIFY2(offered.contains(&codec), codec.name);
     QCOMPARE(TFormFolderAndFormatSelection::ExtractFormatExtension(QStringLiteral("No pattern")), QString());
     QCOMPARE(TFormFolderAndFormatSelection::ExtractFormatExtension(QStringLiteral("X (*.ABC")), QString());
     QCOMPARE(TFormFolderAndFormatSelection::ExtractFormatExtension(QStringLiteral("X (*.ABC)")), QStringLiteral(".abc"));
