@@ -126,6 +126,51 @@ TEST(CliEdits, CopyAllOrSomeSlotsAndClear) {
   }
 }
 
+// Fields set by the names chain dump gives them: the slot is switched on, the photo's other
+// slots stay; a bad name or value is refused before any photo is touched.
+TEST(CliEdits, SetFieldsOfTheEditorsChain) {
+  test::TempDir d;
+  const std::string store = d / "store", a = d / "a.jpg", b = d / "b.jpg";
+  test::WriteTestPhoto(a, 64, 48);
+  test::WriteTestPhoto(b, 60, 40);
+  StoreWithoutIndex(store, a, EditedChain(25, 10));
+  fs::create_directories(store);
+
+  auto r = RunCli({"edits", "set", "BrightnessContrastExposure_Exposure=-30", "BrightnessContrastExposure_Gamma=1.5",
+                   "--store", store, a, b});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "set " + a + "\nset " + b + "\n");
+  for (const std::string& photo : {a, b}) {
+    const Stored s = StoredChainOf(store, photo);
+    EXPECT_TRUE(s.exists && s.toneOn) << photo;
+    EXPECT_EQ(s.exposure, -30) << photo;
+  }
+  EXPECT_EQ(StoredChainOf(store, a).levelsBlack, 10);  // a's levels stay
+  EXPECT_FALSE(StoredChainOf(store, b).levelsOn);
+  r = RunCli({"edits", "show", "--store", store, b});
+  EXPECT_NE(r.out.find("\"BrightnessContrastExposure_Gamma\": 1.5"), std::string::npos) << r.out;
+  EXPECT_EQ(IndexEntryOf(store, b), ComputePhotoKeys(b).md5);
+
+  const struct {
+    const char* assignment;
+    const char* message;
+  } bad[] = {
+      {"BrightnessContrastExposure_Exposur=3", "unknown field \"BrightnessContrastExposure_Exposur\""},
+      {"BrightnessContrastExposure_Exposure=101", "bad value \"101\" for BrightnessContrastExposure_Exposure"},
+      {"BrightnessContrastExposure_Exposure=2.5", "bad value \"2.5\""},
+      {"BrightnessContrastExposure_Exposure=", "bad value"},
+      {"BrightnessContrastExposure_Gamma=0", "bad value \"0\" for BrightnessContrastExposure_Gamma"},
+      {"Operation=3", "unknown field \"Operation\""},
+  };
+  for (const auto& c : bad) {
+    r = RunCli({"edits", "set", "BrightnessContrastExposure_Exposure=5", c.assignment, "--store", store, a, b});
+    EXPECT_EQ(r.exitCode, 2) << c.assignment;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(StoredChainOf(store, a).exposure, -30) << c.assignment;
+    EXPECT_EQ(StoredChainOf(store, b).exposure, -30) << c.assignment;
+  }
+}
+
 TEST(CliEdits, BadArgumentsTouchNoPhoto) {
   test::TempDir d;
   const std::string store = d / "store", a = d / "a.jpg", b = d / "b.jpg";

@@ -2,9 +2,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 
 #include "cli/args.h"
 #include "cli/command.h"
@@ -244,17 +248,117 @@ int Clear(const EditStore& store, const Args& args, Context& context) {
   });
 }
 
+// ---- edits set ----
+
+bool SameMember(const PanelField& control, const EffectFieldRef& stored) {
+  return std::visit(
+      [&](auto member) -> bool {
+        using Member = decltype(member);
+        if constexpr (std::is_same_v<Member, std::monostate>) {
+          return false;
+        } else {
+          const Member* other = std::get_if<Member>(&stored);
+          return other && *other == member;
+        }
+      },
+      control);
+}
+
+struct FieldChange {
+  const PanelDecl* panel;
+  const PanelControlDecl* control;
+  double value;
+};
+
+// A number as a script writes it: an integer, or for the gamma and the angle a decimal with '.'.
+std::optional<double> StrictNumber(const std::string& text, bool decimal) {
+  if (text.empty()) return std::nullopt;
+  if (decimal) {
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+  }
+  long long v = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return static_cast<double>(v);
+}
+
+// "FIELD=VALUE": a field a panel of the editor edits, under the name `chain dump` gives it, and a
+// value its control accepts (within the slider's range). Throws UsageError naming the field.
+FieldChange ParseFieldChange(const std::string& assignment) {
+  const size_t eq = assignment.find('=');
+  if (eq == std::string::npos || eq == 0) throw UsageError{"bad assignment \"" + assignment + "\" (FIELD=VALUE)"};
+  const std::string name = assignment.substr(0, eq), text = assignment.substr(eq + 1);
+  const EffectField* field = nullptr;
+  for (const EffectField& f : EffectFields())
+    if (name == f.name) field = &f;
+  if (field)
+    for (const PanelDecl& panel : AdjustmentPanels()) {
+      if (panel.slot < 0) continue;  // the RAW options are not the chain's
+      for (const PanelControlDecl& control : panel.controls) {
+        if (!HasField(control) || !SameMember(control.field, field->member)) continue;
+        const bool decimal = control.kind == PanelControlKind::GammaBox || control.kind == PanelControlKind::AngleBox;
+        std::optional<double> value;
+        if (control.kind == PanelControlKind::CheckBox && (text == "true" || text == "false"))
+          value = text == "true" ? 1 : 0;
+        else
+          value = StrictNumber(text, decimal);
+        double low = static_cast<double>(control.min) / control.scale, high = static_cast<double>(control.max) / control.scale;
+        if (control.kind == PanelControlKind::LevelsBox) low = 0, high = 255;
+        if (control.kind == PanelControlKind::DropDown) low = 0, high = static_cast<double>(control.items.size()) - 1;
+        if (control.kind == PanelControlKind::CheckBox) low = 0, high = 1;
+        const bool bounded = control.kind != PanelControlKind::ReadOnlyBox;
+        if (!bounded) low = 0, high = 1e9;  // the crop margins: pixels of the photo
+        if (!value || *value < low || *value > high) {
+          std::ostringstream range;
+          range << low << " to " << high;
+          throw UsageError{"bad value \"" + text + "\" for " + name + " (" + (decimal ? "a number " : "a whole number ") +
+                           "from " + range.str() + ")"};
+        }
+        return {&panel, &control, *value};
+      }
+    }
+  throw UsageError{"unknown field \"" + name + "\" (a field of the editor's panels, as chain dump names it)"};
+}
+
+int Set(const EditStore& store, const Args& args, Context& context) {
+  // The assignments come first among the positional arguments, the photos after them.
+  const std::vector<std::string>& positional = args.Positional();
+  std::vector<FieldChange> changes;
+  size_t first = 1;
+  while (first < positional.size() && positional[first].find('=') != std::string::npos &&
+         !FileExists(positional[first]))
+    changes.push_back(ParseFieldChange(positional[first++]));
+  if (changes.empty()) throw UsageError{"edits set needs FIELD=VALUE before the photos"};
+  if (first >= positional.size()) throw UsageError{"edits set needs at least one FILE"};
+  return ForEachPhoto(positional, first, "set", context, [&](const std::string& name) {
+    const PhotoOnRecord photo = ReadPhotoOnRecord(store, name);
+    TIEImageEffectsList chain;
+    StartingChain(photo, name, chain);
+    for (const FieldChange& c : changes) {
+      TIEImageEffect& record = chain.Items(c.panel->slot);
+      WriteControlValue(*c.panel, *c.control, record, c.value);
+      record.Enabled = true;
+    }
+    return StoreChain(store, photo, chain);
+  });
+}
+
 int RunEdits(const std::vector<std::string>& arguments, Context& context) {
   const Args args(arguments, {"--store", "--from", "--slots"}, {});
   args.ExpectPositional(1, -1);
   const std::string& mode = args.Positional()[0];
-  if (mode != "show" && mode != "copy" && mode != "clear")
-    throw UsageError{"unknown mode \"" + mode + "\" (show, copy or clear)"};
+  if (mode != "show" && mode != "set" && mode != "copy" && mode != "clear")
+    throw UsageError{"unknown mode \"" + mode + "\" (show, set, copy or clear)"};
   if (mode != "copy" && args.Has("--from")) throw UsageError{"--from belongs to edits copy"};
-  if (mode == "show" && args.Has("--slots")) throw UsageError{"--slots belongs to edits copy and edits clear"};
+  if ((mode == "show" || mode == "set") && args.Has("--slots"))
+    throw UsageError{"--slots belongs to edits copy and edits clear"};
   if (args.Positional().size() < 2) throw UsageError{"edits " + mode + " needs at least one FILE"};
   const EditStore store = ChooseEditStore(args);
   if (mode == "show") return Show(store, args.Positional(), context);
+  if (mode == "set") return Set(store, args, context);
   if (mode == "copy") return Copy(store, args, context);
   return Clear(store, args, context);
 }
@@ -262,11 +366,15 @@ int RunEdits(const std::vector<std::string>& arguments, Context& context) {
 }  // namespace
 
 VANTREL_CLI_COMMAND(
-    "edits", "edits show|copy|clear [--store DIR] [--from PHOTO] [--slots LIST] FILE...",
-    "Shows, copies and clears photos' stored edits (found as export finds them).",
+    "edits", "edits show|set|copy|clear [--store DIR] [FIELD=VALUE...] [--from PHOTO] [--slots LIST] FILE...",
+    "Shows, sets, copies and clears photos' stored edits (found as export finds them).",
     "  show FILE...              JSON: per photo its keys, where its edits were found (\"md5\",\n"
     "                            \"index\" or null), its chain as chain dump prints it and its\n"
     "                            stored RAW options (or null)\n"
+    "  set FIELD=VALUE... FILE...  changes fields of the editor's chain (names as chain dump\n"
+    "                            gives them: BrightnessContrastExposure_Exposure=25) and switches\n"
+    "                            their slots on; values as the panels take them, within the\n"
+    "                            sliders' ranges\n"
     "  copy --from PHOTO FILE... stores PHOTO's chain for each FILE, as Paste Edits does; with\n"
     "                            --slots only those slots, the FILE's other slots kept\n"
     "  clear FILE...             removes each FILE's stored edits (chain and RAW options); with\n"
