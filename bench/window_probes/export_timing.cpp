@@ -41,7 +41,7 @@ void EnableExportTimingProbe(MainWindow& window, TFormFolderAndFormatSelection& 
   auto* poll = new QTimer(&window);
   auto ready = std::make_shared<QElapsedTimer>();
   QObject::connect(poll, &QTimer::timeout, &window, [&window, &exporter, poll, ready, folder] {
-    ThumbnailModel* thumbs = window.Thumbnails();
+    ThumbnailModel* thumbs = window.Browser().Thumbnails();
     if (thumbs->Count() == 0 || !window.Session().ImageIsLoadedAndUpdated()) return;
     if (!ready->isValid()) ready->start();
     if (thumbs->DecodedCount() < thumbs->Count() && ready->elapsed() < 10000) return;

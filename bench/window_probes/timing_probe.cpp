@@ -22,11 +22,11 @@ qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 }  // namespace
 
 TimingProbe::TimingProbe(MainWindow& window, qint64 started)
-    : QObject(&window), window_(window), view_(window.View()), thumbs_(window.Thumbnails()),
-      strip_(window.Strip()), start_(started) {
+    : QObject(&window), window_(window), view_(window.View()), thumbs_(window.Browser().Thumbnails()),
+      strip_(window.Browser().Strip()), start_(started) {
   connect(view_, &ImageView::painted, this, &TimingProbe::Painted);
   connect(&window_, &MainWindow::photoOpening, this, &TimingProbe::PhotoOpening);
-  connect(&window_, &MainWindow::folderChosen, this, &TimingProbe::FolderChosen);
+  connect(&window_.Browser(), &BrowserController::folderChosen, this, &TimingProbe::FolderChosen);
   connect(&window_.Session(), &EditSession::rawDeveloped, this, &TimingProbe::RawDeveloped);
   // VANTREL_TIMING_SELECT=N: N times, a second apart and starting 1.5 s after the start, a click
   // on the next thumbnail of the strip, timed from the mouse press to the painted preview.

@@ -22,8 +22,8 @@ namespace {
 vantrel::app::ExportWindowParts ExportPartsOf(vantrel::app::MainWindow& window) {
   vantrel::app::ExportWindowParts parts;
   parts.window = &window;
-  parts.thumbs = window.Thumbnails();
-  parts.strip = window.Strip();
+  parts.thumbs = window.Browser().Thumbnails();
+  parts.strip = window.Browser().Strip();
   parts.view = window.View();
   parts.session = &window.Session();
   parts.status = window.Status();

@@ -75,7 +75,7 @@ class TestColourManagedView : public QObject {
     w.resize(1200, 800);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QCOMPARE(QFileInfo(w.Session().FileName()).fileName(), QStringLiteral("wide.png"));
     QVERIFY(w.View()->GetDisplayTransform() != nullptr);
     QCOMPARE(w.View()->Zoom(), 100.0);
@@ -104,8 +104,8 @@ class TestColourManagedView : public QObject {
     QVERIFY(dull > 20);
 
     // Its thumbnail too.
-    QTRY_VERIFY_WITH_TIMEOUT(w.Thumbnails()->HasThumbnail(1), 5000);
-    const QImage thumb = w.Thumbnails()->data(w.Thumbnails()->index(1), Qt::DecorationRole).value<QImage>();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Browser().Thumbnails()->HasThumbnail(1), 5000);
+    const QImage thumb = w.Browser().Thumbnails()->data(w.Browser().Thumbnails()->index(1), Qt::DecorationRole).value<QImage>();
     const QRgb c = thumb.pixel(thumb.width() / 2, thumb.height() / 2);
     QVERIFY2(Worst(c, qRgb(200, 40, 40)) <= 2,
              qPrintable(QStringLiteral("%1 %2 %3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c))));
@@ -113,7 +113,7 @@ class TestColourManagedView : public QObject {
     // A photo without a profile draws as it is.
     const QString plain = box.Folder(QStringLiteral("plain"));
     vantrel::test::WritePhoto(plain + QStringLiteral("/a.png"), 40, 30, 1);
-    w.OpenFolder(plain);
+    w.Browser().OpenFolder(plain);
     QVERIFY(w.View()->GetDisplayTransform() == nullptr);
   }
 };

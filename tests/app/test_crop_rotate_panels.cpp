@@ -35,7 +35,7 @@ struct Fixture {
     vantrel::test::WritePhoto(folder + QStringLiteral("/b.png"), 60, 40, 2);
     w.show();
     (void)QTest::qWaitForWindowExposed(&w);
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
   }
   template <typename T>
   T* Find(const char* name) const { return w.findChild<T*>(QString::fromLatin1(name)); }
@@ -156,7 +156,7 @@ class TestCropRotatePanels : public QObject {
     aspect->setCurrentIndex(1);  // Free
     QCOMPARE(f.w.View()->SelectionAspect(), 0.0);
     // Another photo ends crop mode.
-    f.w.NextImage();
+    f.w.Browser().NextPhoto();
     QVERIFY(!f.w.View()->HasSelection());
     QCOMPARE(f.w.View()->Tool(), ImageView::MouseTool::Scroll);
   }

@@ -124,12 +124,12 @@ class TestDateTakenSort : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
-    QCOMPARE(w.SortBox()->count(), 7);
-    QCOMPARE(w.SortBox()->itemText(kDateTaken), QStringLiteral("Date Taken"));
-    w.SortBox()->setCurrentIndex(kDateTaken);
-    QTRY_VERIFY(!w.Thumbnails()->DatesPending());
-    QCOMPARE(Names(*w.Thumbnails()), kDateOrder);
+    w.Browser().OpenFolder(folder);
+    QCOMPARE(w.Browser().SortBox()->count(), 7);
+    QCOMPARE(w.Browser().SortBox()->itemText(kDateTaken), QStringLiteral("Date Taken"));
+    w.Browser().SortBox()->setCurrentIndex(kDateTaken);
+    QTRY_VERIFY(!w.Browser().Thumbnails()->DatesPending());
+    QCOMPARE(Names(*w.Browser().Thumbnails()), kDateOrder);
   }
 };
 

@@ -197,7 +197,7 @@ class TestEditSafety : public QObject {
       MainWindow w(p.box.paths);
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
-      w.OpenFolder(p.folder);
+      w.Browser().OpenFolder(p.folder);
       QCOMPARE(w.Session().MD5Key(), p.key);
       QVERIFY(w.Session().ImageIsLoadedAndUpdated());
       QVERIFY(StreamOf(w.Session().Chain()) == p.stored);
@@ -220,7 +220,7 @@ class TestEditSafety : public QObject {
       MainWindow w(p.box.paths);
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
-      w.OpenFolder(p.folder);
+      w.Browser().OpenFolder(p.folder);
       auto* exposure = w.findChild<QLineEdit*>(QStringLiteral("edtExposure"));
       exposure->setText(QStringLiteral("40"));
       QCOMPARE(w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Exposure, 40);
@@ -261,13 +261,13 @@ class TestEditSafety : public QObject {
     MainWindow w(p.box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(p.folder);
-    w.NextImage();
-    w.PreviousImage();
+    w.Browser().OpenFolder(p.folder);
+    w.Browser().NextPhoto();
+    w.Browser().PreviousPhoto();
     auto* exposure = w.findChild<QLineEdit*>(QStringLiteral("edtExposure"));
     exposure->setText(QStringLiteral("35"));
     exposure->setText(QStringLiteral("20"));
-    w.NextImage();
+    w.Browser().NextPhoto();
     w.close();
     QVERIFY(StateOf(p.ndeg) == before);
     QCOMPARE(p.StoreEntries(), QStringList{p.key + QStringLiteral(".ndeg")});
@@ -286,7 +286,7 @@ class TestEditSafety : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QElapsedTimer clock;
     clock.start();
     w.findChild<QLineEdit*>(QStringLiteral("edtExposure"))->setText(QStringLiteral("40"));
@@ -310,7 +310,7 @@ class TestEditSafety : public QObject {
     MainWindow w(p.box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(p.folder);
+    w.Browser().OpenFolder(p.folder);
     auto* slider = w.findChild<QSlider*>(QStringLiteral("trkExposure"));
     QElapsedTimer clock;
     clock.start();
@@ -340,13 +340,13 @@ class TestEditSafety : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     // The once-a-run message of the crop tool, on the first photo.
     vantrel::test::CloseModalBoxes([&] { w.Action("ActionCrop")->trigger(); });
     QTest::keyClick(w.View(), Qt::Key_Escape);
     QVERIFY(!w.View()->HasSelection());
 
-    w.NextImage();
+    w.Browser().NextPhoto();
     QCOMPARE(w.View()->Bitmap().Width(), 320);  // the camera's preview; the development runs
     QVERIFY(w.Session().RawDeveloper()->Busy());
     w.Action("ActionCrop")->trigger();
@@ -440,7 +440,7 @@ class TestEditSafety : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QTRY_VERIFY(w.Session().ImageIsLoadedAndUpdated() && !w.Session().RawDeveloper()->Busy());
     vantrel::SetFileOpenObserverForTesting(nullptr);
     QVERIFY(!QFileInfo::exists(other));  // it was renamed over the photo

@@ -45,7 +45,7 @@ struct Fixture {
       vantrel::test::WritePhoto(folder + QStringLiteral("/%1.png").arg(QChar('a' + i)), 40, 30, i + 1);
     w.show();
     (void)QTest::qWaitForWindowExposed(&w);
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
   }
   template <typename T>
   T* Find(const char* name) const { return w.findChild<T*>(QString::fromLatin1(name)); }
@@ -200,7 +200,7 @@ class TestEditingPanels : public QObject {
     QVERIFY(!f.Find<QToolButton>("catpanRAW")->isVisible());
     // Moving on without touching a control stores nothing.
     const QString key = f.w.Session().MD5Key();
-    f.w.NextImage();
+    f.w.Browser().NextPhoto();
     QVERIFY(!QFileInfo::exists(f.box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg")));
   }
 
@@ -422,15 +422,15 @@ class TestEditingPanels : public QObject {
     f.Edit("edtExposure")->setText(QStringLiteral("30"));
     f.Find<QCheckBox>("chEnableSepia")->setChecked(true);
     f.w.Action("ActionCopyEdits")->trigger();
-    f.w.Thumbnails()->SetMarked(1, true);
-    f.w.Thumbnails()->SetMarked(2, true);
+    f.w.Browser().Thumbnails()->SetMarked(1, true);
+    f.w.Browser().Thumbnails()->SetMarked(2, true);
     f.w.Action("ActionPasteEdits")->trigger();
     QVERIFY(f.w.Status()->Text().contains(QStringLiteral("2")));
     for (int row : {1, 2}) {
-      const std::string key = vantrel::ComputeFileMD5(f.w.Thumbnails()->PathAt(row).toStdString());
+      const std::string key = vantrel::ComputeFileMD5(f.w.Browser().Thumbnails()->PathAt(row).toStdString());
       QVERIFY(QFileInfo::exists(f.box.paths.EditStoreFolder() + QLatin1Char('/') + QString::fromStdString(key) + QStringLiteral(".ndeg")));
     }
-    f.w.NextImage();
+    f.w.Browser().NextPhoto();
     QCOMPARE(f.Edit("edtExposure")->text(), QStringLiteral("30"));
     QVERIFY(f.Find<QCheckBox>("chEnableSepia")->isChecked());
     QVERIFY(f.Slot(2).Enabled);
@@ -476,12 +476,12 @@ class TestEditingPanels : public QObject {
 
     // In the strip: leaving an edited photo draws its thumbnail anew through the stored chain.
     Fixture f(2);
-    QTRY_VERIFY(f.w.Thumbnails()->HasThumbnail(0));
-    const QImage before = f.w.Thumbnails()->data(f.w.Thumbnails()->index(0), Qt::DecorationRole).value<QImage>();
+    QTRY_VERIFY(f.w.Browser().Thumbnails()->HasThumbnail(0));
+    const QImage before = f.w.Browser().Thumbnails()->data(f.w.Browser().Thumbnails()->index(0), Qt::DecorationRole).value<QImage>();
     f.Edit("edtExposure")->setText(QStringLiteral("80"));
-    f.w.NextImage();
-    QTRY_VERIFY(f.w.Thumbnails()->HasThumbnail(0) &&
-                f.w.Thumbnails()->data(f.w.Thumbnails()->index(0), Qt::DecorationRole).value<QImage>() != before);
+    f.w.Browser().NextPhoto();
+    QTRY_VERIFY(f.w.Browser().Thumbnails()->HasThumbnail(0) &&
+                f.w.Browser().Thumbnails()->data(f.w.Browser().Thumbnails()->index(0), Qt::DecorationRole).value<QImage>() != before);
   }
 
   void aChainOfAnotherLayoutIsLeftAlone() {

@@ -101,8 +101,8 @@ struct Controls {
 vantrel::app::ExportWindowParts Parts(MainWindow& window) {
   vantrel::app::ExportWindowParts parts;
   parts.window = &window;
-  parts.thumbs = window.Thumbnails();
-  parts.strip = window.Strip();
+  parts.thumbs = window.Browser().Thumbnails();
+  parts.strip = window.Browser().Strip();
   parts.view = window.View();
   parts.session = &window.Session();
   parts.status = window.Status();
@@ -163,8 +163,8 @@ struct ExportScene {
     exporter = std::make_unique<ExportMarkedPhotos>(Parts(*w), *dialog);
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get())) return false;
-    w->OpenFolder(in);
-    w->Thumbnails()->SetAllMarked(true);
+    w->Browser().OpenFolder(in);
+    w->Browser().Thumbnails()->SetAllMarked(true);
     exporter->warning = [this](const QString& t) { told << t; };
     exporter->information = [this](const QString& t) { told << t; };
     return true;
@@ -427,8 +427,8 @@ class TestExport : public QObject {
     ExportMarkedPhotos exporter(Parts(w), dialog);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(in);
-    QCOMPARE(w.Thumbnails()->Count(), 3);
+    w.Browser().OpenFolder(in);
+    QCOMPARE(w.Browser().Thumbnails()->Count(), 3);
 
     QStringList told;
     exporter.warning = [&](const QString& t) { told << QStringLiteral("warning: ") + t; };
@@ -443,7 +443,7 @@ class TestExport : public QObject {
     QCOMPARE(told, QStringList{QStringLiteral("warning: Please mark at least one photo")});
     QVERIFY(!shown);
 
-    for (int row = 0; row < 3; ++row) w.Thumbnails()->SetMarked(row, true);
+    for (int row = 0; row < 3; ++row) w.Browser().Thumbnails()->SetMarked(row, true);
     // A stored edit for c: a quarter turn, applied at full resolution by the export.
     {
       vantrel::TIEImageEffectsList chain;
@@ -521,7 +521,7 @@ class TestExport : public QObject {
     };
     // The display order decides which collision comes first.
     QStringList order;
-    for (int row = 0; row < 3; ++row) order << QFileInfo(w.Thumbnails()->PathAt(row)).completeBaseName() + QStringLiteral(".jpg");
+    for (int row = 0; row < 3; ++row) order << QFileInfo(w.Browser().Thumbnails()->PathAt(row)).completeBaseName() + QStringLiteral(".jpg");
     order.removeAll(QStringLiteral("a.jpg"));
     RunToEnd(exporter);
     QCOMPARE(asked, QStringList{order.first()});  // the later one is skipped without asking
@@ -537,7 +537,7 @@ class TestExport : public QObject {
       return OverwriteAnswer::YesToAll;
     };
     RunToEnd(exporter);
-    QCOMPARE(asked, QStringList{QFileInfo(w.Thumbnails()->PathAt(0)).completeBaseName() + QStringLiteral(".jpg")});
+    QCOMPARE(asked, QStringList{QFileInfo(w.Browser().Thumbnails()->PathAt(0)).completeBaseName() + QStringLiteral(".jpg")});
     QCOMPARE(ImageSize(out + QStringLiteral("/c.jpg")), QSize(40, 30));
 
     // Keep both: a.jpg and "a New.jpg" exist, so a becomes "a New New.jpg"; nothing is asked.
@@ -577,8 +577,8 @@ class TestExport : public QObject {
     vantrel::test::WriteFile(damaged, bytes);
     QVERIFY(scene.Open());
     MainWindow& w = *scene.w;
-    QCOMPARE(w.Thumbnails()->Count(), 4);
-    w.Thumbnails()->SetAllMarked(true);
+    QCOMPARE(w.Browser().Thumbnails()->Count(), 4);
+    w.Browser().Thumbnails()->SetAllMarked(true);
     scene.exporter->chooseExport = [&](const vantrel::app::ExportDialogStart& start) {
       scene.dialog->Prepare(start);
       scene.dialog->SelectFolder(out);
@@ -606,8 +606,8 @@ class TestExport : public QObject {
       vantrel::test::WriteFile(scene.in + QStringLiteral("/z9.nef"),
                                QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
       QVERIFY(scene.Open());
-      QCOMPARE(scene.w->Thumbnails()->Count(), 4);
-      scene.w->Thumbnails()->SetAllMarked(true);
+      QCOMPARE(scene.w->Browser().Thumbnails()->Count(), 4);
+      scene.w->Browser().Thumbnails()->SetAllMarked(true);
       scene.exporter->chooseExport = [&](const vantrel::app::ExportDialogStart& start) {
         scene.dialog->Prepare(start);
         scene.dialog->SelectFolder(scene.out);
@@ -674,8 +674,8 @@ class TestExport : public QObject {
     ExportMarkedPhotos exporter(Parts(w), dialog);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(in);
-    w.Thumbnails()->SetAllMarked(true);
+    w.Browser().OpenFolder(in);
+    w.Browser().Thumbnails()->SetAllMarked(true);
     QStringList told;
     exporter.warning = [&](const QString& t) { told << t; };
     exporter.information = [&](const QString& t) { told << t; };

@@ -33,7 +33,7 @@ vantrel::TIEBitmap EditAndClose(const Sandbox& box, const QString& folder) {
   MainWindow w(box.paths);
   w.show();
   if (!QTest::qWaitForWindowExposed(&w)) return {};
-  w.OpenFolder(folder);
+  w.Browser().OpenFolder(folder);
   w.Session().Chain().Items(vantrel::kSlotTone).Enabled = true;
   w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 2.0;
   w.Session().Chain().Update(true);
@@ -71,7 +71,7 @@ class TestFollowedEdits : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QCOMPARE(w.Session().MD5Key(), after);
     QVERIFY(w.Session().Chain().Enabled());
     QVERIFY(w.Session().Chain().Items(vantrel::kSlotTone).Enabled);
@@ -94,7 +94,7 @@ class TestFollowedEdits : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QVERIFY(!w.Session().AnyEffectEnabled());
     QVERIFY(!w.Session().Chain().Items(vantrel::kSlotTone).Enabled);
   }
@@ -115,7 +115,7 @@ class TestFollowedEdits : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QStringList boxes = vantrel::test::CloseModalBoxes([&] { w.OpenFolder(folder); });
+    const QStringList boxes = vantrel::test::CloseModalBoxes([&] { w.Browser().OpenFolder(folder); });
     QVERIFY(boxes.isEmpty());
     QVERIFY(w.View()->HasImage());
     QVERIFY(!w.Session().AnyEffectEnabled());

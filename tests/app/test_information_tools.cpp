@@ -387,7 +387,7 @@ class TestInformationTools : public QObject {
     const InformationTools tools = AttachInformationTools(w);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QVERIFY(w.View()->HasImage());
 
     w.Action("ActionGeneralEXIFIPTCInfo")->trigger();

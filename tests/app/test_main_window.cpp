@@ -74,7 +74,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w.Action("ActionZoomFilter_9")->isChecked());
     QCOMPARE(w.View()->ZoomFilter(), 9);
     QCOMPARE(w.View()->Tag(), vantrel::kFastPreviewMarker);
-    QVERIFY(!w.StayOnTop());
+    QVERIFY(!w.Modes().StayOnTop());
     // Samples, colours with an empty Custom.pal, and the edit store.
     QVERIFY(QFileInfo(box.paths.EditStoreFolder()).isDir());
     const QFileInfo pal(box.paths.ColorsFolder() + QStringLiteral("/Custom.pal"));
@@ -83,7 +83,7 @@ class TestMainWindow : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The browser starts in the pictures folder.
-    QCOMPARE(QDir::cleanPath(w.PathBox()->text()), QDir::cleanPath(box.paths.pictures));
+    QCOMPARE(QDir::cleanPath(w.Browser().PathBox()->text()), QDir::cleanPath(box.paths.pictures));
     QCOMPARE(w.windowTitle(), QStringLiteral("Vantrel 1.0"));
     w.close();
     // Closing wrote the 17 values.
@@ -140,10 +140,10 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.geometry().size(), QSize(900, 700));
     QVERIFY(w.Action("ActionZoomFilter_5")->isChecked());
     QCOMPARE(w.View()->ZoomFilter(), 5);
-    QVERIFY(!w.StayOnTop());  // only 1 means on
+    QVERIFY(!w.Modes().StayOnTop());  // only 1 means on
     QVERIFY(!w.Action("ActionAlwaysOnTop")->isChecked());
-    QCOMPARE(w.BackgroundNormal(), QColor(0x33, 0x22, 0x11));
-    QCOMPARE(w.SortBox()->currentIndex(), 3);
+    QCOMPARE(w.Modes().NormalBackground(), QColor(0x33, 0x22, 0x11));
+    QCOMPARE(w.Browser().SortBox()->currentIndex(), 3);
     QCOMPARE(w.RecentSaveFolder(), QStringLiteral("/out"));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -151,7 +151,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.RightPanelWidth(), 269);  // the stored right width is not applied
     QCOMPARE(w.LeftPanelWidth(), 250);
     QCOMPARE(w.BottomPanelHeight(), 150);
-    QCOMPARE(QDir::cleanPath(w.PathBox()->text()), QDir::cleanPath(photos));
+    QCOMPARE(QDir::cleanPath(w.Browser().PathBox()->text()), QDir::cleanPath(photos));
   }
 
   void zoomFilterOutsideRangeChecksNone() {
@@ -175,8 +175,8 @@ class TestMainWindow : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(empty);
-    QCOMPARE(w.Thumbnails()->Count(), 0);
+    w.Browser().OpenFolder(empty);
+    QCOMPARE(w.Browser().Thumbnails()->Count(), 0);
     for (const char* a : {"ActionRotate0", "ActionCrop", "ActionGeneralEXIFIPTCInfo",
                           "ActionExportAllToFolder", "ActionShowChannels", "ActionHistogram"})
       QVERIFY2(!w.Action(a)->isEnabled(), a);
@@ -191,7 +191,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.Status()->MarkedText(), QStringLiteral("Marked: 0 from 0"));
     QVERIFY(w.Button("SpeedButton6_")->isChecked());
     QCOMPARE(w.windowTitle(), QStringLiteral("Vantrel 1.0"));
-    QVERIFY(w.Strip()->findChild<QLabel*>(QStringLiteral("lblNoFiles2"))->isVisible());
+    QVERIFY(w.Browser().Strip()->findChild<QLabel*>(QStringLiteral("lblNoFiles2"))->isVisible());
   }
 
   void photosEnableCommandsAndShowStatus() {
@@ -202,8 +202,8 @@ class TestMainWindow : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
-    QCOMPARE(w.Thumbnails()->Count(), 3);
+    w.Browser().OpenFolder(folder);
+    QCOMPARE(w.Browser().Thumbnails()->Count(), 3);
     QVERIFY(w.Action("ActionExportAllToFolder")->isEnabled());
     QVERIFY(w.Button("btNext_")->isEnabled());
     QVERIFY(w.RightColumn()->isEnabled());
@@ -212,20 +212,20 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.Status()->MarkedText(), QStringLiteral("Marked: 0 from 3"));
     QVERIFY(!w.Button("SpeedButton6_")->isChecked());
     // Space anywhere marks the selected thumbnail, and a focused text box still gets the space.
-    w.ZoomBox()->setFocus();
-    w.ZoomBox()->setText(QStringLiteral("50"));
-    w.ZoomBox()->setCursorPosition(2);
-    QTest::keyClick(w.ZoomBox(), Qt::Key_Space);
-    QCOMPARE(w.ZoomBox()->text(), QStringLiteral("50 "));
-    QVERIFY(w.Thumbnails()->IsMarked(0));
+    w.Modes().ZoomBox()->setFocus();
+    w.Modes().ZoomBox()->setText(QStringLiteral("50"));
+    w.Modes().ZoomBox()->setCursorPosition(2);
+    QTest::keyClick(w.Modes().ZoomBox(), Qt::Key_Space);
+    QCOMPARE(w.Modes().ZoomBox()->text(), QStringLiteral("50 "));
+    QVERIFY(w.Browser().Thumbnails()->IsMarked(0));
     QCOMPARE(w.Status()->MarkedText(), QStringLiteral("Marked: 1 from 3"));
     QVERIFY(w.Button("SpeedButton5_")->isChecked());
     // Mark/Unmark All.
     w.Button("SpeedButton6_")->click();
-    QCOMPARE(w.Thumbnails()->MarkedCount(), 3);
+    QCOMPARE(w.Browser().Thumbnails()->MarkedCount(), 3);
     QVERIFY(w.Button("SpeedButton6_")->isChecked());
     w.Button("SpeedButton6_")->click();
-    QCOMPARE(w.Thumbnails()->MarkedCount(), 0);
+    QCOMPARE(w.Browser().Thumbnails()->MarkedCount(), 0);
   }
 
   void zoomBoxRules() {
@@ -235,8 +235,8 @@ class TestMainWindow : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
-    QCOMPARE(w.ZoomBox()->text(), QStringLiteral("100%"));
+    w.Browser().OpenFolder(folder);
+    QCOMPARE(w.Modes().ZoomBox()->text(), QStringLiteral("100%"));
     struct Case {
       const char* text;
       bool applied;
@@ -246,17 +246,17 @@ class TestMainWindow : public QObject {
                           {"", false, 250},      {"%", false, 250},   {"abc", false, 250},
                           {" 75 ", true, 75}};
     for (const Case& c : cases) {
-      w.ZoomBox()->setText(QString::fromLatin1(c.text));
-      QTest::keyClick(w.ZoomBox(), Qt::Key_Return);
+      w.Modes().ZoomBox()->setText(QString::fromLatin1(c.text));
+      QTest::keyClick(w.Modes().ZoomBox(), Qt::Key_Return);
       QCOMPARE(w.View()->Zoom(), c.zoom);
       if (c.applied) {
-        QCOMPARE(w.ZoomBox()->text(), QStringLiteral("%1%").arg(c.zoom));
+        QCOMPARE(w.Modes().ZoomBox()->text(), QStringLiteral("%1%").arg(c.zoom));
         QVERIFY(w.View()->hasFocus() || !w.isActiveWindow());
       }
     }
     // Zooming the view rewrites the box.
     w.View()->SetZoom(33.6);
-    QCOMPARE(w.ZoomBox()->text(), QStringLiteral("34%"));
+    QCOMPARE(w.Modes().ZoomBox()->text(), QStringLiteral("34%"));
   }
 
   void fullScreenTwiceRestoresRectangle() {
@@ -273,18 +273,18 @@ class TestMainWindow : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QRect before = w.geometry();
     w.Action("ActionFullScreen")->trigger();
-    QVERIFY(w.IsFullScreenMode());
+    QVERIFY(w.Modes().FullScreen());
     QVERIFY(!w.Button("btNext_")->isVisible());
     QCOMPARE(w.View()->BackgroundColor(), QColor(0, 0, 0));
     w.Action("ActionFullScreen")->trigger();
-    QVERIFY(!w.IsFullScreenMode());
+    QVERIFY(!w.Modes().FullScreen());
     QTRY_COMPARE(w.geometry(), before);
     QVERIFY(w.Button("btNext_")->isVisible());
-    QCOMPARE(w.View()->BackgroundColor(), w.BackgroundNormal());
+    QCOMPARE(w.View()->BackgroundColor(), w.Modes().NormalBackground());
     // Esc released in full screen leaves it.
-    w.SetFullScreen(true);
+    w.Modes().SetFullScreen(true);
     QTest::keyRelease(w.View(), Qt::Key_Escape);
-    QVERIFY(!w.IsFullScreenMode());
+    QVERIFY(!w.Modes().FullScreen());
   }
 
   void fullScreenReturnsToMaximized() {
@@ -292,8 +292,8 @@ class TestMainWindow : public QObject {
     MainWindow w(box.paths);  // first run: maximized
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.SetFullScreen(true);
-    w.SetFullScreen(false);
+    w.Modes().SetFullScreen(true);
+    w.Modes().SetFullScreen(false);
     QTRY_VERIFY(w.isMaximized());
   }
 
@@ -301,12 +301,12 @@ class TestMainWindow : public QObject {
     Sandbox box;
     MainWindow w(box.paths);
     w.Action("ActionZoomFilter_15")->trigger();
-    QCOMPARE(w.ZoomFilterIndex(), 15);
+    QCOMPARE(w.Modes().ZoomFilter(), 15);
     QCOMPARE(w.View()->ZoomFilter(), 15);
     QVERIFY(w.Action("ActionZoomFilter_15")->isChecked());
     QVERIFY(!w.Action("ActionZoomFilter_9")->isChecked());
     w.Action("ActionAlwaysOnTop")->trigger();
-    QVERIFY(w.StayOnTop());
+    QVERIFY(w.Modes().StayOnTop());
     QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
     // Saved at once, before any close.
     QSettings s(box.paths.settingsFile, QSettings::IniFormat);
@@ -454,7 +454,7 @@ class TestMainWindow : public QObject {
     w.resize(1300, 800);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     // Left to right, with their hints; the zoom box sits after the zoom tool.
     struct Button {
       const char* name;
@@ -477,8 +477,8 @@ class TestMainWindow : public QObject {
       QVERIFY2(x > lastX, b.name);
       lastX = x;
       if (QByteArray(b.name) == "SpeedButton3_") {
-        QVERIFY(w.ZoomBox()->mapTo(&w, QPoint(0, 0)).x() > x);
-        lastX = w.ZoomBox()->mapTo(&w, QPoint(0, 0)).x();
+        QVERIFY(w.Modes().ZoomBox()->mapTo(&w, QPoint(0, 0)).x() > x);
+        lastX = w.Modes().ZoomBox()->mapTo(&w, QPoint(0, 0)).x();
       }
     }
     // The rotate, crop and auto-enhance buttons sit at the right end.
@@ -531,10 +531,10 @@ class TestMainWindow : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     w.View()->setFocus();
     QTest::keyClick(w.View(), Qt::Key_F11);
-    QVERIFY(w.IsFullScreenMode());
+    QVERIFY(w.Modes().FullScreen());
     QVERIFY(!w.menuBar()->isVisible());
     // Ctrl+F fits even without a menu bar.
     w.View()->SetZoom(100);
@@ -544,13 +544,13 @@ class TestMainWindow : public QObject {
     w.View()->SetSelection(QRect(10, 10, 200, 100));
     QTest::keyPress(w.View(), Qt::Key_Escape);
     QVERIFY(!w.View()->HasSelection());
-    QVERIFY(w.IsFullScreenMode());
+    QVERIFY(w.Modes().FullScreen());
     QTest::keyRelease(w.View(), Qt::Key_Escape);
-    QVERIFY(!w.IsFullScreenMode());
+    QVERIFY(!w.Modes().FullScreen());
     QTest::keyClick(w.View(), Qt::Key_F11);
-    QVERIFY(w.IsFullScreenMode());
+    QVERIFY(w.Modes().FullScreen());
     QTest::keyClick(w.View(), Qt::Key_F11);
-    QVERIFY(!w.IsFullScreenMode());
+    QVERIFY(!w.Modes().FullScreen());
     QVERIFY(w.menuBar()->isVisible());
   }
 
@@ -589,10 +589,10 @@ class TestMainWindow : public QObject {
     {
       MainWindow w(box.paths);
       QVERIFY(!w.FirstRun());
-      QVERIFY(w.StayOnTop());
+      QVERIFY(w.Modes().StayOnTop());
       QVERIFY(w.Action("ActionAlwaysOnTop")->isChecked());
       QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
-      QCOMPARE(w.BackgroundFullScreen(), QColor(0x07, 0x06, 0x05));
+      QCOMPARE(w.Modes().FullScreenBackground(), QColor(0x07, 0x06, 0x05));
       QCOMPARE(w.RecentExtension(), QStringLiteral(".png"));
       QCOMPARE(QString::fromStdString(vantrel::GlobalTranslation().CurrentCode()), QStringLiteral("fr"));
       QCOMPARE(w.Action("ActionExit")->text(), QStringLiteral("Quitter"));

@@ -38,7 +38,7 @@ class TestOpenPhoto : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(first);
+    w.Browser().OpenFolder(first);
     QCOMPARE(w.windowTitle(), QStringLiteral("a.png - Vantrel 1.0"));
     const QString key = QString::fromStdString(vantrel::ComputeFileMD5((first + QStringLiteral("/a.png")).toStdString()));
     QCOMPARE(w.Session().MD5Key(), key);
@@ -58,14 +58,14 @@ class TestOpenPhoto : public QObject {
     QVERIFY(w.Session().AnyEffectEnabled());
 
     // Moving on stores the chain under the content's key; a JPEG/PNG never gets RAW options.
-    w.NextImage();
+    w.Browser().NextPhoto();
     const QString ndeg = box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg");
     QVERIFY(QFileInfo::exists(ndeg));
     QVERIFY(!QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".nder")));
     QVERIFY(!w.Session().AnyEffectEnabled());  // b.png has no edits
 
     // The byte-identical copy elsewhere opens with the same edits.
-    w.OpenFolder(second);
+    w.Browser().OpenFolder(second);
     QCOMPARE(w.windowTitle(), QStringLiteral("renamed copy.png - Vantrel 1.0"));
     QCOMPARE(w.Session().MD5Key(), key);
     QVERIFY(w.Session().Chain().Enabled());
@@ -78,7 +78,7 @@ class TestOpenPhoto : public QObject {
     w.Session().Chain().Items(vantrel::kSlotTone).Enabled = false;
     w.Session().Chain().Update(true);
     QVERIFY(w.View()->Bitmap().SamePixels(plain));
-    w.OpenFolder(first);
+    w.Browser().OpenFolder(first);
     QVERIFY(!QFileInfo::exists(ndeg));
   }
 
@@ -91,7 +91,7 @@ class TestOpenPhoto : public QObject {
       MainWindow w(box.paths);
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
-      w.OpenFolder(folder);
+      w.Browser().OpenFolder(folder);
       w.Session().Chain().Items(vantrel::kSlotTone).Enabled = true;
       w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 0.5;
       w.close();
@@ -106,7 +106,7 @@ class TestOpenPhoto : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     const vantrel::TIEBitmap plain = w.View()->Bitmap();
     w.Session().Chain().Items(vantrel::kSlotTone).Enabled = true;
     w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 1.8;
@@ -127,22 +127,22 @@ class TestOpenPhoto : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     w.Session().Chain().Items(vantrel::kSlotTone).Enabled = true;
     w.Session().Chain().Items(vantrel::kSlotTone).BrightnessContrastExposure_Gamma = 1.5;
     // A filter entry that shows no PNG files.
     int other = -1;
-    for (int i = 1; i < w.FilterBox()->count() && other < 0; ++i)
-      if (!w.FilterBox()->itemData(i).toString().contains(QStringLiteral("png"), Qt::CaseInsensitive)) other = i;
+    for (int i = 1; i < w.Browser().Filters()->count() && other < 0; ++i)
+      if (!w.Browser().Filters()->itemData(i).toString().contains(QStringLiteral("png"), Qt::CaseInsensitive)) other = i;
     QVERIFY(other > 0);
-    w.FilterBox()->setCurrentIndex(other);
-    QCOMPARE(w.Thumbnails()->Count(), 0);
+    w.Browser().Filters()->setCurrentIndex(other);
+    QCOMPARE(w.Browser().Thumbnails()->Count(), 0);
     QVERIFY(QFileInfo::exists(box.paths.EditStoreFolder() + QLatin1Char('/') + key + QStringLiteral(".ndeg")));
     QVERIFY(!w.View()->HasImage());
     QVERIFY(w.Session().MD5Key().isEmpty());
     QCOMPARE(w.windowTitle(), QStringLiteral("Vantrel 1.0"));
     // Back to every type: the photo opens with its edits.
-    w.FilterBox()->setCurrentIndex(0);
+    w.Browser().Filters()->setCurrentIndex(0);
     QCOMPARE(w.Session().MD5Key(), key);
     QVERIFY(w.Session().Chain().Enabled());
     QVERIFY(w.Session().Chain().Items(vantrel::kSlotTone).Enabled);
@@ -165,10 +165,10 @@ class TestOpenPhoto : public QObject {
     });
     QCOMPARE(messages, QStringList());
     QCOMPARE(w.windowTitle(), QStringLiteral("b.png - Vantrel 1.0"));
-    QCOMPARE(w.Strip()->SelectedRow(), 1);
-    QCOMPARE(QDir::cleanPath(w.PathBox()->text()), QDir::cleanPath(folder));
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 1);
+    QCOMPARE(QDir::cleanPath(w.Browser().PathBox()->text()), QDir::cleanPath(folder));
     // Another file of the folder that is open already.
-    w.OpenPath(folder + QStringLiteral("/c.png"));
+    w.Browser().OpenPath(folder + QStringLiteral("/c.png"));
     QCOMPARE(w.windowTitle(), QStringLiteral("c.png - Vantrel 1.0"));
   }
 
@@ -179,7 +179,7 @@ class TestOpenPhoto : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QStringList messages = vantrel::test::CloseModalBoxes([&] { w.OpenFolder(folder); });
+    const QStringList messages = vantrel::test::CloseModalBoxes([&] { w.Browser().OpenFolder(folder); });
     QCOMPARE(messages.size(), 1);
     QVERIFY(!w.View()->HasImage());
     QVERIFY(w.Session().MD5Key().isEmpty());
@@ -198,8 +198,8 @@ class TestOpenPhoto : public QObject {
     QVERIFY(QDir(box.paths.EditStoreFolder()).removeRecursively());
     vantrel::test::WriteFile(box.paths.EditStoreFolder(), QByteArray("not a folder"));
     const QStringList messages = vantrel::test::CloseModalBoxes([&] {
-      w.OpenFolder(folder);
-      w.NextImage();
+      w.Browser().OpenFolder(folder);
+      w.Browser().NextPhoto();
     });
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].contains(QStringLiteral("is not a folder")), qPrintable(messages[0]));

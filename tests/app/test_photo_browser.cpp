@@ -81,13 +81,13 @@ class TestPhotoBrowser : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
-    w.SortBox()->setCurrentIndex(1);
-    QCOMPARE(Names(*w.Thumbnails()), QStringList({"a.png", "b.png", "c.png"}));
-    QCOMPARE(w.Strip()->SelectedRow(), 0);
+    w.Browser().OpenFolder(folder);
+    w.Browser().SortBox()->setCurrentIndex(1);
+    QCOMPARE(Names(*w.Browser().Thumbnails()), QStringList({"a.png", "b.png", "c.png"}));
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 0);
     QCOMPARE(w.windowTitle(), QStringLiteral("a.png - Vantrel 1.0"));
-    w.SortBox()->setCurrentIndex(3);  // file size: the tiny c.png first
-    QCOMPARE(w.Thumbnails()->NameAt(0), QStringLiteral("c.png"));
+    w.Browser().SortBox()->setCurrentIndex(3);  // file size: the tiny c.png first
+    QCOMPARE(w.Browser().Thumbnails()->NameAt(0), QStringLiteral("c.png"));
     QCOMPARE(w.windowTitle(), QStringLiteral("c.png - Vantrel 1.0"));
     QCOMPARE(w.View()->Bitmap().Width(), 8);
   }
@@ -101,21 +101,21 @@ class TestPhotoBrowser : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
-    QCOMPARE(w.Strip()->SelectedRow(), 0);
-    w.PreviousImage();  // at the start: nothing moves
-    QCOMPARE(w.Strip()->SelectedRow(), 0);
-    w.NextImage();
-    w.NextImage();
-    QCOMPARE(w.Strip()->SelectedRow(), 2);
+    w.Browser().OpenFolder(folder);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 0);
+    w.Browser().PreviousPhoto();  // at the start: nothing moves
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 0);
+    w.Browser().NextPhoto();
+    w.Browser().NextPhoto();
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 2);
     QCOMPARE(w.windowTitle(), QStringLiteral("p3.png - Vantrel 1.0"));
     const QString store = box.paths.EditStoreFolder();
     const int filesBefore = QDir(store).entryList(QDir::Files).size();
-    w.NextImage();  // on the last photo: nothing moves, nothing is written
-    QCOMPARE(w.Strip()->SelectedRow(), 2);
+    w.Browser().NextPhoto();  // on the last photo: nothing moves, nothing is written
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 2);
     QCOMPARE(QDir(store).entryList(QDir::Files).size(), filesBefore);
     w.Button("btPrevious_")->click();
-    QCOMPARE(w.Strip()->SelectedRow(), 1);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 1);
   }
 
   void spaceGivesSelectedThumbnailsTheSameMark() {
@@ -125,19 +125,19 @@ class TestPhotoBrowser : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
-    w.Thumbnails()->SetMarked(1, true);
-    auto* sel = w.Strip()->selectionModel();
-    sel->select(w.Thumbnails()->index(0), QItemSelectionModel::ClearAndSelect);
-    sel->select(w.Thumbnails()->index(1), QItemSelectionModel::Select);
-    sel->select(w.Thumbnails()->index(2), QItemSelectionModel::Select);
-    w.Strip()->setFocus();
-    QTest::keyClick(w.Strip(), Qt::Key_Space);
+    w.Browser().OpenFolder(folder);
+    w.Browser().Thumbnails()->SetMarked(1, true);
+    auto* sel = w.Browser().Strip()->selectionModel();
+    sel->select(w.Browser().Thumbnails()->index(0), QItemSelectionModel::ClearAndSelect);
+    sel->select(w.Browser().Thumbnails()->index(1), QItemSelectionModel::Select);
+    sel->select(w.Browser().Thumbnails()->index(2), QItemSelectionModel::Select);
+    w.Browser().Strip()->setFocus();
+    QTest::keyClick(w.Browser().Strip(), Qt::Key_Space);
     // The button went down; every selected thumbnail is marked (p2 was marked already).
-    for (int row : {0, 1, 2}) QVERIFY(w.Thumbnails()->IsMarked(row));
-    QVERIFY(!w.Thumbnails()->IsMarked(3));
-    QTest::keyClick(w.Strip(), Qt::Key_Space);
-    QCOMPARE(w.Thumbnails()->MarkedCount(), 0);
+    for (int row : {0, 1, 2}) QVERIFY(w.Browser().Thumbnails()->IsMarked(row));
+    QVERIFY(!w.Browser().Thumbnails()->IsMarked(3));
+    QTest::keyClick(w.Browser().Strip(), Qt::Key_Space);
+    QCOMPARE(w.Browser().Thumbnails()->MarkedCount(), 0);
   }
 
   void selectingAnotherPhotoDropsTheCropFrame() {
@@ -147,13 +147,13 @@ class TestPhotoBrowser : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     // A crop frame drawn with the selection tool, the crop button down.
     w.Button("btCrop")->setChecked(true);
     w.View()->SetMouseTool(vantrel::app::ImageView::MouseTool::Select);
     w.View()->SetSelection(QRect(5, 5, 20, 10));
     QVERIFY(w.View()->HasSelection());
-    w.NextImage();
+    w.Browser().NextPhoto();
     QVERIFY(!w.View()->HasSelection());
     QVERIFY(w.Button("SpeedButton4_")->isChecked());
     QVERIFY(!w.Button("btCrop")->isChecked());
@@ -169,17 +169,17 @@ class TestPhotoBrowser : public QObject {
     w.resize(1200, 800);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
-    QCOMPARE(w.Thumbnails()->Count(), 60);
+    w.Browser().OpenFolder(folder);
+    QCOMPARE(w.Browser().Thumbnails()->Count(), 60);
     // The first visible thumbnails arrive without any further action.
-    QTRY_VERIFY_WITH_TIMEOUT(w.Thumbnails()->HasThumbnail(0), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Thumbnails()->HasThumbnail(3), 5000);
-    const QImage thumb = w.Thumbnails()->data(w.Thumbnails()->index(0), Qt::DecorationRole).value<QImage>();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Browser().Thumbnails()->HasThumbnail(0), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Browser().Thumbnails()->HasThumbnail(3), 5000);
+    const QImage thumb = w.Browser().Thumbnails()->data(w.Browser().Thumbnails()->index(0), Qt::DecorationRole).value<QImage>();
     QVERIFY(!thumb.isNull());
     QVERIFY(thumb.width() <= 256 && thumb.height() <= 256);
     QCOMPARE(thumb.width() * 3, thumb.height() * 4);  // proportions kept
     // Rows far beyond the visible ones are not decoded yet.
-    QVERIFY(!w.Thumbnails()->HasThumbnail(59));
+    QVERIFY(!w.Browser().Thumbnails()->HasThumbnail(59));
   }
 
   void thumbnailSizeFollowsTheStrip() {
@@ -190,10 +190,10 @@ class TestPhotoBrowser : public QObject {
     w.resize(1200, 800);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const int small = w.Thumbnails()->ThumbnailSize();
+    const int small = w.Browser().Thumbnails()->ThumbnailSize();
     w.SetBottomPanelHeight(260);
-    QTRY_VERIFY(w.Thumbnails()->ThumbnailSize() > small);
-    QVERIFY(w.Thumbnails()->ThumbnailSize() >= 32);
+    QTRY_VERIFY(w.Browser().Thumbnails()->ThumbnailSize() > small);
+    QVERIFY(w.Browser().Thumbnails()->ThumbnailSize() >= 32);
   }
 };
 

@@ -57,9 +57,9 @@ class TestPhotoPrefetch : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QTRY_COMPARE(w.Prefetch().ReadsDone(), 1);  // p1, the next in the strip
-    w.Strip()->SelectRow(1);
+    w.Browser().Strip()->SelectRow(1);
     QCOMPARE(w.Prefetch().Hits(), 1);
     const QString p1 = folder + QStringLiteral("/p1.jpg");
     QVERIFY(w.View()->Bitmap().SamePixels(ReadAsTheWindowDoes(p1)));
@@ -72,7 +72,7 @@ class TestPhotoPrefetch : public QObject {
     QTRY_COMPARE(w.Prefetch().ReadsDone(), 2);  // p2
     const QString p2 = folder + QStringLiteral("/p2.jpg");
     Rewrite(p2, 9);
-    w.Strip()->SelectRow(2);
+    w.Browser().Strip()->SelectRow(2);
     QCOMPARE(w.Prefetch().Hits(), 1);
     QVERIFY(w.View()->Bitmap().SamePixels(ReadAsTheWindowDoes(p2)));
     QCOMPARE(w.Session().MD5Key(),

@@ -77,7 +77,7 @@ class TestPrinting : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QVERIFY(w.View()->HasImage());
     QImage page;
     const bool seen = WithModalDialog<QPrintPreviewDialog>(
@@ -106,7 +106,7 @@ class TestPrinting : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
 
     // A PDF printer: one page holding the image.
     QTemporaryDir out;

@@ -62,7 +62,7 @@ class TestRawWindow : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QVERIFY(w.Session().IsRAW());
     // The camera's preview (half the sensor's size here) is what shows first.
     QCOMPARE(w.View()->Bitmap().Width(), 320);
@@ -83,7 +83,7 @@ class TestRawWindow : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QTRY_VERIFY_WITH_TIMEOUT(w.Session().ImageIsLoadedAndUpdated(), 20000);
     const double developed = MeanLevel(w.View()->Bitmap());
 
@@ -115,7 +115,7 @@ class TestRawWindow : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QTRY_VERIFY_WITH_TIMEOUT(w.Session().ImageIsLoadedAndUpdated(), 20000);
     auto edit = [&](const char* n) { return w.findChild<QLineEdit*>(QString::fromLatin1(n)); };
     auto slider = [&](const char* n) { return w.findChild<QSlider*>(QString::fromLatin1(n)); };
@@ -191,7 +191,7 @@ class TestRawWindow : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QTRY_VERIFY_WITH_TIMEOUT(w.Session().ImageIsLoadedAndUpdated(), 20000);
     const int before = w.Session().RawDeveloper()->StartedCount();
     int delivered = 0;
@@ -219,9 +219,9 @@ class TestRawWindow : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QVERIFY(w.Session().RawDeveloper()->Busy());
-    w.NextImage();
+    w.Browser().NextPhoto();
     QVERIFY(!w.Session().IsRAW());
     QVERIFY(w.Session().ImageIsLoadedAndUpdated());
     QTRY_VERIFY_WITH_TIMEOUT(!w.Session().RawDeveloper()->Busy(), 20000);
@@ -238,7 +238,7 @@ class TestRawWindow : public QObject {
     MainWindow w(box.paths);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QStringList boxes = vantrel::test::CloseModalBoxes([&] { w.OpenFolder(folder); });
+    const QStringList boxes = vantrel::test::CloseModalBoxes([&] { w.Browser().OpenFolder(folder); });
     QVERIFY(boxes.isEmpty());
     QVERIFY(w.Session().CameraUnsupported());
     QCOMPARE(w.View()->Bitmap().Width(), 64);  // 96 x 64 turned upright by orientation 6
@@ -247,7 +247,7 @@ class TestRawWindow : public QObject {
     QCOMPARE(w.Session().RawDeveloper()->StartedCount(), 0);
     QVERIFY(w.Status()->Text().contains(QStringLiteral("cannot be developed")));
     // The strip's thumbnail comes the same way.
-    QTRY_VERIFY_WITH_TIMEOUT(w.Thumbnails()->HasThumbnail(0), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Browser().Thumbnails()->HasThumbnail(0), 5000);
   }
 };
 

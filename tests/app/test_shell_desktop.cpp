@@ -13,7 +13,7 @@
 #include "app/browser/thumbnail_strip.h"
 #include "app/shell/about_libraries.h"
 #include "app/shell/main_window.h"
-#include "app/shell/recent_folders.h"
+#include "app/browser/recent_folders.h"
 #include "app/view/image_view.h"
 #include "app_test_support.h"
 #include "core/i18n/translation.h"
@@ -68,16 +68,16 @@ class TestShellDesktop : public QObject {
 
     // A photo: its folder opens with that photo selected.
     QVERIFY(DropOnto(&w, {QUrl::fromLocalFile(folder + QStringLiteral("/b.png"))}));
-    QCOMPARE(w.Thumbnails()->Folder(), folder);
+    QCOMPARE(w.Browser().Thumbnails()->Folder(), folder);
     QCOMPARE(QFileInfo(w.Session().FileName()).fileName(), QStringLiteral("b.png"));
     // A folder: it opens on its first photo.
     QVERIFY(DropOnto(&w, {QUrl::fromLocalFile(other)}));
-    QCOMPARE(w.Thumbnails()->Folder(), other);
+    QCOMPARE(w.Browser().Thumbnails()->Folder(), other);
     QCOMPARE(QFileInfo(w.Session().FileName()).fileName(), QStringLiteral("z.png"));
     // Text, web addresses and missing files are refused and change nothing.
     QVERIFY(!DropOnto(&w, {QUrl(QStringLiteral("https://example.org/a.jpg"))}));
     QVERIFY(!DropOnto(&w, {QUrl::fromLocalFile(folder + QStringLiteral("/gone.png"))}));
-    QCOMPARE(w.Thumbnails()->Folder(), other);
+    QCOMPARE(w.Browser().Thumbnails()->Folder(), other);
   }
 
   void recentFoldersKeepTheLastTenWithClear() {
@@ -88,33 +88,33 @@ class TestShellDesktop : public QObject {
       MainWindow w(box.paths);
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
-      for (const QString& f : made) w.OpenFolder(f);
-      w.OpenFolder(made[5]);  // again: moves to the top, not listed twice
-      const QStringList folders = w.Recent()->Folders();
+      for (const QString& f : made) w.Browser().OpenFolder(f);
+      w.Browser().OpenFolder(made[5]);  // again: moves to the top, not listed twice
+      const QStringList folders = w.Browser().Recent()->Folders();
       QCOMPARE(folders.size(), RecentFolders::kMaxFolders);
       QCOMPARE(folders.first(), QDir::cleanPath(made[5]));
       QCOMPARE(folders[1], QDir::cleanPath(made[11]));
       QCOMPARE(folders.count(QDir::cleanPath(made[5])), 1);
       QVERIFY(!folders.contains(QDir::cleanPath(made[0])));
       // The menu lists them, then a separator and "Clear"; an entry opens its folder.
-      const QStringList texts = MenuTexts(w.RecentMenu());
+      const QStringList texts = MenuTexts(w.Browser().RecentMenu());
       QCOMPARE(texts.size(), 12);
       QVERIFY(texts[0].endsWith(QDir::toNativeSeparators(QDir::cleanPath(made[5]))));
       QCOMPARE(texts[10], QStringLiteral("-"));
       QCOMPARE(texts[11], QStringLiteral("Clear"));
-      w.RecentMenu()->actions()[1]->trigger();
-      QCOMPARE(w.Thumbnails()->Folder(), QDir::cleanPath(made[11]));
+      w.Browser().RecentMenu()->actions()[1]->trigger();
+      QCOMPARE(w.Browser().Thumbnails()->Folder(), QDir::cleanPath(made[11]));
     }
     {
       // Kept in the settings; "Clear" empties the list and the stored value.
       MainWindow w(box.paths);
-      QCOMPARE(w.Recent()->Folders().first(), QDir::cleanPath(made[11]));
-      QCOMPARE(w.Recent()->Folders().size(), 10);
-      emit w.RecentMenu()->aboutToShow();
-      for (QAction* a : w.RecentMenu()->actions())
+      QCOMPARE(w.Browser().Recent()->Folders().first(), QDir::cleanPath(made[11]));
+      QCOMPARE(w.Browser().Recent()->Folders().size(), 10);
+      emit w.Browser().RecentMenu()->aboutToShow();
+      for (QAction* a : w.Browser().RecentMenu()->actions())
         if (a->objectName() == QStringLiteral("ActionClearRecentFolders")) a->trigger();
-      QVERIFY(w.Recent()->Folders().isEmpty());
-      QCOMPARE(MenuTexts(w.RecentMenu()), QStringList({"Clear"}));
+      QVERIFY(w.Browser().Recent()->Folders().isEmpty());
+      QCOMPARE(MenuTexts(w.Browser().RecentMenu()), QStringList({"Clear"}));
     }
     QCOMPARE(RecentFolders(box.paths.settingsFile).Folders(), QStringList());
   }
@@ -152,13 +152,13 @@ class TestShellDesktop : public QObject {
     w.SetStartPath(deep);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.Thumbnails()->Folder(), QDir::cleanPath(deep));
+    QCOMPARE(w.Browser().Thumbnails()->Folder(), QDir::cleanPath(deep));
     auto* places = w.findChild<vantrel::app::PlacesBar*>(QStringLiteral("PlacesBar"));
     QVERIFY(places);
     QVERIFY(places->isVisible());
     places->Button("btPlacePictures")->click();
-    QCOMPARE(w.Thumbnails()->Folder(), QDir::cleanPath(box.paths.pictures));
-    QCOMPARE(w.PathBox()->text(), QDir::toNativeSeparators(QDir::cleanPath(box.paths.pictures)));
+    QCOMPARE(w.Browser().Thumbnails()->Folder(), QDir::cleanPath(box.paths.pictures));
+    QCOMPARE(w.Browser().PathBox()->text(), QDir::toNativeSeparators(QDir::cleanPath(box.paths.pictures)));
     QCOMPARE(places->Button("btPlaceHome")->text(), QStringLiteral("Home"));
     QCOMPARE(places->Button("btPlaceHome")->toolTip(), QDir::toNativeSeparators(QDir::homePath()));
   }

@@ -62,7 +62,7 @@ class TestShellInUse : public QObject {
     MainWindow w(box.paths);
     w.SetStartPath(FolderOf(3, box, QStringLiteral("s")));
     ShowActive(w);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Strip()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Browser().Strip()));
   }
 
   // Right/Left/Home/End step through the photos wherever the focus is, except in text boxes,
@@ -72,57 +72,57 @@ class TestShellInUse : public QObject {
     const QString folder = FolderOf(5, box, QStringLiteral("k"));
     MainWindow w(box.paths);
     ShowActive(w);
-    w.OpenFolder(folder);
-    QCOMPARE(w.Strip()->SelectedRow(), 0);
+    w.Browser().OpenFolder(folder);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 0);
 
     w.View()->setFocus();
     QTest::keyClick(w.View(), Qt::Key_Right);
-    QCOMPARE(w.Strip()->SelectedRow(), 1);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 1);
     QTest::keyClick(w.View(), Qt::Key_End);
-    QCOMPARE(w.Strip()->SelectedRow(), 4);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 4);
     QTest::keyClick(w.View(), Qt::Key_Right);  // at the end: stays
-    QCOMPARE(w.Strip()->SelectedRow(), 4);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 4);
     QTest::keyClick(w.View(), Qt::Key_Left);
-    QCOMPARE(w.Strip()->SelectedRow(), 3);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 3);
     QTest::keyClick(w.View(), Qt::Key_Home);
-    QCOMPARE(w.Strip()->SelectedRow(), 0);
-    QCOMPARE(w.Session().FileName(), w.Thumbnails()->PathAt(0));
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 0);
+    QCOMPARE(w.Session().FileName(), w.Browser().Thumbnails()->PathAt(0));
 
     // A toolbar button has the focus: the keys still step.
     w.Button("btNext_")->setFocus();
     QTest::keyClick(w.Button("btNext_"), Qt::Key_Right);
-    QCOMPARE(w.Strip()->SelectedRow(), 1);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 1);
 
     // In full screen (the strip hidden) too.
-    w.SetFullScreen(true);
+    w.Modes().SetFullScreen(true);
     w.View()->setFocus();
     QTest::keyClick(w.View(), Qt::Key_Right);
-    QCOMPARE(w.Strip()->SelectedRow(), 2);
-    w.SetFullScreen(false);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 2);
+    w.Modes().SetFullScreen(false);
 
     // A drop-down, a text box, a slider and the tree keep their keys.
-    w.SortBox()->setFocus();
-    QTest::keyClick(w.SortBox(), Qt::Key_Right);
-    QCOMPARE(w.Strip()->SelectedRow(), 2);
-    QCOMPARE(w.SortBox()->currentIndex(), 0);
-    w.ZoomBox()->setFocus();
-    QTest::keyClick(w.ZoomBox(), Qt::Key_Left);
-    QTest::keyClick(w.ZoomBox(), Qt::Key_Home);
-    QCOMPARE(w.Strip()->SelectedRow(), 2);
+    w.Browser().SortBox()->setFocus();
+    QTest::keyClick(w.Browser().SortBox(), Qt::Key_Right);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 2);
+    QCOMPARE(w.Browser().SortBox()->currentIndex(), 0);
+    w.Modes().ZoomBox()->setFocus();
+    QTest::keyClick(w.Modes().ZoomBox(), Qt::Key_Left);
+    QTest::keyClick(w.Modes().ZoomBox(), Qt::Key_Home);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 2);
     auto* tree = w.findChild<QTreeView*>(QStringLiteral("IEFolderTree1"));
     QVERIFY(tree);
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Right);
-    QCOMPARE(w.Strip()->SelectedRow(), 2);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 2);
     QSlider slider(&w);
     slider.show();
     slider.setFocus();
     QTest::keyClick(&slider, Qt::Key_Right);
-    QCOMPARE(w.Strip()->SelectedRow(), 2);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 2);
     // Shift+Right is the strip's own (it widens the selection), not a step.
     w.View()->setFocus();
     QTest::keyClick(w.View(), Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(w.Strip()->SelectedRow(), 2);
+    QCOMPARE(w.Browser().Strip()->SelectedRow(), 2);
   }
 
   // Full screen on and off refits a fitted photo to the view's new size, and shows no bars.
@@ -134,7 +134,7 @@ class TestShellInUse : public QObject {
     w.setWindowState(Qt::WindowNoState);
     w.resize(1000, 700);
     ShowActive(w);
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     // The view may hold the chain's reduced preview of the photo rather than all its pixels.
     auto fitFor = [&](QSize area) {
       const vantrel::TIEBitmap& b = w.View()->Bitmap();
@@ -142,12 +142,12 @@ class TestShellInUse : public QObject {
     };
     const double normal = w.View()->Zoom();
     QCOMPARE(normal, fitFor(w.View()->contentsRect().size()));
-    w.SetFullScreen(true);
+    w.Modes().SetFullScreen(true);
     QTRY_VERIFY(w.View()->contentsRect().size() != QSize() && w.View()->Zoom() != normal);
     QCOMPARE(w.View()->Zoom(), fitFor(w.View()->contentsRect().size()));
     QVERIFY(!w.View()->horizontalScrollBar()->isVisible());
     QVERIFY(!w.View()->verticalScrollBar()->isVisible());
-    w.SetFullScreen(false);
+    w.Modes().SetFullScreen(false);
     QTRY_COMPARE(w.View()->Zoom(), fitFor(w.View()->contentsRect().size()));
     QVERIFY(!w.View()->horizontalScrollBar()->isVisible());
   }
@@ -161,10 +161,10 @@ class TestShellInUse : public QObject {
       vantrel::test::WritePhoto(folder + QLatin1Char('/') + QLatin1String(n), 8, 8, 1);
     MainWindow w(box.paths);
     ShowActive(w);
-    w.SortBox()->setCurrentIndex(1);
-    w.SortBox()->setCurrentIndex(0);
-    w.OpenFolder(folder);
-    QCOMPARE(Names(*w.Thumbnails()), QStringList({"A.png", "b.png", "img1.png", "img2.png", "img10.png"}));
+    w.Browser().SortBox()->setCurrentIndex(1);
+    w.Browser().SortBox()->setCurrentIndex(0);
+    w.Browser().OpenFolder(folder);
+    QCOMPARE(Names(*w.Browser().Thumbnails()), QStringList({"A.png", "b.png", "img1.png", "img2.png", "img10.png"}));
     QCOMPARE(QFileInfo(w.Session().FileName()).fileName(), QStringLiteral("A.png"));
   }
 
@@ -205,7 +205,7 @@ class TestShellInUse : public QObject {
     Sandbox box;
     MainWindow w(box.paths);
     ShowActive(w);
-    auto* filter = qobject_cast<vantrel::app::FilterBox*>(w.FilterBox());
+    auto* filter = qobject_cast<vantrel::app::FilterBox*>(w.Browser().Filters());
     QVERIFY(filter);
     QVERIFY(filter->count() > 1);
     const QString all = filter->FullText(0);
@@ -249,7 +249,7 @@ class TestShellInUse : public QObject {
     vantrel::test::WritePhoto(folder + QStringLiteral("/a.png"), 40, 30, 1);
     MainWindow w(box.paths);
     ShowActive(w);
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     QVERIFY(w.Status()->Text().contains(QStringLiteral("40 x 30 pixels")));
     vantrel::SetPackLanguage(vantrel::PackLanguage::German);
     w.UpdateStatus();

@@ -46,7 +46,7 @@ class TestTermination : public QObject {
 
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.OpenFolder(folder);
+    w.Browser().OpenFolder(folder);
     w.findChild<QLineEdit*>(QStringLiteral("edtExposure"))->setText(QStringLiteral("55"));
     // Well within the second before the edits would be stored on their own.
     QVERIFY(w.Session().AutosavePending());

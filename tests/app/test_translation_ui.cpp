@@ -160,14 +160,14 @@ class TestTranslationUi : public QObject {
   void languageSwitchKeepsSelections() {
     Sandbox box;
     MainWindow w(box.paths);
-    w.SortBox()->setCurrentIndex(4);
+    w.Browser().SortBox()->setCurrentIndex(4);
     QMenu* menu = w.LanguageMenu();
     menu->actions()[1]->trigger();  // Deutsch
     QCOMPARE(QString::fromStdString(GlobalTranslation().CurrentCode()), QStringLiteral("de"));
     QVERIFY(menu->actions()[1]->isChecked());
     QVERIFY(!menu->actions()[0]->isChecked());
-    QCOMPARE(w.SortBox()->currentIndex(), 4);
-    QCOMPARE(w.SortBox()->currentText(), QStringLiteral("Erstellungsdatum"));
+    QCOMPARE(w.Browser().SortBox()->currentIndex(), 4);
+    QCOMPARE(w.Browser().SortBox()->currentText(), QStringLiteral("Erstellungsdatum"));
     QCOMPARE(w.Action("ActionExportAllToFolder")->text(), QStringLiteral("Markierte Fotos exportieren..."));
     QCOMPARE(w.Action("ActionZoomFilter_None")->text(), QStringLiteral("Keine"));
     QCOMPARE(w.Action("ActionZoomFilter_5")->text(), QStringLiteral("Lanczos 3"));  // never translated
@@ -175,7 +175,7 @@ class TestTranslationUi : public QObject {
     QCOMPARE(w.Button("btAutoEnhance2")->toolTip(), QStringLiteral("Auto-Optimierung (Tonwertzuordnung)"));
     QCOMPARE(w.Status()->MarkedText(), QStringLiteral("Markiert: 0 von 0"));
     menu->actions()[0]->trigger();  // English again
-    QCOMPARE(w.SortBox()->currentText(), QStringLiteral("Date of Creation"));
+    QCOMPARE(w.Browser().SortBox()->currentText(), QStringLiteral("Date of Creation"));
     QCOMPARE(w.Button("btAutoEnhance2")->toolTip(), QStringLiteral("Auto-Enhance (Tone Mapping)"));
     QCOMPARE(w.Action("ActionExportAllToFolder")->text(), QStringLiteral("Export Marked Photos..."));
     // The code is saved with the other settings.

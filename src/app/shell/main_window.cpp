@@ -35,8 +35,7 @@
 #include <cstdio>
 
 #include "app/adapters/core_adapters.h"
-#include "app/browser/filter_box.h"
-#include "app/browser/places_bar.h"
+#include "app/browser/recent_folders.h"
 #include "app/browser/thumbnail_model.h"
 #include "app/browser/thumbnail_strip.h"
 #include "app/editing/adjustment_column.h"
@@ -51,7 +50,6 @@
 #include "app/shell/drop_opener.h"
 #include "app/shell/photo_keys.h"
 #include "app/shell/printing.h"
-#include "app/shell/recent_folders.h"
 #include "app/shell/settings.h"
 #include "app/shell/termination_signals.h"
 #include "app/shell/status_line.h"
@@ -79,10 +77,6 @@ constexpr int kBottomHeight = 120;
 constexpr int kToolbarHeight = 40;
 constexpr int kHintDurationMs = 7000;
 
-constexpr const char* kSortItems[7] = {"None", "File Name", "File Extension", "File Size",
-                                       "Date of Creation", "Date of Modification", "Date Taken"};
-
-// The maker's web site; VANTREL_UPDATE_URL points the program at another server.
 // Hints stay visible for seven seconds.
 void ApplyHintDuration(QWidget* root) {
   root->setToolTipDuration(kHintDurationMs);
@@ -110,16 +104,12 @@ QToolButton* MainWindow::Button(const char* name) const {
   return findChild<QToolButton*>(QString::fromLatin1(name));
 }
 QWidget* MainWindow::RightColumn() const { return rightColumn_; }
-QMenu* MainWindow::RecentMenu() const { return menuRecent_; }
 
 // ---- creation --------------------------------------------------------------------------------
 
 void MainWindow::FormCreate() {
   setObjectName(QStringLiteral("MainForm"));
   setWindowIcon(AppIcon());
-  fBackgroundColor_Normal_ = FromTColor(0x00242220);
-  fBackgroundColor_FullScreen_ = FromTColor(0x00000000);
-
   panels_ = std::make_unique<PanelHeadings>();
 
   commands_ = std::make_unique<Commands>(this);
@@ -127,10 +117,8 @@ void MainWindow::FormCreate() {
   bar->setObjectName(QStringLiteral("MainMenuBar"));
   bar->installEventFilter(this);
   commands_->BuildMenus(bar);
-  recentFolders_ = std::make_unique<RecentFolders>(paths_.settingsFile);
-  menuRecent_ = new RecentFoldersMenu(recentFolders_.get(), [this](const QString& f) { OpenFolder(f); }, this);
-  Action(Cmd::RecentFolders)->setMenu(menuRecent_);
   BuildLayout();
+  Action(Cmd::RecentFolders)->setMenu(browser_->RecentMenu());
   ConnectActions();
   // The open photo: the chain of the view's bitmap (with the fast-preview tag), the parameter
   // set, both schedulers (preview 15..250 ms, RAW development 120..2000 ms).
@@ -145,8 +133,10 @@ void MainWindow::FormCreate() {
   toggles.turnRight = Button(Cmd::BtTurnRight);
   SetEditingPanels(std::make_unique<AdjustmentColumn>(*session_, toggles));
   // The strip shows each photo through its stored edits, and follows when they change.
-  thumbs_->SetThumbnailHook(EditedThumbnailHook(paths_.EditStoreFolder()));
-  connect(session_, &EditSession::storedEditsChanged, thumbs_, &ThumbnailModel::Invalidate);
+  ThumbnailModel* thumbs = browser_->Thumbnails();
+  thumbs->SetThumbnailHook(EditedThumbnailHook(paths_.EditStoreFolder()));
+  connect(session_, &EditSession::storedEditsChanged, thumbs, &ThumbnailModel::Invalidate);
+  ConnectBrowser();
   connect(session_, &EditSession::chainReloaded, this, [this] { panels_->SyncEffectsChain(); });
   connect(session_, &EditSession::rawDeveloped, this, [this] {
     lastInfo_ = QString::fromStdString(session_->IOParams().ImageInfoStr());
@@ -160,28 +150,20 @@ void MainWindow::FormCreate() {
   });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());
 
+  modes_->SetBackgrounds(FromTColor(0x00242220), FromTColor(0x00000000));
   firstRun_ = !LoadSettingsFromRegistry();
-  Action(Cmd::AlwaysOnTop)->setChecked(fStayOnTop_);
-  for (QAction* a : commands_->ZoomFilterGroup()->actions()) a->setChecked(a->data().toInt() == fZoomFilter_);
+  modes_->SetZoomFilter(modes_->ZoomFilter());  // the view and the menu follow the stored choice
 
   UpdateLanguageMenu();
   TranslateInterface();
   ApplyHintDuration(this);
-  if (fStayOnTop_) {
-    // Changing the window's flags makes Qt place it anew; keep the stored rectangle.
-    const QRect placed = geometry();
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    setGeometry(placed);
-  }
   CreateFolders();
 
   imageView_->SetTag(kFastPreviewMarker);
-  imageView_->SetBackgroundColor(fBackgroundColor_Normal_);
-  imageView_->SetZoomFilter(fZoomFilter_);
   imageView_->SetMouseTool(ImageView::MouseTool::Scroll);
 
   panels_->CollapseAll();
-  UpdateThumbnailSize();
+  browser_->Strip()->UpdateThumbnailSize();
   if (firstRun_) {
     // Centred at the designed size, then maximized; leaving the maximized state comes back here.
     if (const QScreen* screen = QApplication::primaryScreen()) {
@@ -193,7 +175,7 @@ void MainWindow::FormCreate() {
   }
   qApp->installEventFilter(this);
   // A folder or photo dropped onto the window opens as the command-line argument does.
-  new DropOpener(this, [this](const QString& path) { RunGuarded([&] { OpenPath(path); }); });
+  new DropOpener(this, [this](const QString& path) { RunGuarded([&] { browser_->OpenPath(path); }); });
 }
 
 QAction* MainWindow::Action(Cmd id) const { return commands_->Action(id); }
@@ -202,20 +184,20 @@ QToolButton* MainWindow::Button(Cmd id) const { return commands_->Button(id); }
 void MainWindow::ConnectActions() {
   for (QAction* a : commands_->ZoomFilterGroup()->actions()) {
     const int i = a->data().toInt();
-    connect(a, &QAction::triggered, this, [this, i] { SetZoomFilter(i); });
+    connect(a, &QAction::triggered, modes_, [this, i] { modes_->SetZoomFilter(i); });
   }
   connect(Action(Cmd::Exit), &QAction::triggered, this, &QWidget::close);
   connect(Action(Cmd::ExportAllToFolder), &QAction::triggered, this, [this] {
-    if (thumbs_->Count() > 0 && hooks_.exportMarked) RunGuarded(hooks_.exportMarked);
+    if (browser_->Thumbnails()->Count() > 0 && hooks_.exportMarked) RunGuarded(hooks_.exportMarked);
   });
   connect(Action(Cmd::PrinterSetup), &QAction::triggered, this, [this] { ShowPrinterSetup(this); });
   connect(Action(Cmd::PrinterPreview), &QAction::triggered, this,
           [this] { ShowPrintPreview(this, [this] { return ViewImageForPrinting(); }); });
-  connect(Action(Cmd::TurnNone), &QAction::triggered, this, [this] { QuarterTurnButton(nullptr, 0); });
-  connect(Action(Cmd::TurnLeft), &QAction::triggered, this, [this] { QuarterTurnButton(Button(Cmd::BtTurnLeft), -1); });
-  connect(Action(Cmd::TurnRight), &QAction::triggered, this, [this] { QuarterTurnButton(Button(Cmd::BtTurnRight), 1); });
+  connect(Action(Cmd::TurnNone), &QAction::triggered, this, [this] { QuarterTurn(nullptr); });
+  connect(Action(Cmd::TurnLeft), &QAction::triggered, this, [this] { QuarterTurn(Button(Cmd::BtTurnLeft)); });
+  connect(Action(Cmd::TurnRight), &QAction::triggered, this, [this] { QuarterTurn(Button(Cmd::BtTurnRight)); });
   connect(Action(Cmd::Crop), &QAction::triggered, this, [this] {
-    if (thumbs_->Count() == 0) return;
+    if (browser_->Thumbnails()->Count() == 0) return;
     Button(Cmd::BtCrop)->setChecked(true);
     RunGuarded([this] { panels_->Crop(); });
   });
@@ -226,16 +208,13 @@ void MainWindow::ConnectActions() {
   connect(Action(Cmd::Redo), &QAction::triggered, this, [this] { RunGuarded([this] { session_->Redo(); }); });
   connect(Action(Cmd::CopyEdits), &QAction::triggered, this, [this] { session_->CopyEdits(); });
   connect(Action(Cmd::PasteEdits), &QAction::triggered, this, [this] { RunGuarded([this] { PasteEdits(); }); });
-  connect(Action(Cmd::ZoomToFit), &QAction::triggered, this, [this] {
-    imageView_->Fit();
-    UpdateStatus();
-  });
-  connect(Action(Cmd::FullScreen), &QAction::triggered, this, [this] { SetFullScreen(!fullScreen_); });
+  connect(Action(Cmd::ZoomToFit), &QAction::triggered, modes_, &ViewModes::ZoomToFit);
+  connect(Action(Cmd::FullScreen), &QAction::triggered, modes_, [this] { modes_->SetFullScreen(!modes_->FullScreen()); });
   connect(Action(Cmd::AlwaysOnTop), &QAction::triggered, this, [this] {
-    SetStayOnTop(!fStayOnTop_);
+    modes_->SetStayOnTop(!modes_->StayOnTop());
     SaveSettingsInRegistry();
   });
-  connect(Action(Cmd::AddLanguage), &QAction::triggered, this, &MainWindow::AddLanguageClick);
+  connect(Action(Cmd::AddLanguage), &QAction::triggered, this, &MainWindow::ExplainAddingALanguage);
   connect(Action(Cmd::CheckForUpdates), &QAction::triggered, this, [this] { if (hooks_.checkForUpdates) RunGuarded(hooks_.checkForUpdates); });
   connect(Action(Cmd::ContactUs), &QAction::triggered, this, [this] { QDesktopServices::openUrl(QUrl(SiteUrl(QStringLiteral("support.html")))); });
   connect(Action(Cmd::VisitWebsite), &QAction::triggered, this, [this] { QDesktopServices::openUrl(QUrl(SiteUrl(QString()))); });
@@ -266,12 +245,7 @@ void MainWindow::BuildToolbar(QWidget* toolbar) {
   separator();
   QToolButton* scroll = button(Cmd::BtScroll);
   QToolButton* zoom = button(Cmd::BtZoom);
-  edZoom_ = new QLineEdit(QStringLiteral("100%"), toolbar);
-  edZoom_->setObjectName(QStringLiteral("EdZoomPrepare"));
-  edZoom_->setFixedWidth(64);
-  edZoom_->setAlignment(Qt::AlignCenter);
-  edZoom_->setStyleSheet(QStringLiteral("QLineEdit { background: #363636; color: #F3F3F3; border: none; padding: 3px; }"));
-  row->addWidget(edZoom_);
+  row->addWidget(modes_->MakeZoomBox(toolbar));
   row->addStretch(1);
   QToolButton* left = button(Cmd::BtTurnLeft);
   QToolButton* right = button(Cmd::BtTurnRight);
@@ -289,18 +263,18 @@ void MainWindow::BuildToolbar(QWidget* toolbar) {
   tools->addButton(crop);
   scroll->setChecked(true);
 
-  connect(prev, &QToolButton::clicked, this, &MainWindow::PreviousImage);
-  connect(next, &QToolButton::clicked, this, &MainWindow::NextImage);
+  connect(prev, &QToolButton::clicked, browser_, &BrowserController::PreviousPhoto);
+  connect(next, &QToolButton::clicked, browser_, &BrowserController::NextPhoto);
   connect(mark, &QToolButton::clicked, this, [this] { MarkSelected(false); });
   connect(markAll, &QToolButton::clicked, this, &MainWindow::MarkAll);
-  connect(scroll, &QToolButton::clicked, this, &MainWindow::ScrollTool);
-  connect(zoom, &QToolButton::clicked, this, &MainWindow::ZoomTool);
+  connect(scroll, &QToolButton::clicked, this, &MainWindow::ChooseScrollTool);
+  connect(zoom, &QToolButton::clicked, this, &MainWindow::ChooseZoomTool);
   connect(crop, &QToolButton::clicked, this, [this] {
-    if (thumbs_->Count() == 0) return;
+    if (browser_->Thumbnails()->Count() == 0) return;
     RunGuarded([this] { panels_->Crop(); });
   });
-  connect(left, &QToolButton::clicked, this, [this, left] { QuarterTurnButton(left, -1); });
-  connect(right, &QToolButton::clicked, this, [this, right] { QuarterTurnButton(right, 1); });
+  connect(left, &QToolButton::clicked, this, [this, left] { QuarterTurn(left); });
+  connect(right, &QToolButton::clicked, this, [this, right] { QuarterTurn(right); });
   // Auto-enhance: a group that may be all up.
   const QList<QToolButton*> enhance = {ae1, ae2, ae3};
   for (int i = 0; i < 3; ++i) {
@@ -310,7 +284,6 @@ void MainWindow::BuildToolbar(QWidget* toolbar) {
       RunGuarded([this, i, pressed] { panels_->AutoEnhance(i + 1, pressed); });
     });
   }
-  connect(edZoom_, &QLineEdit::returnPressed, this, [this] { ApplyZoomBoxText(); });
 }
 
 void MainWindow::BuildLayout() {
@@ -319,43 +292,9 @@ void MainWindow::BuildLayout() {
   rootLayout->setContentsMargins(0, 7, 0, 0);  // the 7-pixel spacer under the title
   rootLayout->setSpacing(0);
 
-  // Left panel: path box, folder tree, sort and filter boxes.
-  leftPanel_ = new QWidget;
-  leftPanel_->setObjectName(QStringLiteral("LeftPanel"));
-  auto* left = new QVBoxLayout(leftPanel_);
-  left->setContentsMargins(4, 0, 0, 4);
-  left->setSpacing(4);
-  edPath_ = new QLineEdit;
-  edPath_->setObjectName(QStringLiteral("edPath_"));
-  edPath_->setReadOnly(true);
-  folderModel_ = new QFileSystemModel(this);
-  folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  folderModel_->setRootPath(QStringLiteral("/"));
-  folderTree_ = new QTreeView;
-  folderTree_->setObjectName(QStringLiteral("IEFolderTree1"));
-  folderTree_->setModel(folderModel_);
-  for (int c = 1; c < folderModel_->columnCount(); ++c) folderTree_->hideColumn(c);
-  folderTree_->header()->hide();
-  folderTree_->setIndentation(23);
-  folderTree_->setAnimated(false);
-  folderTree_->viewport()->installEventFilter(this);
-  lblSort_ = new QLabel(QStringLiteral("Sort:"));
-  cmbSort_ = new QComboBox;
-  cmbSort_->setObjectName(QStringLiteral("cmbSort"));
-  for (const char* s : kSortItems) cmbSort_->addItem(QString::fromLatin1(s));
-  lblFilter_ = new QLabel(QStringLiteral("Filter:"));
-  filterBox_ = new ::vantrel::app::FilterBox;  // qualified: FilterBox() is also an accessor
-  auto* boxes = new QGridLayout;
-  boxes->addWidget(lblSort_, 0, 0);
-  boxes->addWidget(cmbSort_, 0, 1);
-  boxes->addWidget(lblFilter_, 1, 0);
-  boxes->addWidget(filterBox_, 1, 1);
-  boxes->setColumnStretch(1, 1);
-  left->addWidget(edPath_);
-  places_ = new PlacesBar(QDir::homePath(), paths_.pictures, [this](const QString& f) { OpenFolder(f); });
-  left->addWidget(places_);
-  left->addWidget(folderTree_, 1);
-  left->addLayout(boxes);
+  // Left panel: the browser's path box, places, folder tree, sort and filter boxes. The strip
+  // goes into the bottom panel below.
+  browser_ = new BrowserController(paths_.settingsFile, paths_.pictures, this);
 
   // Centre: toolbar over the image view.
   centre_ = new QWidget;
@@ -365,9 +304,10 @@ void MainWindow::BuildLayout() {
   toolbar_ = new QWidget;
   toolbar_->setObjectName(QStringLiteral("Toolbar"));
   toolbar_->setFixedHeight(kToolbarHeight);
-  BuildToolbar(toolbar_);
   imageView_ = new ImageView;
   imageView_->setObjectName(QStringLiteral("ImagePackView1"));
+  modes_ = new ViewModes(this, imageView_);
+  BuildToolbar(toolbar_);
   centre->addWidget(toolbar_);
   centre->addWidget(imageView_, 1);
 
@@ -381,7 +321,7 @@ void MainWindow::BuildLayout() {
 
   hsplit_ = new QSplitter(Qt::Horizontal);
   hsplit_->setHandleWidth(5);
-  hsplit_->addWidget(leftPanel_);
+  hsplit_->addWidget(browser_->FolderPanel());
   hsplit_->addWidget(centre_);
   hsplit_->addWidget(rightColumn_);
   hsplit_->setStretchFactor(0, 0);
@@ -395,10 +335,8 @@ void MainWindow::BuildLayout() {
   auto* bottom = new QVBoxLayout(bottomPanel_);
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(0);
-  thumbs_ = new ThumbnailModel(this);
-  strip_ = new ThumbnailStrip(thumbs_);
   status_ = new StatusLine;
-  bottom->addWidget(strip_, 1);
+  bottom->addWidget(browser_->Strip(), 1);
   bottom->addWidget(status_);
 
   vsplit_ = new QSplitter(Qt::Vertical);
@@ -422,11 +360,13 @@ void MainWindow::BuildLayout() {
 
   hsplit_->installEventFilter(this);
   vsplit_->installEventFilter(this);
-  // The strip may be made as low as the stored height asks; its thumbnails keep their minimum.
-  strip_->setMinimumHeight(10);
-  ConnectBrowser();
-  connect(imageView_, &ImageView::zoomChanged, this,
-          [this](double z) { edZoom_->setText(QString::fromStdString(FormatZoomBoxText(z))); });
+  modes_->SetChrome({browser_->FolderPanel(), toolbar_, rightColumn_, bottomPanel_});
+  connect(modes_, &ViewModes::fullScreenLeft, this, &MainWindow::ApplyPanelSizes);
+  connect(modes_, &ViewModes::zoomed, this, &MainWindow::UpdateStatus);
+  connect(modes_, &ViewModes::stayOnTopChanged, this, [this](bool on) { Action(Cmd::AlwaysOnTop)->setChecked(on); });
+  connect(modes_, &ViewModes::zoomFilterChanged, this, [this](int index) {
+    for (QAction* a : commands_->ZoomFilterGroup()->actions()) a->setChecked(a->data().toInt() == index);
+  });
   // The splitter above the strip stores the open photo's edits when it is moved.
   connect(vsplit_, &QSplitter::splitterMoved, this, [this] {
     bottomHeight_ = vsplit_->sizes().value(1);
@@ -435,29 +375,17 @@ void MainWindow::BuildLayout() {
 }
 
 void MainWindow::ConnectBrowser() {
-  connect(folderModel_, &QFileSystemModel::directoryLoaded, this, [this] {
-    if (treeTarget_.isEmpty()) return;
-    const QModelIndex index = folderModel_->index(treeTarget_);
-    if (index.isValid()) folderTree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  // The browser says what happens; the window answers with the open photo and the status line.
+  connect(browser_, &BrowserController::leavingPhoto, this,
+          [this] { RunGuarded([this] { session_->SaveNonDestructiveEdits(); }); });
+  connect(browser_, &BrowserController::folderChosen, this, &MainWindow::OnFolderChosen);
+  connect(browser_, &BrowserController::listEmptied, this, [this] {
+    titlePrefix_.clear();
+    ForgetOpenPhoto();
+    RefreshTitle();
   });
-  connect(folderTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) {
-            if (current.isValid()) OnFolderChosen(folderModel_->filePath(current));
-          });
-  connect(strip_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { OnStripCurrentChanged(current.isValid() ? current.row() : -1); });
-  connect(thumbs_, &ThumbnailModel::contentChanged, this, [this] {
-    strip_->EmptyLabel()->setVisible(thumbs_->Count() == 0);
-  });
-  connect(thumbs_, &ThumbnailModel::marksChanged, this, &MainWindow::UpdateStatus);
-  connect(cmbSort_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (!session_->SkipChanges()) ApplySort(i);
-  });
-  connect(filterBox_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (!session_->SkipChanges()) ApplyFilter(i);
-  });
-  strip_->installEventFilter(this);
-  strip_->viewport()->installEventFilter(this);
+  connect(browser_, &BrowserController::photoChosen, this, &MainWindow::OnPhotoChosen);
+  connect(browser_, &BrowserController::statusChanged, this, &MainWindow::UpdateStatus);
 }
 
 void MainWindow::CreateFolders() {
@@ -496,26 +424,21 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::FormShow() {
   UpdateStatus();
   // Filter box: every readable type, the first entry ("All graphics") selected.
-  {
-    EditSession::SkipGuard skip(*session_);
-    static_cast<::vantrel::app::FilterBox*>(filterBox_)->SetFilters(ReadableFileFilters());
-    filterBox_->setCurrentIndex(0);
-  }
-  thumbs_->SetMask(filterBox_->currentData().toString());
-  strip_->PlaceEmptyLabel(width());
+  browser_->ShowFilters(ReadableFileFilters());
+  browser_->Strip()->PlaceEmptyLabel(width());
   if (!startPath_.isEmpty()) {
     const QString path = startPath_;
     startPath_.clear();
-    OpenPath(path);
+    browser_->OpenPath(path);
   }
-  if (currentFolder_.isEmpty()) {
-    const QString start = !fOpenFile_RecentFolder_.isEmpty() && QFileInfo(fOpenFile_RecentFolder_).isDir()
-                              ? fOpenFile_RecentFolder_
+  if (browser_->Folder().isEmpty()) {
+    const QString start = !recentOpenFolder_.isEmpty() && QFileInfo(recentOpenFolder_).isDir()
+                              ? recentOpenFolder_
                               : paths_.pictures;
-    OpenFolder(start);
+    browser_->OpenFolder(start);
   }
   // The keys start on the strip, not in the read-only path box.
-  strip_->setFocus();
+  browser_->Strip()->setFocus();
 }
 
 // ---- settings --------------------------------------------------------------------------------
@@ -536,50 +459,43 @@ bool MainWindow::LoadSettingsFromRegistry() {
     else
       setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
   }
-  if (v.backgroundNormal) fBackgroundColor_Normal_ = *v.backgroundNormal;
-  if (v.backgroundFullScreen) fBackgroundColor_FullScreen_ = *v.backgroundFullScreen;
-  if (v.zoomFilter) fZoomFilter_ = *v.zoomFilter;
+  modes_->SetBackgrounds(v.backgroundNormal.value_or(modes_->NormalBackground()),
+                         v.backgroundFullScreen.value_or(modes_->FullScreenBackground()));
+  if (v.zoomFilter) modes_->SetZoomFilter(*v.zoomFilter);
   if (v.language) GlobalTranslation().SetCurrentCode(v.language->toStdString());
-  if (v.saveRecentExtension) fSaveFile_RecentExtension_ = *v.saveRecentExtension;
-  if (v.saveRecentFolder) fSaveFile_RecentFolder_ = *v.saveRecentFolder;
-  if (v.openRecentFolder) fOpenFile_RecentFolder_ = *v.openRecentFolder;
-  if (v.stayOnTop) fStayOnTop_ = *v.stayOnTop;
+  if (v.saveRecentExtension) recentSaveExtension_ = *v.saveRecentExtension;
+  if (v.saveRecentFolder) recentSaveFolder_ = *v.saveRecentFolder;
+  if (v.openRecentFolder) recentOpenFolder_ = *v.openRecentFolder;
+  if (v.stayOnTop) modes_->RestoreStayOnTop(*v.stayOnTop);
   if (v.leftWidth) SetLeftPanelWidth(*v.leftWidth);
   // "OpenDialog_RightWidth" is written but the right column keeps its designed width.
   if (v.gridHeight) SetBottomPanelHeight(*v.gridHeight);
-  if (v.sorting) {
-    const int sort = *v.sorting;
-    if (sort >= 0 && sort < cmbSort_->count()) {
-      EditSession::SkipGuard skip(*session_);
-      cmbSort_->setCurrentIndex(sort);
-    }
-    thumbs_->SetSortIndex(sort);
-  }
+  if (v.sorting) browser_->RestoreSort(*v.sorting);
   return true;
 }
 
 void MainWindow::SaveSettingsInRegistry() {
-  const bool maximized = isMaximized() || (fullScreen_ && prevMaximized_);
+  const bool maximized = modes_->StoredMaximized();
   // The normal rectangle, also while maximized or in full screen.
-  const QRect g = fullScreen_ ? prevRect_ : (maximized ? normalGeometry() : geometry());
+  const QRect g = modes_->StoredRect();
   ShellSettings v;
   v.windowX = g.x();
   v.windowY = g.y();
   v.windowW = g.width();
   v.windowH = g.height();
   v.maximized = maximized;
-  v.backgroundNormal = fBackgroundColor_Normal_;
-  v.backgroundFullScreen = fBackgroundColor_FullScreen_;
-  v.zoomFilter = fZoomFilter_;
+  v.backgroundNormal = modes_->NormalBackground();
+  v.backgroundFullScreen = modes_->FullScreenBackground();
+  v.zoomFilter = modes_->ZoomFilter();
   v.language = QString::fromStdString(GlobalTranslation().CurrentCode());
-  v.saveRecentExtension = fSaveFile_RecentExtension_;
-  v.saveRecentFolder = fSaveFile_RecentFolder_;
-  v.openRecentFolder = fOpenFile_RecentFolder_;
-  v.stayOnTop = fStayOnTop_;
+  v.saveRecentExtension = recentSaveExtension_;
+  v.saveRecentFolder = recentSaveFolder_;
+  v.openRecentFolder = recentOpenFolder_;
+  v.stayOnTop = modes_->StayOnTop();
   v.leftWidth = LeftPanelWidth();
   v.rightWidth = RightPanelWidth();
   v.gridHeight = BottomPanelHeight();
-  v.sorting = cmbSort_->currentIndex();
+  v.sorting = browser_->SortIndex();
   WriteShellSettings(paths_.settingsFile, v);
 }
 
@@ -590,17 +506,17 @@ int MainWindow::BottomPanelHeight() const { return bottomHeight_; }
 void MainWindow::SetLeftPanelWidth(int w) {
   leftWidth_ = std::max(0, w);
   ApplyPanelSizes();
-  folderModel_->setRootPath(folderModel_->rootPath());  // the tree is refreshed
+  browser_->RefreshTree();
 }
 
 void MainWindow::SetBottomPanelHeight(int h) {
   bottomHeight_ = std::max(0, h);
   ApplyPanelSizes();
-  UpdateThumbnailSize();
+  browser_->Strip()->UpdateThumbnailSize();
 }
 
 void MainWindow::ApplyPanelSizes() {
-  if (fullScreen_) return;
+  if (modes_->FullScreen()) return;
   const int width = std::max(hsplit_->width(), leftWidth_ + rightWidth_ + 100);
   const int height = std::max(vsplit_->height(), bottomHeight_ + 100);
   const int handles = 2 * hsplit_->handleWidth();
@@ -645,7 +561,8 @@ void MainWindow::CloseOnTerminationSignals() {
 // ---- status and commands ---------------------------------------------------------------------
 
 void MainWindow::UpdateStatus() {
-  const int n = thumbs_->Count();
+  const ThumbnailModel* thumbs = browser_->Thumbnails();
+  const int n = thumbs->Count();
   const bool photos = n > 0;
   commands_->UpdateEnabled(photos);
   rightColumn_->setEnabled(photos && imageView_->HasImage());
@@ -658,11 +575,10 @@ void MainWindow::UpdateStatus() {
                            : QString()));
   else
     status_->ShowText(photos ? QStringLiteral("  ") + Tr("Size:") + QLatin1Char(' ') : QString());
-  const int marked = thumbs_->MarkedCount();
+  const int marked = thumbs->MarkedCount();
   status_->ShowMarked(marked, n);
   Button(Cmd::BtMarkAll)->setChecked(marked == n);
-  const int row = strip_->SelectedRow();
-  Button(Cmd::BtMark)->setChecked(row >= 0 && thumbs_->IsMarked(row));
+  Button(Cmd::BtMark)->setChecked(browser_->SelectedPhotoMarked());
   PostRelayout();
 }
 
@@ -675,72 +591,21 @@ void MainWindow::RelayoutRightPanel() {
 }
 
 QString MainWindow::TitleText() const {
-  return strCaptionAdd_CardPrepare_ + QString::fromLatin1(kApplicationTitle) + QLatin1Char(' ') +
+  return titlePrefix_ + QString::fromLatin1(kApplicationTitle) + QLatin1Char(' ') +
          QString::fromLatin1(kVersion);
 }
 
 void MainWindow::RefreshTitle() { setWindowTitle(TitleText()); }
 
-void MainWindow::SetFullScreen(bool enable) {
-  if (enable == fullScreen_) return;
-  if (enable) {
-    prevMaximized_ = isMaximized();
-    prevRect_ = prevMaximized_ ? normalGeometry() : geometry();
-    for (QWidget* w : {leftPanel_, toolbar_, static_cast<QWidget*>(rightColumn_), bottomPanel_}) w->hide();
-    menuBar()->hide();
-    centralWidget()->layout()->setContentsMargins(0, 0, 0, 0);
-    fullScreen_ = true;
-    imageView_->SetBackgroundColor(fBackgroundColor_FullScreen_);
-    showFullScreen();
-  } else {
-    for (QWidget* w : {leftPanel_, toolbar_, static_cast<QWidget*>(rightColumn_), bottomPanel_}) w->show();
-    menuBar()->show();
-    centralWidget()->layout()->setContentsMargins(0, 7, 0, 0);
-    fullScreen_ = false;
-    imageView_->SetBackgroundColor(fBackgroundColor_Normal_);
-    if (prevMaximized_) {
-      showMaximized();
-    } else {
-      showNormal();
-      setGeometry(prevRect_);
-    }
-    ApplyPanelSizes();
-  }
-  imageView_->Fit();
-}
-
-void MainWindow::SetStayOnTop(bool on) {
-  fStayOnTop_ = on;
-  Action(Cmd::AlwaysOnTop)->setChecked(on);
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  if (visible) show();  // changing window flags hides the window
-}
-
-void MainWindow::SetZoomFilter(int index) {
-  for (QAction* a : commands_->ZoomFilterGroup()->actions()) a->setChecked(a->data().toInt() == index);
-  fZoomFilter_ = index;
-  imageView_->SetZoomFilter(index);
-}
-
-bool MainWindow::ApplyZoomBoxText() {
-  const std::optional<int> value = ParseZoomBoxText(edZoom_->text().toStdString());
-  if (!value) return false;
-  imageView_->SetZoom(*value);
-  edZoom_->setText(QStringLiteral("%1%").arg(*value));
-  imageView_->setFocus();
-  return true;
-}
-
-void MainWindow::ScrollTool() {
-  if (thumbs_->Count() == 0) return;
+void MainWindow::ChooseScrollTool() {
+  if (browser_->Thumbnails()->Count() == 0) return;
   imageView_->SetMouseTool(ImageView::MouseTool::Scroll);
   imageView_->viewport()->setToolTip(QString());  // the crop hint goes with the selection
   if (imageView_->HasSelection()) imageView_->ClearSelection();
 }
 
-void MainWindow::ZoomTool() {
-  if (thumbs_->Count() == 0) return;
+void MainWindow::ChooseZoomTool() {
+  if (browser_->Thumbnails()->Count() == 0) return;
   imageView_->SetMouseTool(ImageView::MouseTool::Zoom);
   imageView_->viewport()->setToolTip(QString());
   if (imageView_->HasSelection()) imageView_->ClearSelection();
@@ -751,10 +616,10 @@ void MainWindow::EndCropMode() {
   imageView_->viewport()->setToolTip(QString());
   imageView_->SetMouseTool(ImageView::MouseTool::None);
   Button(Cmd::BtScroll)->setChecked(true);
-  ScrollTool();
+  ChooseScrollTool();
 }
 
-void MainWindow::QuarterTurnButton(QToolButton* pressed, int turn) {
+void MainWindow::QuarterTurn(QToolButton* pressed) {
   QToolButton* left = Button(Cmd::BtTurnLeft);
   QToolButton* right = Button(Cmd::BtTurnRight);
   if (!pressed) {
@@ -767,7 +632,6 @@ void MainWindow::QuarterTurnButton(QToolButton* pressed, int turn) {
   if (pressed == right && right->isChecked()) left->setChecked(false);
   const int state = left->isChecked() ? -1 : (right->isChecked() ? 1 : 0);
   Action(state < 0 ? Cmd::TurnLeft : (state > 0 ? Cmd::TurnRight : Cmd::TurnNone))->setChecked(true);
-  (void)turn;
   RunGuarded([this, state] { panels_->QuarterTurn(state); });
 }
 
@@ -806,7 +670,7 @@ void MainWindow::PrintViewImage(QPrinter* printer) const { PrintImage(printer, V
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   ApplyPanelSizes();
-  if (strip_) strip_->PlaceEmptyLabel(width());
+  if (browser_) browser_->Strip()->PlaceEmptyLabel(width());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -834,21 +698,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     ApplyPanelSizes();
     return false;
   }
-  if ((watched == folderTree_->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::Wheel)) ||
-      (watched == folderTree_ && type == QEvent::KeyPress))
-    treeTarget_.clear();
-  if (watched == folderTree_->viewport() && type == QEvent::MouseButtonRelease) {
-    strip_->setFocus();
-    return false;
-  }
   if (type == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
       !static_cast<QKeyEvent*>(event)->isAutoRepeat())
     spaceDown_ = false;
-  if ((watched == strip_ || watched == strip_->viewport()) &&
-      (type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease)) {
-    QTimer::singleShot(0, this, &MainWindow::UpdateStatus);
-    return false;
-  }
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
@@ -872,14 +724,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       // the controls that edit or navigate with them; a crop frame being drawn keeps them too.
       switch (PhotoStepForKey(*ke, focus)) {
         case PhotoStep::None: break;
-        case PhotoStep::Previous: PreviousImage(); return true;
-        case PhotoStep::Next: NextImage(); return true;
-        case PhotoStep::First: StepToImage(0); return true;
-        case PhotoStep::Last: StepToImage(thumbs_->Count() - 1); return true;
+        case PhotoStep::Previous: browser_->PreviousPhoto(); return true;
+        case PhotoStep::Next: browser_->NextPhoto(); return true;
+        case PhotoStep::First: browser_->StepToPhoto(0); return true;
+        case PhotoStep::Last: browser_->StepToPhoto(browser_->Thumbnails()->Count() - 1); return true;
       }
     }
     if (type == QEvent::KeyPress && imageView_->HasSelection() &&
-        (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && widget != edZoom_) {
+        (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && widget != modes_->ZoomBox()) {
       RunGuarded([this] {
         if (panels_->ApplySelection()) EndCropMode(); else imageView_->ClearSelection();
       });
@@ -892,8 +744,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       });
       return true;
     }
-    if (type == QEvent::KeyRelease && ke->key() == Qt::Key_Escape && fullScreen_ && !ke->isAutoRepeat()) {
-      SetFullScreen(false);
+    if (type == QEvent::KeyRelease && ke->key() == Qt::Key_Escape && modes_->FullScreen() && !ke->isAutoRepeat()) {
+      modes_->SetFullScreen(false);
       return true;
     }
     // Before/after: the photo without its edits while backslash is held (not while typing).
@@ -907,74 +759,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- browser ---------------------------------------------------------------------------------
 
-void MainWindow::UpdateThumbnailSize() {
-  if (strip_) strip_->UpdateThumbnailSize();
-}
-
-void MainWindow::OpenFolder(const QString& folder, const QString& selectFile) {
-  const QString clean = QDir::cleanPath(folder);
-  if (currentFolder_ != clean) {
-    // The tree's current folder changes below; its handler must open `selectFile`, not the
-    // folder's first photo.
-    pendingSelectFile_ = selectFile;
-  }
-  const QModelIndex index = folderModel_->index(folder);
-  if (index.isValid()) {
-    folderTree_->setCurrentIndex(index);  // runs OnFolderChosen
-    folderTree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    folderTree_->expand(index);
-    // The tree lists folders in the background; the rows above this one are not all there yet.
-    // Scroll again as each folder arrives, until the user takes over the tree.
-    treeTarget_ = folder;
-  }
-  if (currentFolder_ != clean) OnFolderChosen(folder);
-  pendingSelectFile_.clear();
-  if (!selectFile.isEmpty() && strip_->SelectedRow() != RowOfFile(selectFile)) {
-    const int row = RowOfFile(selectFile);
-    if (row >= 0) strip_->SelectRow(row);
-  }
-}
-
-int MainWindow::RowOfFile(const QString& file) const {
-  const QFileInfo fi(file);
-  for (int row = 0; row < thumbs_->Count(); ++row)
-    if (QFileInfo(thumbs_->PathAt(row)) == fi) return row;
-  return -1;
-}
-
-void MainWindow::OpenPath(const QString& path) {
-  const QFileInfo fi(path);
-  if (fi.isDir()) {
-    OpenFolder(fi.absoluteFilePath());
-    return;
-  }
-  if (!fi.exists()) return;
-  OpenFolder(fi.absolutePath(), fi.absoluteFilePath());
-}
-
 void MainWindow::OnFolderChosen(const QString& folder) {
-  const QString clean = QDir::cleanPath(folder);
-  if (clean == currentFolder_ || changingFolder_) return;
-  changingFolder_ = true;
-  RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
-  currentFolder_ = clean;
-  edPath_->setText(QDir::toNativeSeparators(clean));
-  fOpenFile_RecentFolder_ = edPath_->text();
-  recentFolders_->Add(clean);
+  recentOpenFolder_ = QDir::toNativeSeparators(folder);
   ForgetOpenPhoto();
-  emit folderChosen(clean);
-  thumbs_->SetFolder(clean);
-  changingFolder_ = false;
-  // The strip's folder changed.
-  if (thumbs_->Count() == 0) strCaptionAdd_CardPrepare_.clear();
-  UpdateStatus();
-  RefreshTitle();
-  if (thumbs_->Count() > 0) {
-    // The folder's first photo, or the file the command line named.
-    const int wanted = pendingSelectFile_.isEmpty() ? 0 : RowOfFile(pendingSelectFile_);
-    pendingSelectFile_.clear();
-    strip_->SelectRow(wanted >= 0 ? wanted : 0);
-  }
 }
 
 void MainWindow::ForgetOpenPhoto() {
@@ -983,74 +770,15 @@ void MainWindow::ForgetOpenPhoto() {
   lastInfo_.clear();
 }
 
-void MainWindow::ApplySort(int index) {
-  thumbs_->SetSortIndex(index);
-  strip_->selectionModel()->clearCurrentIndex();
-  if (thumbs_->Count() > 0) strip_->SelectRow(0);
-  UpdateStatus();
-}
-
-void MainWindow::ApplyFilter(int index) {
-  // The list is read anew, so the open photo is being left: store its edits first (listing
-  // anew changes the selection without telling the strip's selection handlers).
-  RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
-  thumbs_->SetMask(filterBox_->itemData(index).toString());
-  if (thumbs_->Count() == 0) {
-    strCaptionAdd_CardPrepare_.clear();
-    ForgetOpenPhoto();
-    RefreshTitle();
-  } else {
-    strip_->SelectRow(0);
-  }
-  UpdateStatus();
-}
-
-void MainWindow::PreviousImage() {
-  if (thumbs_->Count() == 0) return;
-  const int row = strip_->SelectedRow();
-  if (row > 0) {
-    RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
-    strip_->SelectRow(row - 1);
-  }
-  UpdateStatus();
-}
-
-void MainWindow::NextImage() {
-  if (thumbs_->Count() == 0) return;
-  const int row = strip_->SelectedRow();
-  if (row < thumbs_->Count() - 1) {
-    RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
-    strip_->SelectRow(row + 1);
-  }
-  UpdateStatus();
-}
-
-void MainWindow::StepToImage(int row) {
-  if (thumbs_->Count() == 0) return;
-  if (row >= 0 && row < thumbs_->Count() && row != strip_->SelectedRow()) {
-    RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
-    strip_->SelectRow(row);
-  }
-  UpdateStatus();
-}
-
 void MainWindow::MarkSelected(bool toggleButton) {
   QToolButton* button = Button(Cmd::BtMark);
   if (toggleButton) button->setChecked(!button->isChecked());
-  if (thumbs_->Count() == 0 || strip_->SelectedRow() < 0) return;
-  const bool state = button->isChecked();
-  for (int row : strip_->SelectedRows()) thumbs_->SetMarked(row, state);
-  strip_->viewport()->update();
-  UpdateStatus();
+  browser_->MarkSelected(button->isChecked());
 }
 
-void MainWindow::MarkAll() {
-  if (thumbs_->Count() == 0 || strip_->SelectedRow() < 0) return;
-  thumbs_->SetAllMarked(Button(Cmd::BtMarkAll)->isChecked());
-  UpdateStatus();
-}
+void MainWindow::MarkAll() { browser_->MarkAll(Button(Cmd::BtMarkAll)->isChecked()); }
 
-void MainWindow::OnStripCurrentChanged(int row) {
+void MainWindow::OnPhotoChosen(int row) {
   // About to show another photo: store the edits of the one being left.
   RunGuarded([this] { session_->SaveNonDestructiveEdits(); });
   if (imageView_->HasSelection() || panels_->CropWaiting()) {
@@ -1059,7 +787,7 @@ void MainWindow::OnStripCurrentChanged(int row) {
     EndCropMode();
   }
   if (row < 0) return;
-  LoadPhotoIntoView(thumbs_->PathAt(row));
+  LoadPhotoIntoView(browser_->Thumbnails()->PathAt(row));
 }
 
 // ---- opening photos --------------------------------------------------------------------------
@@ -1107,7 +835,7 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
     openedFile_.reset();
     session_->Forget();
     lastInfo_.clear();
-    strCaptionAdd_CardPrepare_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
+    titlePrefix_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
     RefreshTitle();
     ShowError(this, QString::fromUtf8(e.what()));
     UpdateStatus();
@@ -1145,7 +873,7 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
     imageView_->ImageChanged();
     session_->SetImageIsLoadedAndUpdated(!session_->RawDeveloper()->Busy());
     session_->StartHistory();
-    strCaptionAdd_CardPrepare_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
+    titlePrefix_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
     RefreshTitle();
     UpdateStatus();
   });
@@ -1153,18 +881,19 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
 }
 
 void MainWindow::PrefetchAfter(const QString& path) {
-  const int row = strip_->SelectedRow();
-  if (row < 0 || row >= thumbs_->Count() || thumbs_->PathAt(row) != path) return;
+  const ThumbnailModel* thumbs = browser_->Thumbnails();
+  const int row = browser_->Strip()->SelectedRow();
+  if (row < 0 || row >= thumbs->Count() || thumbs->PathAt(row) != path) return;
   std::vector<std::string> paths;
   for (int next : prefetchOrder_ ? prefetchOrder_(row) : std::vector<int>{row + 1})
-    if (next >= 0 && next < thumbs_->Count() && next != row)
-      paths.push_back(thumbs_->PathAt(next).toStdString());
+    if (next >= 0 && next < thumbs->Count() && next != row)
+      paths.push_back(thumbs->PathAt(next).toStdString());
   prefetch_->Request(paths, session_->IOParams());
 }
 
 void MainWindow::PasteEdits() {
   if (!session_->HasCopiedEdits()) return;
-  const QStringList marked = thumbs_->MarkedPaths();
+  const QStringList marked = browser_->Thumbnails()->MarkedPaths();
   if (marked.isEmpty()) {
     session_->PasteEditsHere();
     return;
@@ -1204,24 +933,13 @@ void MainWindow::ChooseLanguage(int index) {
 void MainWindow::TranslateInterface() {
   SetPackLanguageFromCode(GlobalTranslation().CurrentCode());
   commands_->Translate();
-  places_->Translate();
-  strip_->EmptyLabel()->setText(Tr("There are no photos here"));
-  strip_->PlaceEmptyLabel(width());
-  lblFilter_->setText(Tr("Filter:"));
-  const int sort = cmbSort_->currentIndex();
-  {
-    EditSession::SkipGuard skip(*session_);  // refilling the box is not a user's choice
-    cmbSort_->clear();
-    for (const char* s : kSortItems) cmbSort_->addItem(Tr(s));
-    lblSort_->setText(Tr("Sort:"));
-    cmbSort_->setCurrentIndex(sort >= 0 ? sort : 0);
-  }
+  browser_->Translate(width());
   status_->Translate();
   panels_->TranslateTexts();
   UpdateStatus();
 }
 
-void MainWindow::AddLanguageClick() {
+void MainWindow::ExplainAddingALanguage() {
   const QString title = QString::fromLatin1(kApplicationTitle);
   const QString text =
       Tr("Do you want to help us to translate %s to your language?").replace(QStringLiteral("%s"), title) +

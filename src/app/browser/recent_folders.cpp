@@ -1,4 +1,4 @@
-#include "app/shell/recent_folders.h"
+#include "app/browser/recent_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
