@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "app/export/export_marked.h"
 #include "app/export/folder_format_dialog.h"
@@ -44,7 +47,37 @@ vantrel::app::ExportWindowParts ExportPartsOf(vantrel::app::MainWindow& window) 
 
 }  // namespace
 
+// --version and --help are answered before anything of the desktop is touched (they need no
+// display), so that they never open a window on a folder of that name. "--" ends the options, for
+// a folder whose name starts with a dash.
+std::optional<int> AnswerOptions(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  const std::string_view first = argv[1];
+  if (first == "--version") {
+    std::printf("vantrel %s\n", vantrel::kVersion);
+    return 0;
+  }
+  if (first == "--help" || first == "-h") {
+    std::printf(
+        "Usage: vantrel [FOLDER | FILE]\n"
+        "       vantrel -- FOLDER   (a folder whose name starts with a dash)\n\n"
+        "Vantrel: photo viewer, camera RAW developer and non-destructive photo editor.\n"
+        "FOLDER opens that folder; FILE opens its folder with that photo selected; without an\n"
+        "argument the folder shown last opens.\n\n"
+        "  --help     show this help\n"
+        "  --version  show the version\n\n"
+        "The batch converter is vantrel-cli (vantrel-cli --help).\n");
+    return 0;
+  }
+  if (first.size() > 1 && first[0] == '-' && first != "--") {
+    std::fprintf(stderr, "vantrel: unknown option \"%s\" (see vantrel --help)\n", argv[1]);
+    return 2;
+  }
+  return std::nullopt;
+}
+
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = AnswerOptions(argc, argv)) return *status;
   const qint64 started = QDateTime::currentMSecsSinceEpoch();
   QApplication app(argc, argv);
   using namespace vantrel::app;
@@ -75,7 +108,8 @@ int main(int argc, char** argv) {
 #else
   (void)started;
 #endif
-  if (args.size() > 1) window.SetStartPath(QFileInfo(args[1]).absoluteFilePath());
+  const qsizetype pathAt = args.size() > 1 && args[1] == QStringLiteral("--") ? 2 : 1;
+  if (args.size() > pathAt) window.SetStartPath(QFileInfo(args[pathAt]).absoluteFilePath());
   window.show();
   return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -42,6 +43,36 @@ TEST(Packaging, ManualPagesFormatCleanlyAndNameEveryCommand) {
     EXPECT_NE(cli.find(".B " + command + " "), std::string::npos) << command;
   }
   EXPECT_GE(commands, 11);
+}
+
+// The desktop program answers --version and --help on the terminal, without a display and
+// without opening a window on a folder of that name; another option is refused.
+TEST(Packaging, DesktopProgramVersionAndHelpNeedNoDisplay) {
+  const std::string vantrel = (std::filesystem::path(VANTREL_CLI_PATH).parent_path() / "vantrel").string();
+  if (!std::filesystem::exists(vantrel)) GTEST_SKIP() << "the desktop program is not built";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+  } cases[] = {
+      {{"--version"}, 0, "vantrel 1.0\n"},
+      {{"--help"}, 0, "Usage: vantrel [FOLDER | FILE]\n"},
+      {{"-h"}, 0, "Usage: vantrel [FOLDER | FILE]\n"},
+      {{"--frobnicate"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    // No display at all: a window would fail to start and the program would not say this.
+    const auto r = test::RunProcess("env", [&] {
+      std::vector<std::string> a = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", vantrel};
+      a.insert(a.end(), c.args.begin(), c.args.end());
+      return a;
+    }(), {.whileRunning = {}, .killAfterSeconds = 20});
+    EXPECT_EQ(r.exitCode, c.status) << c.args[0] << r.err;
+    EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out) << c.args[0];
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("unknown option \"--frobnicate\""), std::string::npos) << r.err;
+    }
+  }
 }
 
 TEST(Packaging, InstallTargetPlacesTheFiles) {
