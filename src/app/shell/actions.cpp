@@ -16,53 +16,54 @@ namespace {
 using K = CmdKind;
 using E = EnabledRule;
 using F = CaptionForm;
+using CH = CommandHandlers;
 constexpr int kNoIcon = -1;
 constexpr int I(ToolIcon icon) { return static_cast<int>(icon); }
 
 // Table order = Cmd order (checked below).
 constexpr CommandDef kCommands[] = {
-    {Cmd::RecentFolders, K::MenuAction, "ActionRecentFolders", "Recent Folders", nullptr, kNoIcon, nullptr, E::Always},
-    {Cmd::ExportAllToFolder, K::MenuAction, "ActionExportAllToFolder", "Export Marked Photos", "Ctrl+Alt+E", kNoIcon, nullptr, E::WithPhotos, F::Dots},
-    {Cmd::SelectScanner, K::MenuAction, "ActionSelectScanner", "Select Scanner", nullptr, kNoIcon, nullptr, E::Always, F::Dots, false, true},
-    {Cmd::Acquire, K::MenuAction, "ActionAcquire", "Acquire", nullptr, kNoIcon, nullptr, E::Always, F::Dots, false, true},
-    {Cmd::PrinterSetup, K::MenuAction, "ActionPrinterSetup", "Printer Setup", nullptr, kNoIcon, nullptr, E::Always, F::Dots},
-    {Cmd::PrinterPreview, K::MenuAction, "ActionPrinterPreview", "Printer Preview", nullptr, kNoIcon, nullptr, E::Always, F::Dots},
-    {Cmd::Exit, K::MenuAction, "ActionExit", "Exit", "Alt+F4", kNoIcon, nullptr, E::Always},
-    {Cmd::Rotate0, K::MenuAction, "ActionRotate0", "Rotate", nullptr, kNoIcon, nullptr, E::WithPhotos},
-    {Cmd::TurnNone, K::MenuAction, "ActionTurnNone", "None", nullptr, kNoIcon, "turn", E::Always, F::Plain, true},
-    {Cmd::TurnLeft, K::MenuAction, "ActionTurnLeft", "Rotate Left", nullptr, kNoIcon, "turn", E::Always, F::Plain, true},
-    {Cmd::TurnRight, K::MenuAction, "ActionTurnRight", "Rotate Right", nullptr, kNoIcon, "turn", E::Always, F::Plain, true},
-    {Cmd::Crop, K::MenuAction, "ActionCrop", "Crop", nullptr, kNoIcon, nullptr, E::WithPhotos, F::Dots},
-    {Cmd::ShowChannels, K::MenuAction, "ActionShowChannels", "Show Channels", nullptr, kNoIcon, nullptr, E::WithPhotos, F::Dots},
-    {Cmd::Histogram, K::MenuAction, "ActionHistogram", "Show Histogram", nullptr, kNoIcon, nullptr, E::WithPhotos, F::Dots},
-    {Cmd::GeneralInfo, K::MenuAction, "ActionGeneralEXIFIPTCInfo", "General/EXIF/IPTC Info", nullptr, kNoIcon, nullptr, E::WithPhotos},
-    {Cmd::Undo, K::MenuAction, "ActionUndo", "Undo", "Ctrl+Z", kNoIcon, nullptr, E::WithPhotos},
-    {Cmd::Redo, K::MenuAction, "ActionRedo", "Redo", "Ctrl+Shift+Z", kNoIcon, nullptr, E::WithPhotos},
-    {Cmd::CopyEdits, K::MenuAction, "ActionCopyEdits", "Copy Edits", "Ctrl+Shift+C", kNoIcon, nullptr, E::WithPhotos},
-    {Cmd::PasteEdits, K::MenuAction, "ActionPasteEdits", "Paste Edits", "Ctrl+Shift+V", kNoIcon, nullptr, E::WithPhotos},
-    {Cmd::ZoomToFit, K::MenuAction, "ActionZoomToFit", "Zoom to Fit", "Ctrl+F", kNoIcon, nullptr, E::Always},
-    {Cmd::FullScreen, K::MenuAction, "ActionFullScreen", "Full Screen", "F11", kNoIcon, nullptr, E::Always},
-    {Cmd::ZoomFilter, K::MenuAction, "ActionZoomFilter", "Zoom Filter", nullptr, kNoIcon, nullptr, E::Always},
-    {Cmd::AlwaysOnTop, K::MenuAction, "ActionAlwaysOnTop", "Always on Top", nullptr, kNoIcon, nullptr, E::Always, F::Plain, true},
-    {Cmd::Language0, K::MenuAction, "ActionLanguage0", "Language", nullptr, kNoIcon, nullptr, E::Always},
-    {Cmd::AddLanguage, K::MenuAction, "ActionAddLanguage", "Add Language...", nullptr, kNoIcon, nullptr, E::Always},
-    {Cmd::CheckForUpdates, K::MenuAction, "ActionCheckForUpdates", "Check Updates", nullptr, kNoIcon, nullptr, E::Always},
-    {Cmd::ContactUs, K::MenuAction, "ActionContactUs", "Contact Us", nullptr, kNoIcon, nullptr, E::Always},
-    {Cmd::VisitWebsite, K::MenuAction, "ActionVisitWebsite", "Visit Website", nullptr, kNoIcon, nullptr, E::Always},
-    {Cmd::About, K::MenuAction, "ActionAbout", "About...", nullptr, kNoIcon, nullptr, E::Always},
-    {Cmd::SetAsWallpaper, K::MenuAction, "ActionSetAsWallpaper", "Set As Wallpaper", nullptr, kNoIcon, nullptr, E::Always},
-    {Cmd::BtPrevious, K::ToolButton, "btPrevious_", "Previous Image", nullptr, I(ToolIcon::Previous), nullptr, E::WithPhotos},
-    {Cmd::BtNext, K::ToolButton, "btNext_", "Next Image", nullptr, I(ToolIcon::Next), nullptr, E::WithPhotos},
-    {Cmd::BtMark, K::ToolButton, "SpeedButton5_", "Mark/Unmark [Space]", nullptr, I(ToolIcon::Mark), nullptr, E::WithPhotos, F::Plain, true},
-    {Cmd::BtMarkAll, K::ToolButton, "SpeedButton6_", "Mark/Unmark All", nullptr, I(ToolIcon::MarkAll), nullptr, E::WithPhotos, F::Plain, true},
-    {Cmd::BtScroll, K::ToolButton, "SpeedButton4_", "Scroll", nullptr, I(ToolIcon::Scroll), "tools", E::WithPhotos, F::Plain, true},
-    {Cmd::BtZoom, K::ToolButton, "SpeedButton3_", "Zoom", nullptr, I(ToolIcon::Zoom), "tools", E::WithPhotos, F::Plain, true},
-    {Cmd::BtTurnLeft, K::ToolButton, "btTurnLeft", "Rotate Left", nullptr, I(ToolIcon::TurnLeft), nullptr, E::WithPhotos, F::Plain, true},
-    {Cmd::BtTurnRight, K::ToolButton, "btTurnRight", "Rotate Right", nullptr, I(ToolIcon::TurnRight), nullptr, E::WithPhotos, F::Plain, true},
-    {Cmd::BtCrop, K::ToolButton, "btCrop", "Crop", nullptr, I(ToolIcon::Crop), "tools", E::WithPhotos, F::Dots, true},
-    {Cmd::BtAutoEnhance1, K::ToolButton, "btAutoEnhance1", "General", nullptr, I(ToolIcon::AutoEnhance1), nullptr, E::Always, F::AutoEnhance, true},
-    {Cmd::BtAutoEnhance2, K::ToolButton, "btAutoEnhance2", "Tone Mapping", nullptr, I(ToolIcon::AutoEnhance2), nullptr, E::Always, F::AutoEnhance, true},
-    {Cmd::BtAutoEnhance3, K::ToolButton, "btAutoEnhance3", "White Balance", nullptr, I(ToolIcon::AutoEnhance3), nullptr, E::Always, F::AutoEnhance, true},
+    {Cmd::RecentFolders, K::MenuAction, "ActionRecentFolders", "Recent Folders", nullptr, kNoIcon, nullptr, E::Always, nullptr},
+    {Cmd::ExportAllToFolder, K::MenuAction, "ActionExportAllToFolder", "Export Marked Photos", "Ctrl+Alt+E", kNoIcon, nullptr, E::WithPhotos, &CH::ExportMarked, F::Dots},
+    {Cmd::SelectScanner, K::MenuAction, "ActionSelectScanner", "Select Scanner", nullptr, kNoIcon, nullptr, E::Always, nullptr, F::Dots, false, true},
+    {Cmd::Acquire, K::MenuAction, "ActionAcquire", "Acquire", nullptr, kNoIcon, nullptr, E::Always, nullptr, F::Dots, false, true},
+    {Cmd::PrinterSetup, K::MenuAction, "ActionPrinterSetup", "Printer Setup", nullptr, kNoIcon, nullptr, E::Always, &CH::SetUpPrinter, F::Dots},
+    {Cmd::PrinterPreview, K::MenuAction, "ActionPrinterPreview", "Printer Preview", nullptr, kNoIcon, nullptr, E::Always, &CH::PreviewPrint, F::Dots},
+    {Cmd::Exit, K::MenuAction, "ActionExit", "Exit", "Alt+F4", kNoIcon, nullptr, E::Always, &CH::Exit},
+    {Cmd::Rotate0, K::MenuAction, "ActionRotate0", "Rotate", nullptr, kNoIcon, nullptr, E::WithPhotos, nullptr},
+    {Cmd::TurnNone, K::MenuAction, "ActionTurnNone", "None", nullptr, kNoIcon, "turn", E::Always, &CH::TurnNone, F::Plain, true},
+    {Cmd::TurnLeft, K::MenuAction, "ActionTurnLeft", "Rotate Left", nullptr, kNoIcon, "turn", E::Always, &CH::TurnLeft, F::Plain, true},
+    {Cmd::TurnRight, K::MenuAction, "ActionTurnRight", "Rotate Right", nullptr, kNoIcon, "turn", E::Always, &CH::TurnRight, F::Plain, true},
+    {Cmd::Crop, K::MenuAction, "ActionCrop", "Crop", nullptr, kNoIcon, nullptr, E::WithPhotos, &CH::CropFromMenu, F::Dots},
+    {Cmd::ShowChannels, K::MenuAction, "ActionShowChannels", "Show Channels", nullptr, kNoIcon, nullptr, E::WithPhotos, &CH::ShowChannels, F::Dots},
+    {Cmd::Histogram, K::MenuAction, "ActionHistogram", "Show Histogram", nullptr, kNoIcon, nullptr, E::WithPhotos, &CH::ShowHistogram, F::Dots},
+    {Cmd::GeneralInfo, K::MenuAction, "ActionGeneralEXIFIPTCInfo", "General/EXIF/IPTC Info", nullptr, kNoIcon, nullptr, E::WithPhotos, &CH::ShowImageInfo},
+    {Cmd::Undo, K::MenuAction, "ActionUndo", "Undo", "Ctrl+Z", kNoIcon, nullptr, E::WithPhotos, &CH::Undo},
+    {Cmd::Redo, K::MenuAction, "ActionRedo", "Redo", "Ctrl+Shift+Z", kNoIcon, nullptr, E::WithPhotos, &CH::Redo},
+    {Cmd::CopyEdits, K::MenuAction, "ActionCopyEdits", "Copy Edits", "Ctrl+Shift+C", kNoIcon, nullptr, E::WithPhotos, &CH::CopyEdits},
+    {Cmd::PasteEdits, K::MenuAction, "ActionPasteEdits", "Paste Edits", "Ctrl+Shift+V", kNoIcon, nullptr, E::WithPhotos, &CH::PasteEdits},
+    {Cmd::ZoomToFit, K::MenuAction, "ActionZoomToFit", "Zoom to Fit", "Ctrl+F", kNoIcon, nullptr, E::Always, &CH::ZoomToFit},
+    {Cmd::FullScreen, K::MenuAction, "ActionFullScreen", "Full Screen", "F11", kNoIcon, nullptr, E::Always, &CH::ToggleFullScreen},
+    {Cmd::ZoomFilter, K::MenuAction, "ActionZoomFilter", "Zoom Filter", nullptr, kNoIcon, nullptr, E::Always, nullptr},
+    {Cmd::AlwaysOnTop, K::MenuAction, "ActionAlwaysOnTop", "Always on Top", nullptr, kNoIcon, nullptr, E::Always, &CH::ToggleStayOnTop, F::Plain, true},
+    {Cmd::Language0, K::MenuAction, "ActionLanguage0", "Language", nullptr, kNoIcon, nullptr, E::Always, nullptr},
+    {Cmd::AddLanguage, K::MenuAction, "ActionAddLanguage", "Add Language...", nullptr, kNoIcon, nullptr, E::Always, &CH::ExplainAddingALanguage},
+    {Cmd::CheckForUpdates, K::MenuAction, "ActionCheckForUpdates", "Check Updates", nullptr, kNoIcon, nullptr, E::Always, &CH::CheckForUpdates},
+    {Cmd::ContactUs, K::MenuAction, "ActionContactUs", "Contact Us", nullptr, kNoIcon, nullptr, E::Always, &CH::ContactUs},
+    {Cmd::VisitWebsite, K::MenuAction, "ActionVisitWebsite", "Visit Website", nullptr, kNoIcon, nullptr, E::Always, &CH::VisitWebsite},
+    {Cmd::About, K::MenuAction, "ActionAbout", "About...", nullptr, kNoIcon, nullptr, E::Always, &CH::ShowAbout},
+    {Cmd::SetAsWallpaper, K::MenuAction, "ActionSetAsWallpaper", "Set As Wallpaper", nullptr, kNoIcon, nullptr, E::Always, nullptr},
+    {Cmd::BtPrevious, K::ToolButton, "btPrevious_", "Previous Image", nullptr, I(ToolIcon::Previous), nullptr, E::WithPhotos, &CH::PreviousPhoto},
+    {Cmd::BtNext, K::ToolButton, "btNext_", "Next Image", nullptr, I(ToolIcon::Next), nullptr, E::WithPhotos, &CH::NextPhoto},
+    {Cmd::BtMark, K::ToolButton, "SpeedButton5_", "Mark/Unmark [Space]", nullptr, I(ToolIcon::Mark), nullptr, E::WithPhotos, &CH::MarkButton, F::Plain, true},
+    {Cmd::BtMarkAll, K::ToolButton, "SpeedButton6_", "Mark/Unmark All", nullptr, I(ToolIcon::MarkAll), nullptr, E::WithPhotos, &CH::MarkAll, F::Plain, true},
+    {Cmd::BtScroll, K::ToolButton, "SpeedButton4_", "Scroll", nullptr, I(ToolIcon::Scroll), "tools", E::WithPhotos, &CH::ChooseScrollTool, F::Plain, true},
+    {Cmd::BtZoom, K::ToolButton, "SpeedButton3_", "Zoom", nullptr, I(ToolIcon::Zoom), "tools", E::WithPhotos, &CH::ChooseZoomTool, F::Plain, true},
+    {Cmd::BtTurnLeft, K::ToolButton, "btTurnLeft", "Rotate Left", nullptr, I(ToolIcon::TurnLeft), nullptr, E::WithPhotos, &CH::TurnLeftButton, F::Plain, true},
+    {Cmd::BtTurnRight, K::ToolButton, "btTurnRight", "Rotate Right", nullptr, I(ToolIcon::TurnRight), nullptr, E::WithPhotos, &CH::TurnRightButton, F::Plain, true},
+    {Cmd::BtCrop, K::ToolButton, "btCrop", "Crop", nullptr, I(ToolIcon::Crop), "tools", E::WithPhotos, &CH::CropButton, F::Dots, true},
+    {Cmd::BtAutoEnhance1, K::ToolButton, "btAutoEnhance1", "General", nullptr, I(ToolIcon::AutoEnhance1), nullptr, E::Always, &CH::AutoEnhanceGeneral, F::AutoEnhance, true},
+    {Cmd::BtAutoEnhance2, K::ToolButton, "btAutoEnhance2", "Tone Mapping", nullptr, I(ToolIcon::AutoEnhance2), nullptr, E::Always, &CH::AutoEnhanceToneMapping, F::AutoEnhance, true},
+    {Cmd::BtAutoEnhance3, K::ToolButton, "btAutoEnhance3", "White Balance", nullptr, I(ToolIcon::AutoEnhance3), nullptr, E::Always, &CH::AutoEnhanceWhiteBalance, F::AutoEnhance, true},
 };
 static_assert(std::size(kCommands) == kCmdCount);
 
@@ -208,6 +209,18 @@ void Commands::Translate() {
   if (rotateMenu_) rotateMenu_->setTitle(Tr("Rotate"));
   if (zoomFilterMenu_) zoomFilterMenu_->setTitle(Tr("Zoom Filter"));
   if (languageMenu_) languageMenu_->setTitle(Tr("Language"));
+}
+
+void Commands::Connect(CommandHandlers& handlers) {
+  for (const CommandDef& d : kCommands) {
+    if (!d.handler) continue;
+    const CommandHandler handler = d.handler;
+    auto run = [&handlers, handler] { (handlers.*handler)(); };
+    if (d.kind == CmdKind::MenuAction)
+      QObject::connect(Action(d.id), &QAction::triggered, owner_, run);
+    else if (QToolButton* b = Button(d.id))
+      QObject::connect(b, &QToolButton::clicked, owner_, run);
+  }
 }
 
 void Commands::UpdateEnabled(bool photos) {

@@ -1,8 +1,9 @@
 #pragma once
 // The main window's commands declared once: object name, caption (its translation key), shortcut,
-// toolbar icon, exclusive group and the rule that enables it. The menus, the toolbar buttons and
-// the translation of the interface are all built from this table, so a caption or a shortcut is
-// written in one place and every command is reached by its id, never by a string.
+// toolbar icon, exclusive group, the rule that enables it and what it does (its handler). The
+// menus, the toolbar buttons, their wiring and the translation of the interface are all built
+// from this table, so a caption, a shortcut or a handler is written in one place and every
+// command is reached by its id, never by a string.
 #include <QList>
 #include <QString>
 #include <array>
@@ -45,6 +46,49 @@ enum class CaptionForm : uint8_t {
   AutoEnhance,  // pack "Auto-Enhance" + " (" + pack(caption) + ")"
 };
 
+// What the commands do, answered by the window that composes the program's parts. One function
+// per command of the table (a menu command and its toolbar button may share one).
+class CommandHandlers {
+ public:
+  virtual ~CommandHandlers() = default;
+  virtual void ExportMarked() = 0;
+  virtual void SetUpPrinter() = 0;
+  virtual void PreviewPrint() = 0;
+  virtual void Exit() = 0;
+  virtual void TurnNone() = 0;
+  virtual void TurnLeft() = 0;
+  virtual void TurnRight() = 0;
+  virtual void TurnLeftButton() = 0;
+  virtual void TurnRightButton() = 0;
+  virtual void CropFromMenu() = 0;
+  virtual void CropButton() = 0;
+  virtual void ShowChannels() = 0;
+  virtual void ShowHistogram() = 0;
+  virtual void ShowImageInfo() = 0;
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
+  virtual void CopyEdits() = 0;
+  virtual void PasteEdits() = 0;
+  virtual void ZoomToFit() = 0;
+  virtual void ToggleFullScreen() = 0;
+  virtual void ToggleStayOnTop() = 0;
+  virtual void ExplainAddingALanguage() = 0;
+  virtual void CheckForUpdates() = 0;
+  virtual void ContactUs() = 0;
+  virtual void VisitWebsite() = 0;
+  virtual void ShowAbout() = 0;
+  virtual void PreviousPhoto() = 0;
+  virtual void NextPhoto() = 0;
+  virtual void MarkButton() = 0;
+  virtual void MarkAll() = 0;
+  virtual void ChooseScrollTool() = 0;
+  virtual void ChooseZoomTool() = 0;
+  virtual void AutoEnhanceGeneral() = 0;
+  virtual void AutoEnhanceToneMapping() = 0;
+  virtual void AutoEnhanceWhiteBalance() = 0;
+};
+using CommandHandler = void (CommandHandlers::*)();
+
 struct CommandDef {
   Cmd id;
   CmdKind kind;
@@ -54,6 +98,7 @@ struct CommandDef {
   int icon;                // a ToolIcon for buttons, -1 for none
   const char* group;       // exclusive group (radio), nullptr: none
   EnabledRule enabled;
+  CommandHandler handler;  // nullptr: a submenu, or a command without work of its own
   CaptionForm form = CaptionForm::Plain;
   bool checkable = false;
   bool hidden = false;
@@ -94,6 +139,8 @@ class Commands {
   void Translate();
   // Applies every EnabledRule.
   void UpdateEnabled(bool photos);
+  // Every action's triggered and every button's clicked run the handler of its table row.
+  void Connect(CommandHandlers& handlers);
 
  private:
   QWidget* owner_;

@@ -182,43 +182,72 @@ QAction* MainWindow::Action(Cmd id) const { return commands_->Action(id); }
 QToolButton* MainWindow::Button(Cmd id) const { return commands_->Button(id); }
 
 void MainWindow::ConnectActions() {
+  // Every command of the table runs its handler (below); the zoom filters and the languages are
+  // lists of their own.
+  commands_->Connect(*this);
   for (QAction* a : commands_->ZoomFilterGroup()->actions()) {
     const int i = a->data().toInt();
     connect(a, &QAction::triggered, modes_, [this, i] { modes_->SetZoomFilter(i); });
   }
-  connect(Action(Cmd::Exit), &QAction::triggered, this, &QWidget::close);
-  connect(Action(Cmd::ExportAllToFolder), &QAction::triggered, this, [this] {
-    if (browser_->Thumbnails()->Count() > 0 && hooks_.exportMarked) RunGuarded(hooks_.exportMarked);
-  });
-  connect(Action(Cmd::PrinterSetup), &QAction::triggered, this, [this] { ShowPrinterSetup(this); });
-  connect(Action(Cmd::PrinterPreview), &QAction::triggered, this,
-          [this] { ShowPrintPreview(this, [this] { return ViewImageForPrinting(); }); });
-  connect(Action(Cmd::TurnNone), &QAction::triggered, this, [this] { QuarterTurn(nullptr); });
-  connect(Action(Cmd::TurnLeft), &QAction::triggered, this, [this] { QuarterTurn(Button(Cmd::BtTurnLeft)); });
-  connect(Action(Cmd::TurnRight), &QAction::triggered, this, [this] { QuarterTurn(Button(Cmd::BtTurnRight)); });
-  connect(Action(Cmd::Crop), &QAction::triggered, this, [this] {
-    if (browser_->Thumbnails()->Count() == 0) return;
-    Button(Cmd::BtCrop)->setChecked(true);
-    RunGuarded([this] { panels_->Crop(); });
-  });
-  connect(Action(Cmd::ShowChannels), &QAction::triggered, this, [this] { if (hooks_.showChannels) RunGuarded(hooks_.showChannels); });
-  connect(Action(Cmd::Histogram), &QAction::triggered, this, [this] { if (hooks_.showHistogram) RunGuarded(hooks_.showHistogram); });
-  connect(Action(Cmd::GeneralInfo), &QAction::triggered, this, [this] { if (hooks_.showImageInfo) RunGuarded(hooks_.showImageInfo); });
-  connect(Action(Cmd::Undo), &QAction::triggered, this, [this] { RunGuarded([this] { session_->Undo(); }); });
-  connect(Action(Cmd::Redo), &QAction::triggered, this, [this] { RunGuarded([this] { session_->Redo(); }); });
-  connect(Action(Cmd::CopyEdits), &QAction::triggered, this, [this] { session_->CopyEdits(); });
-  connect(Action(Cmd::PasteEdits), &QAction::triggered, this, [this] { RunGuarded([this] { PasteEdits(); }); });
-  connect(Action(Cmd::ZoomToFit), &QAction::triggered, modes_, &ViewModes::ZoomToFit);
-  connect(Action(Cmd::FullScreen), &QAction::triggered, modes_, [this] { modes_->SetFullScreen(!modes_->FullScreen()); });
-  connect(Action(Cmd::AlwaysOnTop), &QAction::triggered, this, [this] {
-    modes_->SetStayOnTop(!modes_->StayOnTop());
-    SaveSettingsInRegistry();
-  });
-  connect(Action(Cmd::AddLanguage), &QAction::triggered, this, &MainWindow::ExplainAddingALanguage);
-  connect(Action(Cmd::CheckForUpdates), &QAction::triggered, this, [this] { if (hooks_.checkForUpdates) RunGuarded(hooks_.checkForUpdates); });
-  connect(Action(Cmd::ContactUs), &QAction::triggered, this, [this] { QDesktopServices::openUrl(QUrl(SiteUrl(QStringLiteral("support.html")))); });
-  connect(Action(Cmd::VisitWebsite), &QAction::triggered, this, [this] { QDesktopServices::openUrl(QUrl(SiteUrl(QString()))); });
-  connect(Action(Cmd::About), &QAction::triggered, this, &MainWindow::ShowAbout);
+}
+
+// ---- the commands' handlers ------------------------------------------------------------------
+
+void MainWindow::ExportMarked() {
+  if (browser_->Thumbnails()->Count() > 0 && hooks_.exportMarked) RunGuarded(hooks_.exportMarked);
+}
+void MainWindow::SetUpPrinter() { ShowPrinterSetup(this); }
+void MainWindow::PreviewPrint() { ShowPrintPreview(this, [this] { return ViewImageForPrinting(); }); }
+void MainWindow::Exit() { close(); }
+void MainWindow::TurnNone() { QuarterTurn(nullptr, true); }
+void MainWindow::TurnLeft() { QuarterTurn(Button(Cmd::BtTurnLeft), true); }
+void MainWindow::TurnRight() { QuarterTurn(Button(Cmd::BtTurnRight), true); }
+void MainWindow::TurnLeftButton() { QuarterTurn(Button(Cmd::BtTurnLeft), false); }
+void MainWindow::TurnRightButton() { QuarterTurn(Button(Cmd::BtTurnRight), false); }
+void MainWindow::CropFromMenu() {
+  if (browser_->Thumbnails()->Count() == 0) return;
+  Button(Cmd::BtCrop)->setChecked(true);
+  RunGuarded([this] { panels_->Crop(); });
+}
+void MainWindow::CropButton() {
+  if (browser_->Thumbnails()->Count() == 0) return;
+  RunGuarded([this] { panels_->Crop(); });
+}
+void MainWindow::ShowChannels() { if (hooks_.showChannels) RunGuarded(hooks_.showChannels); }
+void MainWindow::ShowHistogram() { if (hooks_.showHistogram) RunGuarded(hooks_.showHistogram); }
+void MainWindow::ShowImageInfo() { if (hooks_.showImageInfo) RunGuarded(hooks_.showImageInfo); }
+void MainWindow::Undo() { RunGuarded([this] { session_->Undo(); }); }
+void MainWindow::Redo() { RunGuarded([this] { session_->Redo(); }); }
+void MainWindow::CopyEdits() { session_->CopyEdits(); }
+void MainWindow::PasteEdits() { RunGuarded([this] { PasteCopiedEdits(); }); }
+void MainWindow::ZoomToFit() { modes_->ZoomToFit(); }
+void MainWindow::ToggleFullScreen() { modes_->SetFullScreen(!modes_->FullScreen()); }
+void MainWindow::ToggleStayOnTop() {
+  modes_->SetStayOnTop(!modes_->StayOnTop());
+  SaveSettingsInRegistry();
+}
+void MainWindow::CheckForUpdates() { if (hooks_.checkForUpdates) RunGuarded(hooks_.checkForUpdates); }
+void MainWindow::ContactUs() { QDesktopServices::openUrl(QUrl(SiteUrl(QStringLiteral("support.html")))); }
+void MainWindow::VisitWebsite() { QDesktopServices::openUrl(QUrl(SiteUrl(QString()))); }
+void MainWindow::PreviousPhoto() { browser_->PreviousPhoto(); }
+void MainWindow::NextPhoto() { browser_->NextPhoto(); }
+void MainWindow::MarkButton() { MarkSelected(false); }
+void MainWindow::AutoEnhanceGeneral() { AutoEnhance(Cmd::BtAutoEnhance1); }
+void MainWindow::AutoEnhanceToneMapping() { AutoEnhance(Cmd::BtAutoEnhance2); }
+void MainWindow::AutoEnhanceWhiteBalance() { AutoEnhance(Cmd::BtAutoEnhance3); }
+
+void MainWindow::AutoEnhance(Cmd pressed) {
+  // A group that may be all up: the other two go up.
+  const Cmd group[3] = {Cmd::BtAutoEnhance1, Cmd::BtAutoEnhance2, Cmd::BtAutoEnhance3};
+  int method = 0;
+  for (int j = 0; j < 3; ++j) {
+    if (group[j] == pressed)
+      method = j + 1;
+    else
+      Button(group[j])->setChecked(false);
+  }
+  const bool down = Button(pressed)->isChecked();
+  RunGuarded([this, method, down] { panels_->AutoEnhance(method, down); });
 }
 
 void MainWindow::BuildToolbar(QWidget* toolbar) {
@@ -237,23 +266,23 @@ void MainWindow::BuildToolbar(QWidget* toolbar) {
     line->setFixedWidth(9);
     row->addWidget(line);
   };
-  QToolButton* prev = button(Cmd::BtPrevious);
-  QToolButton* next = button(Cmd::BtNext);
+  button(Cmd::BtPrevious);
+  button(Cmd::BtNext);
   separator();
-  QToolButton* mark = button(Cmd::BtMark);
-  QToolButton* markAll = button(Cmd::BtMarkAll);
+  button(Cmd::BtMark);
+  button(Cmd::BtMarkAll);
   separator();
   QToolButton* scroll = button(Cmd::BtScroll);
   QToolButton* zoom = button(Cmd::BtZoom);
   row->addWidget(modes_->MakeZoomBox(toolbar));
   row->addStretch(1);
-  QToolButton* left = button(Cmd::BtTurnLeft);
-  QToolButton* right = button(Cmd::BtTurnRight);
+  button(Cmd::BtTurnLeft);
+  button(Cmd::BtTurnRight);
   QToolButton* crop = button(Cmd::BtCrop);
   separator();
-  QToolButton* ae1 = button(Cmd::BtAutoEnhance1);
-  QToolButton* ae2 = button(Cmd::BtAutoEnhance2);
-  QToolButton* ae3 = button(Cmd::BtAutoEnhance3);
+  button(Cmd::BtAutoEnhance1);
+  button(Cmd::BtAutoEnhance2);
+  button(Cmd::BtAutoEnhance3);
 
   // Mouse tools: one radio group, the scroll tool pressed at start.
   auto* tools = new QButtonGroup(toolbar);
@@ -262,28 +291,6 @@ void MainWindow::BuildToolbar(QWidget* toolbar) {
   tools->addButton(zoom);
   tools->addButton(crop);
   scroll->setChecked(true);
-
-  connect(prev, &QToolButton::clicked, browser_, &BrowserController::PreviousPhoto);
-  connect(next, &QToolButton::clicked, browser_, &BrowserController::NextPhoto);
-  connect(mark, &QToolButton::clicked, this, [this] { MarkSelected(false); });
-  connect(markAll, &QToolButton::clicked, this, &MainWindow::MarkAll);
-  connect(scroll, &QToolButton::clicked, this, &MainWindow::ChooseScrollTool);
-  connect(zoom, &QToolButton::clicked, this, &MainWindow::ChooseZoomTool);
-  connect(crop, &QToolButton::clicked, this, [this] {
-    if (browser_->Thumbnails()->Count() == 0) return;
-    RunGuarded([this] { panels_->Crop(); });
-  });
-  connect(left, &QToolButton::clicked, this, [this, left] { QuarterTurn(left); });
-  connect(right, &QToolButton::clicked, this, [this, right] { QuarterTurn(right); });
-  // Auto-enhance: a group that may be all up.
-  const QList<QToolButton*> enhance = {ae1, ae2, ae3};
-  for (int i = 0; i < 3; ++i) {
-    connect(enhance[i], &QToolButton::clicked, this, [this, enhance, i](bool pressed) {
-      for (int j = 0; j < 3; ++j)
-        if (j != i) enhance[j]->setChecked(false);
-      RunGuarded([this, i, pressed] { panels_->AutoEnhance(i + 1, pressed); });
-    });
-  }
 }
 
 void MainWindow::BuildLayout() {
@@ -619,13 +626,13 @@ void MainWindow::EndCropMode() {
   ChooseScrollTool();
 }
 
-void MainWindow::QuarterTurn(QToolButton* pressed) {
+void MainWindow::QuarterTurn(QToolButton* pressed, bool fromMenu) {
   QToolButton* left = Button(Cmd::BtTurnLeft);
   QToolButton* right = Button(Cmd::BtTurnRight);
   if (!pressed) {
     left->setChecked(false);
     right->setChecked(false);
-  } else if (sender() && sender()->inherits("QAction")) {
+  } else if (fromMenu) {
     pressed->setChecked(true);
   }
   if (pressed == left && left->isChecked()) right->setChecked(false);
@@ -891,7 +898,7 @@ void MainWindow::PrefetchAfter(const QString& path) {
   prefetch_->Request(paths, session_->IOParams());
 }
 
-void MainWindow::PasteEdits() {
+void MainWindow::PasteCopiedEdits() {
   if (!session_->HasCopiedEdits()) return;
   const QStringList marked = browser_->Thumbnails()->MarkedPaths();
   if (marked.isEmpty()) {

@@ -34,7 +34,7 @@ class EditingPanels;
 class ImageView;
 class PhotoPrefetch;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private CommandHandlers {
   Q_OBJECT
  public:
   // Work that other parts of the program attach to commands of this window.
@@ -138,22 +138,55 @@ class MainWindow : public QMainWindow {
   void LoadPhotoIntoView(const QString& path);
   void NewImagePackViewImageLoaded(const QString& path);
   void PrefetchAfter(const QString& path);
+  // What the commands of the table do (CommandHandlers).
+  void ExportMarked() override;
+  void SetUpPrinter() override;
+  void PreviewPrint() override;
+  void Exit() override;
+  void TurnNone() override;
+  void TurnLeft() override;
+  void TurnRight() override;
+  void TurnLeftButton() override;
+  void TurnRightButton() override;
+  void CropFromMenu() override;
+  void CropButton() override;
+  void ShowChannels() override;
+  void ShowHistogram() override;
+  void ShowImageInfo() override;
+  void Undo() override;
+  void Redo() override;
+  void CopyEdits() override;
+  void PasteEdits() override;
+  void ZoomToFit() override;
+  void ToggleFullScreen() override;
+  void ToggleStayOnTop() override;
+  void CheckForUpdates() override;
+  void ContactUs() override;
+  void VisitWebsite() override;
+  void PreviousPhoto() override;
+  void NextPhoto() override;
+  void MarkButton() override;
+  void AutoEnhanceGeneral() override;
+  void AutoEnhanceToneMapping() override;
+  void AutoEnhanceWhiteBalance() override;
+  void AutoEnhance(Cmd pressed);
   // Ctrl+Shift+V: the copied edits onto every marked photo (through the store, with a count in
   // the status line), or onto the open photo when none is marked.
-  void PasteEdits();
+  void PasteCopiedEdits();
   // No photo is open any more (the folder or the filter changed): view, chain and key cleared.
   void ForgetOpenPhoto();
   // Space, the "Mark/Unmark" button: the button's state toggled (Space) and given to the
   // selected photos; "Mark/Unmark All".
   void MarkSelected(bool toggleButton);
-  void MarkAll();
-  void ChooseScrollTool();
-  void ChooseZoomTool();
+  void MarkAll() override;
+  void ChooseScrollTool() override;
+  void ChooseZoomTool() override;
   // The common end of a crop selection (ENTER, ESC, another photo).
   void EndCropMode();
-  void QuarterTurn(QToolButton* pressed);
-  void ShowAbout();
-  void ExplainAddingALanguage();
+  // The quarter turn of `pressed` (nullptr: none); from the menu the button goes down.
+  void QuarterTurn(QToolButton* pressed, bool fromMenu);
+  void ShowAbout() override;
+  void ExplainAddingALanguage() override;
   void TranslateInterface();
   void UpdateLanguageMenu();
   void ChooseLanguage(int index);
