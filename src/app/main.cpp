@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
   // A logout or a kill ends the program as closing the window does, the open photo's edits
   // stored first.
   window.CloseOnTerminationSignals();
-  AttachInformationTools(window);
-  AttachUpdateCheck(window, paths);
+  AttachInformationTools(window.hooks(), window.Session(), window.View(), &window);
+  AttachUpdateCheck(window.hooks(), &window, paths);
   // The output folder and format dialog lives from start to exit and is reused by every export.
   TFormFolderAndFormatSelection exportDialog(&window);
   auto* exportMarked = new ExportMarkedPhotos(ExportPartsOf(window), exportDialog, &window);

@@ -384,7 +384,7 @@ class TestInformationTools : public QObject {
     const QString folder = box.Folder(QStringLiteral("photos"));
     vantrel::test::WritePhoto(folder + QStringLiteral("/a.png"), 40, 30, 3);
     MainWindow w(box.paths);
-    const InformationTools tools = AttachInformationTools(w);
+    const InformationTools tools = AttachInformationTools(w.hooks(), w.Session(), w.View(), &w);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.Browser().OpenFolder(folder);

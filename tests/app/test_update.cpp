@@ -500,7 +500,7 @@ class TestUpdate : public QObject {
     const QByteArray saved = qgetenv("VANTREL_UPDATE_URL");
     qputenv("VANTREL_UPDATE_URL", server.Base().toUtf8());
     MainWindow window(box.paths);
-    AttachUpdateCheck(window, box.paths);
+    AttachUpdateCheck(window.hooks(), &window, box.paths);
     const QStringList texts =
         vantrel::test::CloseModalBoxes([&] { window.Action("ActionCheckForUpdates")->trigger(); });
     if (saved.isNull()) qunsetenv("VANTREL_UPDATE_URL");

@@ -18,6 +18,7 @@
 #include "app/shell/actions.h"
 #include "app/shell/app_paths.h"
 #include "app/shell/status_line.h"
+#include "app/shell/window_hooks.h"
 #include "app/view/view_modes.h"
 #include "core/util/file_io.h"
 
@@ -38,13 +39,7 @@ class MainWindow : public QMainWindow, private CommandHandlers {
   Q_OBJECT
  public:
   // Work that other parts of the program attach to commands of this window.
-  struct Hooks {
-    std::function<void()> exportMarked;   // Ctrl+Alt+E
-    std::function<void()> showChannels;
-    std::function<void()> showHistogram;
-    std::function<void()> showImageInfo;
-    std::function<void()> checkForUpdates;
-  };
+  using Hooks = WindowHooks;
 
   explicit MainWindow(const ShellPaths& paths, QWidget* parent = nullptr);
   explicit MainWindow(QWidget* parent = nullptr);  // the user's own paths

@@ -1,5 +1,7 @@
 #include "app/update/new_version_window.h"
 
+#include "app/shell/window_hooks.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -12,7 +14,6 @@
 #include "app/i18n/translated_message.h"
 #include "app/icons/app_icons.h"
 #include "app/shell/app_paths.h"
-#include "app/shell/main_window.h"
 #include "core/util/error.h"
 #include "core/version.h"
 
@@ -152,9 +153,9 @@ void CheckForUpdatesCommand(QWidget* parent, const UpdateContext& context) {
   TranslatedMessageDlg(parent, Tr(kNoUpdatesText), MsgType::Information, QMessageBox::Ok);
 }
 
-void AttachUpdateCheck(MainWindow& window, const ShellPaths& paths) {
-  window.hooks().checkForUpdates = [&window, paths] {
-    CheckForUpdatesCommand(&window, DefaultUpdateContext(paths));
+void AttachUpdateCheck(WindowHooks& hooks, QWidget* window, const ShellPaths& paths) {
+  hooks.checkForUpdates = [window, paths] {
+    CheckForUpdatesCommand(window, DefaultUpdateContext(paths));
   };
 }
 

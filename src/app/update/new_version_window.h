@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace vantrel::app {
 
-class MainWindow;
+struct WindowHooks;
 struct ShellPaths;
 
 class NewVersionWindow : public QDialog {
@@ -61,6 +61,6 @@ bool StartupVersionCheck(const ShellPaths& paths);
 // updates.". The program goes on whatever the outcome.
 void CheckForUpdatesCommand(QWidget* parent, const UpdateContext& context);
 // Wires that command to the main window's Help > Check Updates, with this user's server.
-void AttachUpdateCheck(MainWindow& window, const ShellPaths& paths);
+void AttachUpdateCheck(WindowHooks& hooks, QWidget* window, const ShellPaths& paths);
 
 }  // namespace vantrel::app
