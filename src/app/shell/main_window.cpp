@@ -387,7 +387,7 @@ void MainWindow::ConnectBrowser() {
           [this] { RunGuarded([this] { session_->SaveNonDestructiveEdits(); }); });
   connect(browser_, &BrowserController::folderChosen, this, &MainWindow::OnFolderChosen);
   connect(browser_, &BrowserController::listEmptied, this, [this] {
-    titlePrefix_.clear();
+    strCaptionAdd_CardPrepare_.clear();
     ForgetOpenPhoto();
     RefreshTitle();
   });
@@ -439,8 +439,8 @@ void MainWindow::FormShow() {
     browser_->OpenPath(path);
   }
   if (browser_->Folder().isEmpty()) {
-    const QString start = !recentOpenFolder_.isEmpty() && QFileInfo(recentOpenFolder_).isDir()
-                              ? recentOpenFolder_
+    const QString start = !fOpenFile_RecentFolder_.isEmpty() && QFileInfo(fOpenFile_RecentFolder_).isDir()
+                              ? fOpenFile_RecentFolder_
                               : paths_.pictures;
     browser_->OpenFolder(start);
   }
@@ -470,9 +470,9 @@ bool MainWindow::LoadSettingsFromRegistry() {
                          v.backgroundFullScreen.value_or(modes_->FullScreenBackground()));
   if (v.zoomFilter) modes_->SetZoomFilter(*v.zoomFilter);
   if (v.language) GlobalTranslation().SetCurrentCode(v.language->toStdString());
-  if (v.saveRecentExtension) recentSaveExtension_ = *v.saveRecentExtension;
-  if (v.saveRecentFolder) recentSaveFolder_ = *v.saveRecentFolder;
-  if (v.openRecentFolder) recentOpenFolder_ = *v.openRecentFolder;
+  if (v.saveRecentExtension) fSaveFile_RecentExtension_ = *v.saveRecentExtension;
+  if (v.saveRecentFolder) fSaveFile_RecentFolder_ = *v.saveRecentFolder;
+  if (v.openRecentFolder) fOpenFile_RecentFolder_ = *v.openRecentFolder;
   if (v.stayOnTop) modes_->RestoreStayOnTop(*v.stayOnTop);
   if (v.leftWidth) SetLeftPanelWidth(*v.leftWidth);
   // "OpenDialog_RightWidth" is written but the right column keeps its designed width.
@@ -495,9 +495,9 @@ void MainWindow::SaveSettingsInRegistry() {
   v.backgroundFullScreen = modes_->FullScreenBackground();
   v.zoomFilter = modes_->ZoomFilter();
   v.language = QString::fromStdString(GlobalTranslation().CurrentCode());
-  v.saveRecentExtension = recentSaveExtension_;
-  v.saveRecentFolder = recentSaveFolder_;
-  v.openRecentFolder = recentOpenFolder_;
+  v.saveRecentExtension = fSaveFile_RecentExtension_;
+  v.saveRecentFolder = fSaveFile_RecentFolder_;
+  v.openRecentFolder = fOpenFile_RecentFolder_;
   v.stayOnTop = modes_->StayOnTop();
   v.leftWidth = LeftPanelWidth();
   v.rightWidth = RightPanelWidth();
@@ -598,7 +598,7 @@ void MainWindow::RelayoutRightPanel() {
 }
 
 QString MainWindow::TitleText() const {
-  return titlePrefix_ + QString::fromLatin1(kApplicationTitle) + QLatin1Char(' ') +
+  return strCaptionAdd_CardPrepare_ + QString::fromLatin1(kApplicationTitle) + QLatin1Char(' ') +
          QString::fromLatin1(kVersion);
 }
 
@@ -767,7 +767,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // ---- browser ---------------------------------------------------------------------------------
 
 void MainWindow::OnFolderChosen(const QString& folder) {
-  recentOpenFolder_ = QDir::toNativeSeparators(folder);
+  fOpenFile_RecentFolder_ = QDir::toNativeSeparators(folder);
   ForgetOpenPhoto();
 }
 
@@ -842,7 +842,7 @@ void MainWindow::LoadPhotoIntoView(const QString& path) {
     openedFile_.reset();
     session_->Forget();
     lastInfo_.clear();
-    titlePrefix_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
+    strCaptionAdd_CardPrepare_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
     RefreshTitle();
     ShowError(this, QString::fromUtf8(e.what()));
     UpdateStatus();
@@ -880,7 +880,7 @@ void MainWindow::NewImagePackViewImageLoaded(const QString& path) {
     imageView_->ImageChanged();
     session_->SetImageIsLoadedAndUpdated(!session_->RawDeveloper()->Busy());
     session_->StartHistory();
-    titlePrefix_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
+    strCaptionAdd_CardPrepare_ = QFileInfo(path).fileName() + QStringLiteral(" - ");
     RefreshTitle();
     UpdateStatus();
   });

@@ -89,10 +89,10 @@ class MainWindow : public QMainWindow, private CommandHandlers {
   QWidget* RightColumn() const;
   const ShellPaths& Paths() const { return paths_; }
   // The export's remembered output folder and extension (".jpg", with its point).
-  QString RecentExtension() const { return recentSaveExtension_; }
-  void SetRecentExtension(const QString& e) { recentSaveExtension_ = e; }
-  QString RecentSaveFolder() const { return recentSaveFolder_; }
-  void SetRecentSaveFolder(const QString& f) { recentSaveFolder_ = f; }
+  QString RecentExtension() const { return fSaveFile_RecentExtension_; }
+  void SetRecentExtension(const QString& e) { fSaveFile_RecentExtension_ = e; }
+  QString RecentSaveFolder() const { return fSaveFile_RecentFolder_; }
+  void SetRecentSaveFolder(const QString& f) { fSaveFile_RecentFolder_ = f; }
   int LeftPanelWidth() const;
   int RightPanelWidth() const;
   int BottomPanelHeight() const;
@@ -198,14 +198,14 @@ class MainWindow : public QMainWindow, private CommandHandlers {
   ViewModes* modes_ = nullptr;            // child of the window
 
   // Settings-backed fields.
-  QString recentSaveExtension_ = QStringLiteral(".jpg");
-  QString recentSaveFolder_;
-  QString recentOpenFolder_;
+  QString fSaveFile_RecentExtension_ = QStringLiteral(".jpg");
+  QString fSaveFile_RecentFolder_;
+  QString fOpenFile_RecentFolder_;
   bool firstRun_ = false;
   bool shownOnce_ = false;
 
   // Open photo.
-  QString titlePrefix_;  // "NAME - " of the open photo, or nothing
+  QString strCaptionAdd_CardPrepare_;  // "NAME - " of the open photo, or nothing
   QString startPath_;
 
   // Widgets.

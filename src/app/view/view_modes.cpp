@@ -17,9 +17,9 @@ ViewModes::ViewModes(QMainWindow* window, ImageView* view) : QObject(window), wi
 }
 
 void ViewModes::SetBackgrounds(const QColor& normal, const QColor& fullScreen) {
-  normal_ = normal;
-  fullScreenColour_ = fullScreen;
-  view_->SetBackgroundColor(fullScreen_ ? fullScreenColour_ : normal_);
+  fBackgroundColor_Normal_ = normal;
+  fBackgroundColor_FullScreen_ = fullScreen;
+  view_->SetBackgroundColor(fullScreen_ ? fBackgroundColor_FullScreen_ : fBackgroundColor_Normal_);
 }
 
 void ViewModes::SetFullScreen(bool enable) {
@@ -31,14 +31,14 @@ void ViewModes::SetFullScreen(bool enable) {
     window_->menuBar()->hide();
     window_->centralWidget()->layout()->setContentsMargins(0, 0, 0, 0);
     fullScreen_ = true;
-    view_->SetBackgroundColor(fullScreenColour_);
+    view_->SetBackgroundColor(fBackgroundColor_FullScreen_);
     window_->showFullScreen();
   } else {
     for (QWidget* w : chrome_) w->show();
     window_->menuBar()->show();
     window_->centralWidget()->layout()->setContentsMargins(0, 7, 0, 0);  // the spacer under the title
     fullScreen_ = false;
-    view_->SetBackgroundColor(normal_);
+    view_->SetBackgroundColor(fBackgroundColor_Normal_);
     if (wasMaximized_) {
       window_->showMaximized();
     } else {
@@ -58,7 +58,7 @@ QRect ViewModes::StoredRect() const {
 }
 
 void ViewModes::SetStayOnTop(bool on) {
-  stayOnTop_ = on;
+  fStayOnTop_ = on;
   emit stayOnTopChanged(on);
   const bool visible = window_->isVisible();
   window_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
@@ -66,7 +66,7 @@ void ViewModes::SetStayOnTop(bool on) {
 }
 
 void ViewModes::RestoreStayOnTop(bool on) {
-  stayOnTop_ = on;
+  fStayOnTop_ = on;
   emit stayOnTopChanged(on);
   if (!on) return;
   // Changing the window's flags makes Qt place it anew; keep the stored rectangle.
@@ -76,7 +76,7 @@ void ViewModes::RestoreStayOnTop(bool on) {
 }
 
 void ViewModes::SetZoomFilter(int index) {
-  zoomFilter_ = index;
+  fZoomFilter_ = index;
   view_->SetZoomFilter(index);
   emit zoomFilterChanged(index);
 }

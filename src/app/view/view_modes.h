@@ -24,8 +24,8 @@ class ViewModes : public QObject {
   // The parts of the window full screen hides (the menu bar is hidden too).
   void SetChrome(QList<QWidget*> parts) { chrome_ = std::move(parts); }
   void SetBackgrounds(const QColor& normal, const QColor& fullScreen);
-  QColor NormalBackground() const { return normal_; }
-  QColor FullScreenBackground() const { return fullScreenColour_; }
+  QColor NormalBackground() const { return fBackgroundColor_Normal_; }
+  QColor FullScreenBackground() const { return fBackgroundColor_FullScreen_; }
 
   bool FullScreen() const { return fullScreen_; }
   void SetFullScreen(bool enable);
@@ -34,12 +34,12 @@ class ViewModes : public QObject {
   bool StoredMaximized() const;
   QRect StoredRect() const;
 
-  bool StayOnTop() const { return stayOnTop_; }
+  bool StayOnTop() const { return fStayOnTop_; }
   void SetStayOnTop(bool on);
   // The stored choice at start: the window keeps the rectangle it was given.
   void RestoreStayOnTop(bool on);
 
-  int ZoomFilter() const { return zoomFilter_; }
+  int ZoomFilter() const { return fZoomFilter_; }
   void SetZoomFilter(int index);
   // The toolbar's zoom box ("100%"), made once; ENTER applies it.
   QLineEdit* MakeZoomBox(QWidget* parent);
@@ -57,13 +57,13 @@ class ViewModes : public QObject {
   QMainWindow* window_;
   ImageView* view_;
   QList<QWidget*> chrome_;
-  QColor normal_;
-  QColor fullScreenColour_;
+  QColor fBackgroundColor_Normal_;
+  QColor fBackgroundColor_FullScreen_;
   bool fullScreen_ = false;
   bool wasMaximized_ = false;
   QRect normalRect_;
-  bool stayOnTop_ = false;
-  int zoomFilter_ = 9;
+  bool fStayOnTop_ = false;
+  int fZoomFilter_ = 9;
   QLineEdit* zoomBox_ = nullptr;
 };
 
