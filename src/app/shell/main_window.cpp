@@ -52,6 +52,7 @@
 #include "app/shell/printing.h"
 #include "app/shell/settings.h"
 #include "app/shell/termination_signals.h"
+#include "app/shell/window_keys.h"
 #include "app/shell/status_line.h"
 #include "app/view/image_view.h"
 #include "core/i18n/pack_messages.h"
@@ -93,7 +94,7 @@ MainWindow::MainWindow(const ShellPaths& paths, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-  qApp->removeEventFilter(this);
+  delete keys_;  // no key reaches a window being taken down
   session_->CancelSchedulers();
 }
 
@@ -115,7 +116,7 @@ void MainWindow::FormCreate() {
   commands_ = std::make_unique<Commands>(this);
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenuBar"));
-  bar->installEventFilter(this);
+  new MenuBarMover(this, bar);
   commands_->BuildMenus(bar);
   BuildLayout();
   Action(Cmd::RecentFolders)->setMenu(browser_->RecentMenu());
@@ -173,7 +174,34 @@ void MainWindow::FormCreate() {
     }
     setWindowState(windowState() | Qt::WindowMaximized);
   }
-  qApp->installEventFilter(this);
+  WindowKeys::Answers keys;
+  keys.toggleMark = [this] { MarkSelected(true); };
+  keys.step = [this](PhotoStep step) {
+    switch (step) {
+      case PhotoStep::None: break;
+      case PhotoStep::Previous: browser_->PreviousPhoto(); break;
+      case PhotoStep::Next: browser_->NextPhoto(); break;
+      case PhotoStep::First: browser_->StepToPhoto(0); break;
+      case PhotoStep::Last: browser_->StepToPhoto(browser_->Thumbnails()->Count() - 1); break;
+    }
+  };
+  keys.selecting = [this] { return imageView_->HasSelection(); };
+  keys.cropWaiting = [this] { return panels_->CropWaiting(); };
+  keys.applySelection = [this] {
+    RunGuarded([this] {
+      if (panels_->ApplySelection()) EndCropMode(); else imageView_->ClearSelection();
+    });
+  };
+  keys.cancelSelection = [this] {
+    RunGuarded([this] {
+      if (panels_->CancelSelection()) EndCropMode(); else imageView_->ClearSelection();
+    });
+  };
+  keys.fullScreen = [this] { return modes_->FullScreen(); };
+  keys.leaveFullScreen = [this] { modes_->SetFullScreen(false); };
+  keys.showOriginal = [this](bool shown) { session_->ShowOriginal(shown); };
+  keys.zoomBox = modes_->ZoomBox();
+  keys_ = new WindowKeys(this, std::move(keys));
   // A folder or photo dropped onto the window opens as the command-line argument does.
   new DropOpener(this, [this](const QString& path) { RunGuarded([&] { browser_->OpenPath(path); }); });
 }
@@ -681,85 +709,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (watched == menuBar()) {
-    auto* bar = menuBar();
-    if (type == QEvent::MouseButtonDblClick) {
-      auto* me = static_cast<QMouseEvent*>(event);
-      if (!bar->actionAt(me->position().toPoint()) && !isMinimized()) {
-        if (isMaximized()) showNormal(); else showMaximized();
-        return true;
-      }
-    } else if (type == QEvent::MouseButtonPress) {
-      auto* me = static_cast<QMouseEvent*>(event);
-      if (me->button() == Qt::LeftButton && !bar->actionAt(me->position().toPoint()) && windowHandle()) {
-        windowHandle()->startSystemMove();
-        return true;
-      }
-    }
-    return false;
-  }
-  if ((watched == hsplit_ || watched == vsplit_) && type == QEvent::Resize) {
+  if ((watched == hsplit_ || watched == vsplit_) && event->type() == QEvent::Resize) {
     // The window's size reaches the splitters after the window's own resize event: keep the
     // panels at their stored sizes here, where the splitters' new size is known.
     ApplyPanelSizes();
-    return false;
-  }
-  if (type == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
-      !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-    spaceDown_ = false;
-  if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this) return false;
-    // A key the focused control ignores travels on to its parents; act on its first stop only.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->window() == this && widget != focus) return false;
-    auto* ke = static_cast<QKeyEvent*>(event);
-    if (type == QEvent::KeyPress && ke->key() == Qt::Key_Space && !ke->isAutoRepeat() &&
-        ke->modifiers() == Qt::NoModifier) {
-      // The window sees Space first; the focused control still gets it.
-      // The same press can reach the filter twice (an item view passes it on); act once per
-      // press, until its release.
-      if (spaceDown_) return false;
-      spaceDown_ = true;
-      MarkSelected(true);
-      return false;
-
-    }
-    if (type == QEvent::KeyPress && !imageView_->HasSelection()) {
-      // Right/Left/Home/End step through the photos from anywhere (full screen too), except in
-      // the controls that edit or navigate with them; a crop frame being drawn keeps them too.
-      switch (PhotoStepForKey(*ke, focus)) {
-        case PhotoStep::None: break;
-        case PhotoStep::Previous: browser_->PreviousPhoto(); return true;
-        case PhotoStep::Next: browser_->NextPhoto(); return true;
-        case PhotoStep::First: browser_->StepToPhoto(0); return true;
-        case PhotoStep::Last: browser_->StepToPhoto(browser_->Thumbnails()->Count() - 1); return true;
-      }
-    }
-    if (type == QEvent::KeyPress && imageView_->HasSelection() &&
-        (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && widget != modes_->ZoomBox()) {
-      RunGuarded([this] {
-        if (panels_->ApplySelection()) EndCropMode(); else imageView_->ClearSelection();
-      });
-      return true;
-    }
-    if (type == QEvent::KeyPress && ke->key() == Qt::Key_Escape &&
-        (imageView_->HasSelection() || panels_->CropWaiting())) {
-      RunGuarded([this] {
-        if (panels_->CancelSelection()) EndCropMode(); else imageView_->ClearSelection();
-      });
-      return true;
-    }
-    if (type == QEvent::KeyRelease && ke->key() == Qt::Key_Escape && modes_->FullScreen() && !ke->isAutoRepeat()) {
-      modes_->SetFullScreen(false);
-      return true;
-    }
-    // Before/after: the photo without its edits while backslash is held (not while typing).
-    if (ke->key() == Qt::Key_Backslash && !qobject_cast<QLineEdit*>(widget)) {
-      if (!ke->isAutoRepeat()) session_->ShowOriginal(type == QEvent::KeyPress);
-      return true;
-    }
   }
   return false;
 }

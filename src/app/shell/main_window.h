@@ -34,6 +34,7 @@ namespace vantrel::app {
 class EditingPanels;
 class ImageView;
 class PhotoPrefetch;
+class WindowKeys;
 
 class MainWindow : public QMainWindow, private CommandHandlers {
   Q_OBJECT
@@ -228,7 +229,7 @@ class MainWindow : public QMainWindow, private CommandHandlers {
   int leftWidth_ = 329;
   int rightWidth_ = 269;
   int bottomHeight_ = 120;
-  bool spaceDown_ = false;
+  WindowKeys* keys_ = nullptr;  // child of the window
 };
 
 }  // namespace vantrel::app
