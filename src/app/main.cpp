@@ -14,43 +14,16 @@
 #include "app/shell/app_paths.h"
 #include "app/shell/main_window.h"
 #include "app/update/new_version_window.h"
+#include "app/window_parts.h"
 #include "core/version.h"
 #ifdef VANTREL_TIMING_PROBES
 #include "window_probes/window_probes.h"
 #endif
 
-namespace {
-
-// What the export needs of the window: the window composes, the export knows no window.
-vantrel::app::ExportWindowParts ExportPartsOf(vantrel::app::MainWindow& window) {
-  vantrel::app::ExportWindowParts parts;
-  parts.window = &window;
-  parts.thumbs = window.Browser().Thumbnails();
-  parts.strip = window.Browser().Strip();
-  parts.view = window.View();
-  parts.session = &window.Session();
-  parts.status = window.Status();
-  parts.cache = &window.Prefetch();
-  parts.appData = window.Paths().appData;
-  parts.editStore = window.Paths().EditStoreFolder();
-  parts.setReadAheadOrder = [&window](std::function<std::vector<int>(int)> next) {
-    window.SetPrefetchOrder(std::move(next));
-  };
-  parts.recentFolder = [&window] { return window.RecentSaveFolder(); };
-  parts.remember = [&window](const QString& folder, const QString& extension) {
-    window.SetRecentSaveFolder(folder);
-    window.SetRecentExtension(extension);
-    window.SaveSettingsInRegistry();
-  };
-  return parts;
-}
-
-}  // namespace
-
 // --version and --help are answered before anything of the desktop is touched (they need no
 // display), so that they never open a window on a folder of that name. "--" ends the options, for
 // a folder whose name starts with a dash.
-std::optional<int> AnswerOptions(int argc, char** argv) {
+static std::optional<int> AnswerOptions(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   const std::string_view first = argv[1];
   if (first == "--version") {
@@ -101,7 +74,7 @@ int main(int argc, char** argv) {
   AttachUpdateCheck(window.hooks(), &window, paths);
   // The output folder and format dialog lives from start to exit and is reused by every export.
   TFormFolderAndFormatSelection exportDialog(&window);
-  auto* exportMarked = new ExportMarkedPhotos(ExportPartsOf(window), exportDialog, &window);
+  auto* exportMarked = new ExportMarkedPhotos(vantrel::app::ExportPartsOf(window), exportDialog, &window);
   window.hooks().exportMarked = [exportMarked] { exportMarked->ActionExportAllToFolderExecute(); };
 #ifdef VANTREL_TIMING_PROBES
   AttachWindowProbes(window, exportDialog, *exportMarked, started);

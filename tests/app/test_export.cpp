@@ -29,6 +29,7 @@
 #include "core/export/export_photo.h"
 #include "app/shell/main_window.h"
 #include "app/view/image_view.h"
+#include "app/window_parts.h"
 #include "app_test_support.h"
 #include "core/effects/effects_list.h"
 #include "core/i18n/translation.h"
@@ -97,30 +98,6 @@ struct Controls {
         Button3(Find<QPushButton>(d, "Button3")) {}
 };
 
-// What the export needs of the window (as main.cpp hands it over).
-vantrel::app::ExportWindowParts Parts(MainWindow& window) {
-  vantrel::app::ExportWindowParts parts;
-  parts.window = &window;
-  parts.thumbs = window.Browser().Thumbnails();
-  parts.strip = window.Browser().Strip();
-  parts.view = window.View();
-  parts.session = &window.Session();
-  parts.status = window.Status();
-  parts.cache = &window.Prefetch();
-  parts.appData = window.Paths().appData;
-  parts.editStore = window.Paths().EditStoreFolder();
-  parts.setReadAheadOrder = [&window](std::function<std::vector<int>(int)> next) {
-    window.SetPrefetchOrder(std::move(next));
-  };
-  parts.recentFolder = [&window] { return window.RecentSaveFolder(); };
-  parts.remember = [&window](const QString& folder, const QString& extension) {
-    window.SetRecentSaveFolder(folder);
-    window.SetRecentExtension(extension);
-    window.SaveSettingsInRegistry();
-  };
-  return parts;
-}
-
 // Starts the export and waits for its end.
 void RunToEnd(ExportMarkedPhotos& exporter) {
   QSignalSpy ended(&exporter, &ExportMarkedPhotos::finished);
@@ -160,7 +137,7 @@ struct ExportScene {
   bool Open() {
     w = std::make_unique<MainWindow>(box.paths);
     dialog = std::make_unique<TFormFolderAndFormatSelection>(w.get());
-    exporter = std::make_unique<ExportMarkedPhotos>(Parts(*w), *dialog);
+    exporter = std::make_unique<ExportMarkedPhotos>(vantrel::app::ExportPartsOf(*w), *dialog);
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get())) return false;
     w->Browser().OpenFolder(in);
@@ -424,7 +401,7 @@ class TestExport : public QObject {
     vantrel::test::WritePhoto(in + QStringLiteral("/c.png"), 60, 90, 3);
     MainWindow w(box.paths);
     TFormFolderAndFormatSelection dialog(&w);
-    ExportMarkedPhotos exporter(Parts(w), dialog);
+    ExportMarkedPhotos exporter(vantrel::app::ExportPartsOf(w), dialog);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.Browser().OpenFolder(in);
@@ -552,7 +529,7 @@ class TestExport : public QObject {
 
     // The question itself: four buttons, and closing it counts as No.
     exporter.askOverwrite = nullptr;
-    ExportMarkedPhotos fresh(Parts(w), dialog);
+    ExportMarkedPhotos fresh(vantrel::app::ExportPartsOf(w), dialog);
     QTimer::singleShot(50, [&] {
       auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       QVERIFY(question);
@@ -671,7 +648,7 @@ class TestExport : public QObject {
     }
     MainWindow w(box.paths);
     TFormFolderAndFormatSelection dialog(&w);
-    ExportMarkedPhotos exporter(Parts(w), dialog);
+    ExportMarkedPhotos exporter(vantrel::app::ExportPartsOf(w), dialog);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.Browser().OpenFolder(in);
